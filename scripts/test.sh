@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs every test through CTest with a visible summary.
+set -euo pipefail
+build_dir=${1:-build}
+export QT_QPA_PLATFORM=offscreen
+export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"
+# Tests start their own reference service on free ports; nothing else is
+# needed here.
+cd "$build_dir"
+ctest --output-on-failure --timeout 600 -j "$(nproc)"

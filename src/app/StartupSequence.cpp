@@ -1,0 +1,114 @@
+#include "StartupSequence.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QThread>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <memory>
+
+#include "CommandLine.h"
+#include "CommonLog.h"
+#include "Config.h"
+#include "Defines.h"
+#include "IniHelper.h"
+#include "InstanceChannel.h"
+#include "UserInfo.h"
+
+namespace zefo {
+namespace {
+
+QStringList Arguments(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  return args;
+}
+
+bool AskDownload(const QString& caption, const QString& text) {
+  return QMessageBox::critical(nullptr, caption, text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+// Keeps the event loop alive until the real windows exist.
+std::unique_ptr<QWidget> MakeStandInWindow(const QString& title, const QString& text) {
+  auto w = std::make_unique<QWidget>();
+  w->setWindowTitle(title);
+  w->resize(292, 631);
+  auto* layout = new QVBoxLayout(w.get());
+  layout->addWidget(new QLabel(text, w.get()));
+  return w;
+}
+
+void ShowToFront(QWidget& w) {
+  if (w.y() >= 30000) w.move(w.x(), 0);
+  w.show();
+  w.raise();
+  w.activateWindow();
+}
+
+}  // namespace
+
+QStringList RequiredFiles() { return {}; }
+
+int RunZefo(int& argc, char** argv) {
+  const QStringList args = Arguments(argc, argv);
+  const bool uninstall = IsFirstSwitch(args, QStringLiteral("-uninstall"));
+
+  // Single instance, for every start including "-uninstall": a later start
+  // asks the running client to show itself and ends.
+  TInstanceChannel channel;
+  if (!channel.TryLock()) {
+    (void)channel.Send(kMsgShow);
+    return 0;
+  }
+
+  ConfigureLog(args);
+
+  // A negative count would wait for ever; it counts as no delay.
+  if (const std::optional<int> delay = DelaySeconds(args); delay && *delay > 0) {
+    LogMedium(QString::asprintf("Delay start for %d second(s).", *delay));
+    QThread::sleep(static_cast<unsigned long>(*delay));
+  }
+
+  LogHigh(QStringLiteral("Application.Initialize"));
+  QApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("Zefo"));
+  app.setQuitOnLastWindowClosed(false);
+
+  for (const QString& file : RequiredFiles())
+    if (!CheckRequiredFile(file, &AskDownload)) return 1;
+
+  TIniHelper ini(GetAppDataDir() + QStringLiteral("config.ini"));
+  TUserInfo userInfo(ini);
+  TConfig config(ini);
+
+  std::unique_ptr<QWidget> mainWindow;
+  if (uninstall) {
+    mainWindow = MakeStandInWindow(QStringLiteral("卸载 Zefo"), QString());
+  } else {
+    mainWindow = MakeStandInWindow(QStringLiteral("Zefo"), userInfo.GetLoginName());
+  }
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                   [](QSessionManager&) { QCoreApplication::quit(); });
+
+  channel.SetHandler([&](const QString& message) -> QString {
+    if (message == kMsgShow) {
+      LogMedium(QStringLiteral("TMainForm: show requested by another instance"));
+      ShowToFront(*mainWindow);
+    } else if (message == kMsgQuit) {
+      QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+    return QString();
+  });
+
+  // "-tray": parked off-screen so that only the tray icon shows.
+  if (FindSwitch(args, QStringLiteral("-tray")) > 0 && !uninstall) mainWindow->move(mainWindow->x(), 30000);
+  mainWindow->show();
+
+  if (!channel.Listen()) LogError(QStringLiteral("Main: cannot listen on %1").arg(channel.SocketPath()));
+  LogHigh(QStringLiteral("Application.Run"));
+  return app.exec();
+}
+
+}  // namespace zefo

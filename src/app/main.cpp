@@ -1,0 +1,3 @@
+#include "StartupSequence.h"
+
+int main(int argc, char** argv) { return zefo::RunZefo(argc, argv); }

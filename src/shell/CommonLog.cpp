@@ -1,0 +1,105 @@
+#include "CommonLog.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "CommandLine.h"
+#include "Defines.h"
+
+namespace zefo {
+namespace {
+
+std::vector<TLogSink>& Sinks() {
+  static std::vector<TLogSink> sinks;
+  return sinks;
+}
+
+unsigned char g_level = llHigh;
+
+// Guards the creation of the log file and each append, so lines from
+// different threads never interleave within the file.
+std::mutex& FileLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+QString& LogFileOverride() {
+  static QString path;
+  return path;
+}
+
+}  // namespace
+
+void AddLogSink(TLogSink sink) { Sinks().push_back(sink); }
+void SetLogLevel(unsigned char level) { g_level = level; }
+unsigned char LogLevel() { return g_level; }
+
+void ConfigureLog(const QStringList& args) {
+  if (FindSwitch(args, QStringLiteral("-log")) > 0) AddLogSink(&FileLogSink);
+  if (FindSwitch(args, QStringLiteral("-H")) > 0) SetLogLevel(llHigh);
+  if (FindSwitch(args, QStringLiteral("-M")) > 0) SetLogLevel(llMedium);
+  if (FindSwitch(args, QStringLiteral("-L")) > 0) SetLogLevel(llLow);
+  if (FindSwitch(args, QStringLiteral("-debug")) > 0) AddLogSink(&DebugLogSink);
+}
+
+QString FormatLogLine(const QString& text) {
+  const QLocale locale = QLocale::system();
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                        locale.toString(now.time(), QLocale::LongFormat);
+  const long tid = static_cast<long>(::syscall(SYS_gettid));
+  return QString::asprintf("%s [%d] => %s", qUtf8Printable(stamp), static_cast<int>(tid),
+                           qUtf8Printable(text));
+}
+
+void WriteLogLine(const QString& text) {
+  const QString line = FormatLogLine(text);
+  for (TLogSink sink : Sinks()) sink(line);
+}
+
+void LogError(const QString& text) { WriteLogLine(QStringLiteral("ERROR: ") + text); }
+void LogHigh(const QString& text) { WriteLogLine(text); }
+void LogMedium(const QString& text) {
+  if (g_level >= llMedium) WriteLogLine(text);
+}
+void LogLow(const QString& text) {
+  if (g_level >= llLow) WriteLogLine(text);
+}
+
+QString LogFilePath() {
+  if (!LogFileOverride().isEmpty()) return LogFileOverride();
+  return ExecutableDir() + QStringLiteral("ZefoLog.log");
+}
+
+void FileLogSink(const QString& line) {
+  const QByteArray path = QFile::encodeName(LogFilePath());
+  const QByteArray bytes = line.toUtf8() + "\r\n";
+  // A file that cannot be opened loses the line; the lock is scoped, so it
+  // never stays held and the caller is not disturbed.
+  std::lock_guard<std::mutex> guard(FileLock());
+  if (FILE* f = std::fopen(path.constData(), "ab")) {
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), f);
+    std::fclose(f);
+  }
+}
+
+void DebugLogSink(const QString& line) {
+  const QByteArray bytes = line.toUtf8() + '\n';
+  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+
+void ResetLogForTesting() {
+  Sinks().clear();
+  g_level = llHigh;
+}
+
+void SetLogFilePathForTesting(const QString& path) { LogFileOverride() = path; }
+
+}  // namespace zefo

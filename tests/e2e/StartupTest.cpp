@@ -1,0 +1,161 @@
+// Starts the real client executable (a copy in a temporary folder, so its
+// log file lands there) with temporary XDG folders.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+#include "TestEnv.h"
+
+using namespace zefo;
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::UseFreshXdgFolders();
+    dir_ = test::MakeTempDir(QStringLiteral("app"));
+    exe_ = dir_ + QStringLiteral("/zefo");
+    ASSERT_TRUE(QFile::copy(test::BinDir() + QStringLiteral("/zefo"), exe_));
+    runtime_ = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  }
+  void TearDown() override {
+    for (auto& p : procs_) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+    }
+  }
+  QProcess& Start(const QStringList& args) {
+    procs_.push_back(std::make_unique<QProcess>());
+    QProcess& p = *procs_.back();
+    p.setProgram(exe_);
+    p.setArguments(args);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start();
+    EXPECT_TRUE(p.waitForStarted(5000));
+    return p;
+  }
+  // The owner listens once its socket appears.
+  bool WaitForOwner() {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+      if (QFileInfo::exists(runtime_ + QStringLiteral("/zefo-client.sock"))) return true;
+      QThread::msleep(20);
+    }
+    return false;
+  }
+  QString LogText() const {
+    QFile f(dir_ + QStringLiteral("/ZefoLog.log"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  QString ConfigPath() const {
+    return qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zefo/config.ini");
+  }
+
+  QString dir_, exe_, runtime_;
+  std::vector<std::unique_ptr<QProcess>> procs_;
+};
+
+TEST_F(StartupTest, SecondStartAsksTheFirstToShowAndEndsWithZero) {
+  QProcess& first = Start({QStringLiteral("-log"), QStringLiteral("-L")});
+  ASSERT_TRUE(WaitForOwner());
+  for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("-uninstall")}}) {
+    QElapsedTimer t;
+    t.start();
+    QProcess& second = Start(args);
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+  }
+  QElapsedTimer t;
+  t.start();
+  while (LogText().count(QStringLiteral("show requested")) < 2 && t.elapsed() < 5000) QThread::msleep(20);
+  EXPECT_EQ(LogText().count(QStringLiteral("show requested")), 2);
+  EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(StartupTest, LogSwitchesWriteWellFormedLinesBesideTheExecutable) {
+  QProcess& p =
+      Start({QStringLiteral("-log"), QStringLiteral("-L"), QStringLiteral("-delay"), QStringLiteral("0")});
+  ASSERT_TRUE(WaitForOwner());
+  QElapsedTimer t;
+  t.start();
+  while (!LogText().contains(QStringLiteral("Application.Run")) && t.elapsed() < 10000) QThread::msleep(20);
+  p.kill();
+  p.waitForFinished(5000);
+  QStringList lines = LogText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 2);
+  const QRegularExpression re(QStringLiteral("^\\S.* \\[\\d+\\] => .+$"));
+  for (const QString& line : lines) EXPECT_TRUE(re.match(line).hasMatch()) << line.toStdString();
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("=> Application.Initialize")));
+  EXPECT_TRUE(LogText().contains(QStringLiteral("=> Application.Run")));
+}
+
+TEST_F(StartupTest, WithoutLogSwitchNoLogFileIsCreated) {
+  QProcess& p = Start({QStringLiteral("-L")});
+  ASSERT_TRUE(WaitForOwner());
+  p.kill();
+  p.waitForFinished(5000);
+  EXPECT_FALSE(QFileInfo::exists(dir_ + QStringLiteral("/ZefoLog.log")));
+}
+
+TEST_F(StartupTest, FirstRunWritesTheUserIdAndTheNextRunKeepsIt) {
+  QString id;
+  for (int run = 0; run < 2; ++run) {
+    QProcess& p = Start({});
+    ASSERT_TRUE(WaitForOwner());
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(ConfigPath()) && t.elapsed() < 10000) QThread::msleep(20);
+    p.terminate();
+    p.waitForFinished(5000);
+    QFile::remove(runtime_ + QStringLiteral("/zefo-client.sock"));
+    const QString now =
+        QSettings(ConfigPath(), QSettings::IniFormat).value(QStringLiteral("UserInfo/UserId")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(now).hasMatch())
+        << now.toStdString();
+    if (run == 0) {
+      id = now;
+    } else {
+      EXPECT_EQ(now, id);
+    }
+  }
+}
+
+TEST_F(StartupTest, SimultaneousStartsLeaveExactlyOneRunning) {
+  std::vector<QProcess*> started;
+  for (int i = 0; i < 4; ++i) started.push_back(&Start({}));
+  QElapsedTimer t;
+  t.start();
+  auto running = [&] {
+    int n = 0;
+    for (QProcess* p : started) n += p->state() == QProcess::Running;
+    return n;
+  };
+  while (running() > 1 && t.elapsed() < 10000) {
+    for (QProcess* p : started) p->waitForFinished(10);
+  }
+  QThread::msleep(300);
+  for (QProcess* p : started) p->waitForFinished(10);
+  EXPECT_EQ(running(), 1);
+  for (QProcess* p : started)
+    if (p->state() == QProcess::NotRunning) {
+      EXPECT_EQ(p->exitCode(), 0);
+    }
+}
+
+}  // namespace

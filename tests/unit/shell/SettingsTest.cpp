@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "Autorun.h"
+#include "Config.h"
+#include "Defines.h"
+#include "IniHelper.h"
+#include "ServiceConfig.h"
+#include "TestEnv.h"
+#include "UserInfo.h"
+
+using namespace zefo;
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::UseFreshXdgFolders();
+    path_ = test::MakeTempDir(QStringLiteral("ini")) + QStringLiteral("/config.ini");
+  }
+  void WriteFile(const QByteArray& text) {
+    QFile f(path_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  QString path_;
+};
+
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
+  TIniHelper ini(path_);
+  TConfig config(ini);
+  EXPECT_FALSE(config.RunOnStartup());
+  EXPECT_FALSE(config.MainPanelOnTop());
+  EXPECT_TRUE(config.CloseToTray());
+  EXPECT_TRUE(config.ClosePromot());
+  EXPECT_FALSE(config.OpenBrowser());
+  EXPECT_EQ(config.Height(), 635);
+  EXPECT_FALSE(QFileInfo::exists(path_));
+  config.SetHeight(700);
+  EXPECT_TRUE(QFileInfo::exists(path_));
+  EXPECT_EQ(TConfig(ini).Height(), 700);
+}
+
+TEST_F(SettingsTest, BooleansAreWrittenAsDigitsAndAnyNonZeroIntegerReadsTrue) {
+  struct Case {
+    const char* stored;
+    bool expected;
+  } cases[] = {{"1", true}, {"0", false}, {"2", true}, {"-5", true}, {"yes", false}, {"", false}};
+  TIniHelper ini(path_);
+  for (const Case& c : cases) {
+    ini.WriteString(QStringLiteral("Settings"), QStringLiteral("UseBrowser"), QString::fromUtf8(c.stored));
+    EXPECT_EQ(TConfig(ini).OpenBrowser(), c.expected) << c.stored;
+  }
+  TConfig(ini).SetOpenBrowser(true);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("UseBrowser"), QString()),
+            QStringLiteral("1"));
+}
+
+TEST_F(SettingsTest, ClosePromotUntilCloseToTrayIsAnswered) {
+  struct Case {
+    const char* file;
+    bool promot;
+    bool closeToTray;
+  } cases[] = {
+      {"", true, true},
+      {"[Settings]\nCloseToTray=1\n", false, true},
+      {"[Settings]\nCloseToTray=0\n", false, false},
+      {"[Settings]\nCloseToTray=abc\n", true, true},
+  };
+  for (const Case& c : cases) {
+    WriteFile(c.file);
+    TIniHelper ini(path_);
+    TConfig config(ini);
+    EXPECT_EQ(config.ClosePromot(), c.promot) << c.file;
+    EXPECT_EQ(config.CloseToTray(), c.closeToTray) << c.file;
+  }
+}
+
+TEST_F(SettingsTest, GarbageFileReadsDefaults) {
+  WriteFile(QByteArray("\x00\xff\xfe[[[=\n=x\n[Settings\nHeight=tall\n", 36));
+  TIniHelper ini(path_);
+  TConfig config(ini);
+  EXPECT_EQ(config.Height(), 635);
+  EXPECT_TRUE(config.CloseToTray());
+  config.SetHeight(500);
+  EXPECT_EQ(config.Height(), 500);
+}
+
+TEST_F(SettingsTest, UnquotedCommaValueReadsBackAsOneText) {
+  WriteFile("[UserInfo]\nProfileName=a,b,c\n");
+  TIniHelper ini(path_);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("UserInfo"), QStringLiteral("ProfileName"), QString()),
+            QStringLiteral("a,b,c"));
+}
+
+TEST_F(SettingsTest, ChineseAndSpecialTextsRoundTrip) {
+  TIniHelper ini(path_);
+  for (const QString& v : {QStringLiteral("小明, 你好"), QStringLiteral("@at"), QStringLiteral("a=b;c\"d")}) {
+    ini.WriteString(QStringLiteral("UserInfo"), QStringLiteral("ProfileName"), v);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("UserInfo"), QStringLiteral("ProfileName"), QString()), v);
+  }
+}
+
+TEST_F(SettingsTest, MainPanelOnTopRaisesEventAfterWriting) {
+  TIniHelper ini(path_);
+  TConfig config(ini);
+  int raised = 0;
+  config.OnMainPanelOnTop = [&](TConfig& sender) {
+    ++raised;
+    EXPECT_EQ(&sender, &config);
+    EXPECT_TRUE(sender.MainPanelOnTop());
+  };
+  config.SetMainPanelOnTop(true);
+  EXPECT_EQ(raised, 1);
+}
+
+TEST_F(SettingsTest, RunOnStartupWritesTheEntryOnceAndDeletesIt) {
+  TIniHelper ini(path_);
+  TConfig config(ini);
+  config.SetRunOnStartup(true);
+  ASSERT_TRUE(QFileInfo::exists(AutorunEntryPath()));
+  EXPECT_EQ(ReadAutorunCommand(), AutorunCommand(ExecutablePath()));
+  EXPECT_TRUE(ReadAutorunCommand().endsWith(QStringLiteral("\" -autostart -tray")));
+  const QDateTime written = QFileInfo(AutorunEntryPath()).lastModified();
+  // The same command in another case counts as unchanged.
+  {
+    QFile f(AutorunEntryPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[Desktop Entry]\nExec=" + AutorunCommand(ExecutablePath()).toUpper() + "\n").toUtf8());
+  }
+  config.SetRunOnStartup(true);
+  EXPECT_TRUE(ReadAutorunCommand().startsWith(AutorunCommand(ExecutablePath()).toUpper())) << "not rewritten";
+  EXPECT_TRUE(config.RunOnStartup());
+  config.SetRunOnStartup(false);
+  EXPECT_FALSE(QFileInfo::exists(AutorunEntryPath()));
+  EXPECT_FALSE(config.RunOnStartup());
+  (void)written;
+}
+
+TEST(AutorunCommand, QuotesThePathForTheDesktopEntry) {
+  EXPECT_EQ(AutorunCommand(QStringLiteral("/opt/my app/zefo")),
+            QStringLiteral("\"/opt/my app/zefo\" -autostart -tray"));
+  EXPECT_EQ(AutorunCommand(QStringLiteral("/a$b/z")), QStringLiteral("\"/a\\$b/z\" -autostart -tray"));
+}
+
+TEST_F(SettingsTest, FirstRunCreatesAnIdThatLaterRunsKeep) {
+  TIniHelper ini(path_);
+  QString id;
+  {
+    TUserInfo user(ini);
+    EXPECT_TRUE(user.FirstLogin());
+    id = user.ID();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(id).hasMatch())
+        << id.toStdString();
+    EXPECT_EQ(user.GetLoginName(), id);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("UserInfo"), QStringLiteral("UserId"), QString()), id);
+  }
+  TUserInfo again(ini);
+  EXPECT_FALSE(again.FirstLogin());
+  EXPECT_EQ(again.ID(), id);
+}
+
+TEST_F(SettingsTest, LoginNameWinsOverTheIdAndResetKeepsTheId) {
+  TIniHelper ini(path_);
+  TUserInfo user(ini);
+  const QString id = user.ID();
+  user.SetLoginName(QStringLiteral("qq_123"));
+  user.SetProfilename(QStringLiteral("小明"));
+  user.SetAvatar(QStringLiteral("avatar.png"));
+  user.SetThirdName(QStringLiteral("3rd"));
+  EXPECT_EQ(TUserInfo(ini).GetLoginName(), QStringLiteral("qq_123"));
+  EXPECT_EQ(TUserInfo(ini).ProfileName(), QStringLiteral("小明"));
+  user.Reset();
+  EXPECT_EQ(user.GetLoginName(), id);
+  EXPECT_EQ(user.ProfileName(), QString());
+  EXPECT_EQ(user.Avatar(), QString());
+  EXPECT_EQ(TUserInfo(ini).ThirdName(), QString());
+}
+
+TEST_F(SettingsTest, ResetGivesANewIdWhenTheNameWasTheId) {
+  TIniHelper ini(path_);
+  TUserInfo user(ini);
+  const QString id = user.ID();
+  user.SetLoginName(id);
+  user.Reset();
+  EXPECT_NE(user.ID(), id);
+  EXPECT_EQ(TUserInfo(ini).ID(), user.ID());
+}
+
+TEST_F(SettingsTest, MachineCodeNeedsAMatchingCheckValue) {
+  const QString sid = QStringLiteral("MACHINE-42");
+  const QString good = QString::fromLatin1(
+      QCryptographicHash::hash((sid + ServiceConfig::SidSuffix()).toUtf8(), QCryptographicHash::Md5).toHex());
+  struct Case {
+    QString sid2;
+    QString expected;
+  } cases[] = {
+      {good, sid}, {good.toUpper(), sid}, {QStringLiteral("0000"), QString()}, {QString(), QString()}};
+  for (const Case& c : cases) {
+    WriteFile(QStringLiteral("[UserInfo]\nUserId=ABC\nUserChannel=ch7\nSID=%1\nSID2=%2\n")
+                  .arg(sid, c.sid2)
+                  .toUtf8());
+    TIniHelper ini(path_);
+    TUserInfo user(ini);
+    EXPECT_EQ(user.MachineCode(), c.expected) << c.sid2.toStdString();
+    EXPECT_EQ(user.ChannelId(), QStringLiteral("ch7"));
+  }
+}
+
+}  // namespace
