@@ -1,0 +1,84 @@
+#include "Synchronize.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace zefo {
+namespace {
+
+std::mutex g_lock;
+std::condition_variable g_changed;
+bool g_shutDown = false;
+QPointer<QObject> g_target;  // a main-thread object that receives the calls
+
+struct TPending {
+  bool done = false;
+  bool ran = false;
+};
+
+}  // namespace
+
+void InitSynchronize() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_shutDown = false;
+  if (!g_target) g_target = QCoreApplication::instance();
+}
+
+bool IsMainThread() {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+bool Synchronize(const std::function<void()>& fn) {
+  if (IsMainThread()) {
+    if (SynchronizeShutDown()) return false;
+    fn();
+    return true;
+  }
+  auto pending = std::make_shared<TPending>();
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_shutDown || !g_target) return false;
+    QMetaObject::invokeMethod(
+        g_target.data(),
+        [pending, fn] {
+          {
+            std::lock_guard<std::mutex> inner(g_lock);
+            if (g_shutDown || pending->done) {
+              pending->done = true;
+              g_changed.notify_all();
+              return;
+            }
+          }
+          fn();
+          std::lock_guard<std::mutex> inner(g_lock);
+          pending->ran = true;
+          pending->done = true;
+          g_changed.notify_all();
+        },
+        Qt::QueuedConnection);
+  }
+  std::unique_lock<std::mutex> guard(g_lock);
+  g_changed.wait(guard, [&] { return pending->done || g_shutDown; });
+  return pending->ran;
+}
+
+void ShutdownSynchronize() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_shutDown = true;
+  g_changed.notify_all();
+}
+
+bool SynchronizeShutDown() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_shutDown;
+}
+
+}  // namespace zefo
