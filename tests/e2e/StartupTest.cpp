@@ -158,4 +158,21 @@ TEST_F(StartupTest, SimultaneousStartsLeaveExactlyOneRunning) {
     }
 }
 
+TEST_F(StartupTest, DataFolderThatCannotBeCreatedStillStartsAndLogsTheError) {
+  const QString blocker = test::MakeTempDir(QStringLiteral("blocked")) + QStringLiteral("/file");
+  {
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  qputenv("XDG_DATA_HOME", blocker.toUtf8());  // a file: no folder can be made below it
+  QProcess& p = Start({QStringLiteral("-log")});
+  ASSERT_TRUE(WaitForOwner());
+  QElapsedTimer t;
+  t.start();
+  while (!LogText().contains(QStringLiteral("Application.Run")) && t.elapsed() < 10000) QThread::msleep(20);
+  EXPECT_EQ(p.state(), QProcess::Running);
+  EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR: TIniHelper.WriteString: cannot write")))
+      << LogText().toStdString();
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "Autorun.h"
 #include "Config.h"
@@ -210,6 +212,31 @@ TEST_F(SettingsTest, MachineCodeNeedsAMatchingCheckValue) {
     EXPECT_EQ(user.MachineCode(), c.expected) << c.sid2.toStdString();
     EXPECT_EQ(user.ChannelId(), QStringLiteral("ch7"));
   }
+}
+
+TEST_F(SettingsTest, KillingTheProcessMidWriteNeverLeavesAHalfWrittenFile) {
+  // The anonymous user id is the user's identity: a torn file would lose it.
+  QString id;
+  for (int round = 0; round < 8; ++round) {
+    QProcess child;
+    child.start(test::BinDir() + QStringLiteral("/ini_writer_child"), {path_});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    for (int i = 0; i < 250 && !QFileInfo::exists(path_); ++i) QThread::msleep(20);
+    QThread::msleep(20 + 17 * round);
+    child.kill();
+    child.waitForFinished(5000);
+    TIniHelper ini(path_);
+    const QString nowId = ini.ReadString(QStringLiteral("UserInfo"), QStringLiteral("UserId"), QString());
+    if (id.isEmpty()) id = nowId;
+    EXPECT_EQ(nowId, id) << "round " << round;
+    const QString profile =
+        ini.ReadString(QStringLiteral("UserInfo"), QStringLiteral("ProfileName"), QString());
+    if (!profile.isEmpty()) {
+      EXPECT_EQ(profile.size(), 4000) << "round " << round;
+      EXPECT_EQ(profile.count(profile.at(0)), 4000) << "round " << round;
+    }
+  }
+  EXPECT_EQ(id.size(), 32);
 }
 
 }  // namespace
