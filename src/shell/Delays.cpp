@@ -53,6 +53,8 @@ int RealDelayMs(TDelay delay) {
       return 2 * 60 * 60 * 1000;
     case TDelay::VersionRecheckFirst:
       return 60 * 60 * 1000;
+    case TDelay::ScrollRepeat:
+      return 200;
   }
   return 0;
 }

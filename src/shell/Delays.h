@@ -21,6 +21,7 @@ enum class TDelay {
   StatisticsFirst,      // 1 min
   HeartBeat,            // 2 h
   VersionRecheckFirst,  // 1 h
+  ScrollRepeat,         // 200 ms, a held scroll-bar button
 };
 
 // The delay in milliseconds, scaled for tests (never below 1 ms when the
