@@ -1,0 +1,133 @@
+#include "DBResources.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <memory>
+
+#include "CommonLog.h"
+
+namespace zefo {
+namespace {
+
+QString ColumnText(SQLite::Statement& q, const char* name) {
+  return QString::fromUtf8(q.getColumn(name).getText());
+}
+
+IIDElementPtr RecordFromRow(SQLite::Statement& q) {
+  auto res = std::make_shared<TResourceInfo>();
+  res->FdwResID = ColumnText(q, "id");
+  const int category = q.getColumn("category").getInt();
+  res->FCategory = category >= rc_EpisodeShow && category <= rc_PersonalShow ? TResourceCategory(category)
+                                                                             : rc_EpisodeShow;
+  res->FstrResName = ColumnText(q, "resname");
+  res->FRegion = ColumnText(q, "madeinlist");
+  res->FClass = ColumnText(q, "playstype");
+  res->FdwTotalepisode = q.getColumn("totalepisode").getInt();
+  res->FdwCurentepisode = q.getColumn("currentepisode").getInt();
+  res->FstrUpdateTime = ColumnText(q, "last_updated");
+  res->FstrPoster = ColumnText(q, "placard");
+  res->FstrSummary = ColumnText(q, "summary");
+  res->FstrStatus = ColumnText(q, "status");
+  res->FnYear = ColumnText(q, "year");
+  res->FstrLocalPic = ColumnText(q, "LocalPic");
+  res->FPlayStatus = res->FstrStatus.contains(QStringLiteral("上映")) ? psNotReleased : psUpdating;
+  return res;
+}
+
+}  // namespace
+
+TDBResources::TDBResources(TDataModule2& db) : FDb(db) {}
+
+QString TDBResources::GetUserName() const { return FDb.UserName(); }
+
+void TDBResources::SetUserName(const QString& name) {
+  FDb.SetUserName(name);
+  m_inited = false;
+  Clear();
+  try {
+    SQLite::Statement& q = FDb.GetResources();
+    while (q.executeStep()) {
+      IIDElementPtr res = RecordFromRow(q);
+      const QString id = res->GetId();
+      Add(id, res);
+    }
+  } catch (const std::exception& e) {
+    // An unreadable cache only costs the quick first showing of the list.
+    LogError(QStringLiteral("TDBResources.SetUserName: %1").arg(QString::fromUtf8(e.what())));
+  }
+  m_inited = true;
+}
+
+template <typename Op>
+void TDBResources::RunBatch(const char* name, Op op) {
+  const QHash<QString, IIDElementPtr> before = FMap;
+  const int depthBefore = FDb.TransactionDepth();
+  ++FBatchDepth;
+  try {
+    FDb.BeginTransaction();
+    op();
+    FDb.CommitTransaction();
+    --FBatchDepth;
+    if (FBatchDepth == 0) FLastError.clear();
+  } catch (const std::exception& e) {
+    while (FDb.TransactionDepth() > depthBefore) FDb.RollbackTransaction();
+    --FBatchDepth;
+    // A nested batch (the Merge inside an Assign) leaves the recovery to
+    // the outer one, whose savepoint holds the whole batch.
+    if (FBatchDepth > 0) throw;
+    FMap = before;
+    FLastError = QString::fromUtf8(e.what());
+    LogError(QStringLiteral("TDBResources.%1: %2; batch rolled back").arg(QLatin1String(name), FLastError));
+  }
+}
+
+void TDBResources::Assign(const ICollection& other) {
+  RunBatch("Assign", [&] { TCollection::Assign(other); });
+}
+
+void TDBResources::Merge(const ICollection& other) {
+  RunBatch("Merge", [&] { TCollection::Merge(other); });
+}
+
+void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKeyNotification Action) {
+  if (!m_inited) return;
+  if (FBatchDepth > 0) {
+    Write(Key, Action);
+    return;
+  }
+  // A single change outside a batch: its writes (row and link) go together.
+  const int depthBefore = FDb.TransactionDepth();
+  try {
+    FDb.BeginTransaction();
+    Write(Key, Action);
+    FDb.CommitTransaction();
+  } catch (const std::exception& e) {
+    while (FDb.TransactionDepth() > depthBefore) FDb.RollbackTransaction();
+    FLastError = QString::fromUtf8(e.what());
+    LogError(QStringLiteral("TDBResources.Notify: %1").arg(FLastError));
+    // Forget an addition that never reached the disk, so the next batch
+    // that brings the id writes it again.
+    if (Action == cnkAdded) FMap.remove(Key);
+  }
+}
+
+void TDBResources::Write(const QString& key, TCollectionKeyNotification action) {
+  switch (action) {
+    case cnkAdded:
+    case cnkUpdated: {
+      const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key));
+      if (!res) return;
+      if (action == cnkAdded)
+        FDb.AddResource(*res);
+      else
+        FDb.UpdateResource(*res);
+      return;
+    }
+    case cnkRemoved:
+      FDb.RemoveResource(key);
+      return;
+  }
+}
+
+}  // namespace zefo

@@ -1,0 +1,402 @@
+#include "LocalCache.h"
+
+#include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+#include "CommonLog.h"
+#include "ResourceInfo.h"
+
+namespace zefo {
+namespace {
+
+TDataModule2* g_instance = nullptr;
+
+struct TColumnDef {
+  const char* name;
+  const char* type;  // declared type with NOT NULL / DEFAULT NULL as the file format has it
+};
+
+// The shared file format: names, order and declared types must not change,
+// or other installations would rebuild (and so empty) the cache.
+const TColumnDef kCategoryColumns[] = {
+    {"id", "int(11) NOT NULL"},
+    {"description", "varchar(255) DEFAULT NULL"},
+    {"name", "varchar(255) DEFAULT NULL"},
+};
+
+const TColumnDef kResourceColumns[] = {
+    {"id", "varchar(64) NOT NULL"},
+    {"actorlist", "varchar(255) DEFAULT NULL"},
+    {"aliaslist", "varchar(255) DEFAULT NULL"},
+    {"bianjulist", "varchar(255) DEFAULT NULL"},
+    {"compere", "varchar(255) DEFAULT NULL"},
+    {"currentepisode", "int(11) DEFAULT NULL"},
+    {"directorlist", "varchar(255) DEFAULT NULL"},
+    {"duration", "int(11) DEFAULT NULL"},
+    {"firstdate", "datetime DEFAULT NULL"},
+    {"foreignname", "varchar(255) DEFAULT NULL"},
+    {"is_important", "tinyint(1) DEFAULT NULL"},
+    {"language", "varchar(255) DEFAULT NULL"},
+    {"last_updated", "datetime DEFAULT NULL"},
+    {"madeinlist", "varchar(255) DEFAULT NULL"},
+    {"placard", "varchar(255) DEFAULT NULL"},
+    {"playstype", "varchar(255) DEFAULT NULL"},
+    {"rating", "float DEFAULT NULL"},
+    {"resname", "varchar(255) DEFAULT NULL"},
+    {"resourceUrl", "varchar(255) DEFAULT NULL"},
+    {"seriesname", "varchar(255) DEFAULT NULL"},
+    {"status", "varchar(255) DEFAULT NULL"},
+    {"summary", "text"},
+    {"totalepisode", "int(11) DEFAULT NULL"},
+    {"totalseason", "int(11) DEFAULT NULL"},
+    {"tv", "varchar(255) DEFAULT NULL"},
+    {"updatelaw", "varchar(255) DEFAULT NULL"},
+    {"year", "int(11) DEFAULT NULL"},
+    {"category", "int(11) DEFAULT NULL"},
+    {"is_recommend", "int(11) DEFAULT NULL"},
+    {"resname_pinyin", "varchar(255) DEFAULT NULL"},
+    {"douban", "varchar(255) DEFAULT NULL"},
+    {"resource_status", "varchar(255) DEFAULT NULL"},
+    {"current_min_episode", "int(11) DEFAULT NULL"},
+    {"LocalPic", "varchar(255) DEFAULT NULL"},
+};
+
+const TColumnDef kPlaysResourceColumns[] = {
+    {"id", "varchar(64) NOT NULL"},
+    {"episode", "int(11) DEFAULT NULL"},
+    {"seasonname", "varchar(255) DEFAULT NULL"},
+    {"sourceofsite", "varchar(255) DEFAULT NULL"},
+    {"sourceurl", "varchar(255) DEFAULT NULL"},
+    {"resource_id", "varchar(64) DEFAULT NULL"},
+    {"title", "varchar(255) DEFAULT NULL"},
+    {"player", "varchar(2083) DEFAULT NULL"},
+    {"min_episode", "int(11) DEFAULT NULL"},
+    {"duration", "int(11) DEFAULT NULL"},
+};
+
+const TColumnDef kUserResourceColumns[] = {
+    {"resource_id", "varchar(64) DEFAULT NULL"},
+    {"user_id", "varchar(64) DEFAULT NULL"},
+};
+
+const TColumnDef kUserHistoryColumns[] = {
+    {"episodes_id", "varchar(64) NOT NULL"},
+    {"resource_id", "varchar(64) DEFAULT NULL"},
+};
+
+template <size_t N>
+QString CreateTableSql(const char* table, const TColumnDef (&columns)[N], bool primaryKeyId) {
+  QStringList defs;
+  for (const TColumnDef& c : columns)
+    defs << QStringLiteral("`%1` %2").arg(QLatin1String(c.name), QLatin1String(c.type));
+  if (primaryKeyId) defs << QStringLiteral("PRIMARY KEY (`id`)");
+  return QStringLiteral("CREATE TABLE `%1` (%2)").arg(QLatin1String(table), defs.join(QLatin1Char(',')));
+}
+
+// The thirteen columns a resource record fills, in the order they are bound.
+const char* const kRecordColumns[] = {
+    "id",           "category", "resname", "madeinlist", "playstype", "totalepisode", "currentepisode",
+    "last_updated", "placard",  "summary", "status",     "year",      "LocalPic",
+};
+
+TSqlParams RecordValues(const IResourceInfo& res) {
+  return {
+      res.GetResID(),          static_cast<int>(res.GetCategory()),
+      res.GetResName(),        res.GetRegion(),
+      res.GetClass(),          res.GetTotalEpisode(),
+      res.GetCurrentEpisode(), res.GetUpdateTime(),
+      res.GetPoster(),         res.GetSummary(),
+      res.GetStatus(),         res.GetYear(),
+      res.GetPosterFile(),
+  };
+}
+
+void Bind(SQLite::Statement& st, const TSqlParams& params) {
+  int index = 1;
+  for (const QVariant& v : params) {
+    if (v.isNull()) {
+      st.bind(index);
+    } else {
+      switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+          st.bind(index, static_cast<int64_t>(v.toLongLong()));
+          break;
+        case QMetaType::Double:
+          st.bind(index, v.toDouble());
+          break;
+        default:
+          st.bind(index, v.toString().toStdString());
+          break;
+      }
+    }
+    ++index;
+  }
+}
+
+std::string NativePath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+QString QuoteIdentifier(const QString& name) {
+  QString quoted = name;
+  quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+bool CreateEmptyFile(const QString& fileName) {
+  QFile f(fileName);
+  return f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(fileName);
+}
+
+}  // namespace
+
+TDataModule2::TDataModule2() {
+  if (!g_instance) g_instance = this;
+}
+
+TDataModule2::~TDataModule2() {
+  Close();
+  if (g_instance == this) g_instance = nullptr;
+}
+
+TDataModule2* TDataModule2::Instance() { return g_instance; }
+
+bool TDataModule2::init(const QString& fileName) {
+  Close();
+  FFileName = fileName;
+  FSetAside.clear();
+  // The connection opens only existing files.
+  if (!QFileInfo::exists(fileName) && !CreateEmptyFile(fileName))
+    LogError(QStringLiteral("TDataModule2.init: cannot create %1").arg(fileName));
+
+  QString fault;
+  try {
+    Open(fileName);
+    bool current = false;
+    try {
+      current = VersionMatches();
+    } catch (const std::exception& e) {
+      LogMedium(QStringLiteral("TDataModule2.init: version unreadable: %1").arg(QString::fromUtf8(e.what())));
+    }
+    if (current && IntegrityOk()) return true;
+    if (!current) {
+      LogHigh(QStringLiteral("TDataModule2.init: rebuilding the cache schema"));
+      CreateSchema();
+      return true;
+    }
+    fault = QStringLiteral("integrity check failed");
+  } catch (const std::exception& e) {
+    fault = QString::fromUtf8(e.what());
+  }
+
+  // Not a database, or damaged beyond a rebuild: keep the file for a look
+  // later and start over with an empty one.
+  Close();
+  FSetAside = SetAside(fileName);
+  LogError(QStringLiteral("TDataModule2.init: %1 is unusable (%2); set aside as %3")
+               .arg(fileName, fault, FSetAside.isEmpty() ? QStringLiteral("<rename failed>") : FSetAside));
+  if (!FSetAside.isEmpty() && CreateEmptyFile(fileName)) {
+    try {
+      Open(fileName);
+      CreateSchema();
+      return true;
+    } catch (const std::exception& e) {
+      LogError(QStringLiteral("TDataModule2.init: rebuild failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+  }
+
+  Close();
+  LogError(QStringLiteral("TDataModule2.init: no usable cache file, keeping the cache in memory"));
+  con1 = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  CreateSchema();
+  return false;
+}
+
+void TDataModule2::Open(const QString& fileName) {
+  con1 = std::make_unique<SQLite::Database>(NativePath(fileName), SQLite::OPEN_READWRITE);
+}
+
+void TDataModule2::Close() {
+  sqlqry1.reset();
+  con1.reset();
+  m_transaction = 0;
+}
+
+QStringList TDataModule2::TableNames() {
+  QStringList names;
+  SQLite::Statement st(
+      Connection(),
+      "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+  while (st.executeStep()) names << QString::fromUtf8(st.getColumn(0).getText());
+  return names;
+}
+
+bool TDataModule2::VersionMatches() {
+  const QStringList tables = TableNames();
+  if (!tables.contains(QStringLiteral("version")) || tables.size() != kTableCount) return false;
+  SQLite::Statement& q = ExecuteSql(QStringLiteral("select * from version"));
+  if (!q.executeStep()) return false;
+  const QString version = QString::fromUtf8(q.getColumn("version").getText());
+  sqlqry1.reset();
+  return version == QLatin1String(kCacheVersion);
+}
+
+bool TDataModule2::IntegrityOk() {
+  SQLite::Statement st(Connection(), "PRAGMA quick_check");
+  return st.executeStep() && QString::fromUtf8(st.getColumn(0).getText()) == QLatin1String("ok");
+}
+
+void TDataModule2::CreateSchema() {
+  sqlqry1.reset();
+  const QStringList tables = TableNames();
+  BeginTransaction();
+  try {
+    for (const QString& t : tables) ExecuteSqlDirect(QStringLiteral("DROP TABLE ") + QuoteIdentifier(t));
+    ExecuteSqlDirect(QStringLiteral("CREATE TABLE version(version char)"));
+    ExecuteSqlDirect(QStringLiteral("insert into version values(1.1)"));
+    ExecuteSqlDirect(CreateTableSql("resourceinfo_category", kCategoryColumns, true));
+    const char* const categories[] = {"电视剧", "动画", "综艺", "游戏"};
+    for (int i = 0; i < 4; ++i) {
+      const QString text = QString::fromUtf8(categories[i]);
+      ExecuteSqlDirect(QStringLiteral("INSERT INTO `resourceinfo_category` (`id`,`description`,`name`) "
+                                      "VALUES ('%1','%2','%2')")
+                           .arg(i + 1)
+                           .arg(text));
+    }
+    ExecuteSqlDirect(CreateTableSql("resourceinfo", kResourceColumns, true));
+    ExecuteSqlDirect(CreateTableSql("playsresource", kPlaysResourceColumns, true));
+    ExecuteSqlDirect(CreateTableSql("user_resource", kUserResourceColumns, false));
+    ExecuteSqlDirect(CreateTableSql("user_history", kUserHistoryColumns, false));
+  } catch (...) {
+    RollbackTransaction();
+    throw;
+  }
+  CommitTransaction();
+}
+
+QString TDataModule2::SetAside(const QString& fileName) {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString target = fileName + QStringLiteral(".broken-") + stamp;
+  for (int n = 1; QFileInfo::exists(target); ++n)
+    target = fileName + QStringLiteral(".broken-") + stamp + QLatin1Char('-') + QString::number(n);
+  if (!QFile::rename(fileName, target)) return {};
+  // A journal left beside the old file must not be replayed into the new one.
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const QString side = fileName + QLatin1String(suffix);
+    if (QFileInfo::exists(side) && !QFile::rename(side, target + QLatin1String(suffix))) QFile::remove(side);
+  }
+  return target;
+}
+
+void TDataModule2::BeginTransaction() {
+  ExecuteSqlDirect(QStringLiteral("SAVEPOINT zefo_tx%1").arg(m_transaction + 1));
+  ++m_transaction;
+}
+
+void TDataModule2::CommitTransaction() {
+  if (m_transaction == 0) {
+    LogError(QStringLiteral("TDataModule2.CommitTransaction: no transaction"));
+    return;
+  }
+  // When the release fails the level stays open for a rollback.
+  ExecuteSqlDirect(QStringLiteral("RELEASE SAVEPOINT zefo_tx%1").arg(m_transaction));
+  --m_transaction;
+}
+
+void TDataModule2::RollbackTransaction() {
+  if (m_transaction == 0 || !con1) return;
+  sqlqry1.reset();
+  const QString name = QStringLiteral("zefo_tx%1").arg(m_transaction);
+  try {
+    ExecuteSqlDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+    ExecuteSqlDirect(QStringLiteral("RELEASE SAVEPOINT ") + name);
+  } catch (const std::exception& e) {
+    LogError(QStringLiteral("TDataModule2.RollbackTransaction: %1").arg(QString::fromUtf8(e.what())));
+  }
+  --m_transaction;
+  // Some errors (a full disk, I/O) make SQLite roll back the whole
+  // transaction itself; then no level is open any more.
+  if (sqlite3_get_autocommit(con1->getHandle())) m_transaction = 0;
+}
+
+SQLite::Database& TDataModule2::Connection() {
+  if (!con1) throw std::runtime_error("TDataModule2: the cache is not open");
+  return *con1;
+}
+
+SQLite::Statement& TDataModule2::ExecuteSql(const QString& sql, const TSqlParams& params) {
+  sqlqry1.reset();
+  sqlqry1 = std::make_unique<SQLite::Statement>(Connection(), sql.toStdString());
+  Bind(*sqlqry1, params);
+  return *sqlqry1;
+}
+
+void TDataModule2::ExecuteSqlDirect(const QString& sql, const TSqlParams& params) {
+  SQLite::Statement st(Connection(), sql.toStdString());
+  Bind(st, params);
+  st.exec();
+}
+
+SQLite::Statement& TDataModule2::GetResources() {
+  return ExecuteSql(QStringLiteral("select * from resourceinfo where id in "
+                                   "(select resource_id from user_resource where user_id=?)"),
+                    {m_userName});
+}
+
+bool TDataModule2::HasResourceRow(const QString& id) {
+  SQLite::Statement& q = ExecuteSql(QStringLiteral("select * from resourceinfo where id=?"), {id});
+  const bool found = q.executeStep();
+  sqlqry1.reset();
+  return found;
+}
+
+void TDataModule2::WriteResourceColumns(const IResourceInfo& res, bool insert) {
+  TSqlParams values = RecordValues(res);
+  QStringList names;
+  for (const char* c : kRecordColumns) names << QStringLiteral("`%1`").arg(QLatin1String(c));
+  if (insert) {
+    QStringList marks;
+    for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+    ExecuteSqlDirect(QStringLiteral("INSERT INTO `resourceinfo` (%1) VALUES (%2)")
+                         .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                     values);
+    return;
+  }
+  QStringList sets;
+  for (const QString& n : names) sets << n + QStringLiteral("=?");
+  values.push_back(res.GetResID());
+  ExecuteSqlDirect(
+      QStringLiteral("UPDATE `resourceinfo` SET %1 WHERE `id`=?").arg(sets.join(QLatin1Char(','))), values);
+}
+
+void TDataModule2::AddResource(const IResourceInfo& res) {
+  const QString id = res.GetResID();
+  WriteResourceColumns(res, !HasResourceRow(id));
+  SQLite::Statement& link = ExecuteSql(
+      QStringLiteral("select * from user_resource where user_id=? AND resource_id=?"), {m_userName, id});
+  const bool linked = link.executeStep();
+  sqlqry1.reset();
+  if (linked) return;
+  ExecuteSqlDirect(QStringLiteral("INSERT INTO `user_resource` (`resource_id`,`user_id`) VALUES (?,?)"),
+                   {id, m_userName});
+}
+
+void TDataModule2::UpdateResource(const IResourceInfo& res) {
+  if (HasResourceRow(res.GetResID())) WriteResourceColumns(res, false);
+}
+
+void TDataModule2::RemoveResource(const QString& id) {
+  ExecuteSqlDirect(QStringLiteral("delete from user_resource where resource_id=? AND user_id=?"),
+                   {id, m_userName});
+}
+
+}  // namespace zefo

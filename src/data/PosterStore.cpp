@@ -1,0 +1,84 @@
+#include "PosterStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "CommonLog.h"
+#include "Defines.h"
+
+namespace zefo {
+
+namespace {
+constexpr int kMaxFileNamePart = 200;
+
+bool IsPosterSuffix(const QString& suffix) {
+  static const QLatin1String kTypes[] = {QLatin1String("jpg"), QLatin1String("png"), QLatin1String("bmp"),
+                                         QLatin1String("jpeg")};
+  for (const auto& type : kTypes)
+    if (suffix.compare(type, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+}  // namespace
+
+QString GetPosterDir() {
+  const QString dir = GetAppDataDir() + QStringLiteral("Posters/");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+bool IsSafeFileNamePart(const QString& text) {
+  if (text.isEmpty() || text.size() > kMaxFileNamePart) return false;
+  if (text.contains(QLatin1String(".."))) return false;
+  for (const QChar c : text) {
+    const ushort u = c.unicode();
+    if (u == '/' || u == '\\' || u < 0x20 || u == 0x7f) return false;
+  }
+  return true;
+}
+
+QString FindPosterFile(const QString& id) {
+  if (!IsSafeFileNamePart(id)) return {};
+  const QString dir = GetPosterDir();
+  // The folder's own order, as the file system returns it.
+  const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+  for (const QString& name : names) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) continue;
+    if (QStringView(name).left(dot) != id) continue;
+    if (IsPosterSuffix(name.mid(dot + 1))) return dir + name;
+  }
+  return {};
+}
+
+QString PosterExtension(const QString& contentType) {
+  const qsizetype slash = contentType.indexOf(QLatin1Char('/'));
+  if (slash < 0) return {};
+  // Parameters ("; charset=...") are not part of the subtype.
+  const QString subtype = contentType.mid(slash + 1).section(QLatin1Char(';'), 0, 0).trimmed();
+  return IsPosterSuffix(subtype) ? subtype : QString();
+}
+
+QString SavePoster(const QString& caller, const QString& id, const QString& contentType,
+                   const QByteArray& data) {
+  const QString ext = PosterExtension(contentType);
+  if (ext.isEmpty()) return {};
+  if (!IsSafeFileNamePart(id)) {
+    LogError(
+        QStringLiteral("%1.OnComplete: refused poster file name for id \"%2\"").arg(caller, id.left(64)));
+    return {};
+  }
+  // A transfer that brought no bytes is no picture; an empty file would be
+  // found again and block every later download.
+  if (data.isEmpty()) return {};
+  const QString path =
+      QString::asprintf("%s%s.%s", qUtf8Printable(GetPosterDir()), qUtf8Printable(id), qUtf8Printable(ext));
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    LogError(QStringLiteral("%1.OnComplete: cannot write %2: %3").arg(caller, path, file.errorString()));
+    return {};
+  }
+  return path;
+}
+
+}  // namespace zefo

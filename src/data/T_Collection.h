@@ -1,0 +1,36 @@
+#pragma once
+// The plain id-keyed collection over a hash map. Keys compare exactly
+// (case-sensitive). Elements are shared, not copied, between collections.
+
+#include <QHash>
+
+#include "I_Collection.h"
+
+namespace zefo {
+
+class TCollection : public virtual ICollection {
+ public:
+  TCollection() = default;
+  // Destruction releases the elements without any notification.
+  ~TCollection() override = default;
+  TCollection(const TCollection&) = delete;
+  TCollection& operator=(const TCollection&) = delete;
+
+  void Add(const QString& AKey, const IIDElementPtr& AItem) override;
+  void Remove(const QString& AKey) override;
+  void Assign(const ICollection& other) override;
+  void Merge(const ICollection& other) override;
+  void Clear() override;
+  int Count() const override;
+  IIDElementPtr Get(const QString& id) const override;
+  bool Has(const QString& id) const override;
+  std::vector<TCollectionPair> toArray() const override;
+
+ protected:
+  // Called after every change of the map, so a handler sees the new state.
+  virtual void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action);
+
+  QHash<QString, IIDElementPtr> FMap;
+};
+
+}  // namespace zefo

@@ -1,0 +1,37 @@
+#pragma once
+// The observable collection: single changes reach observers one per call,
+// an Assign or Merge reaches them as at most one batch.
+
+#include <vector>
+
+#include "T_Collection.h"
+
+namespace zefo {
+
+class TCollectionSubject : public TCollection, public ISubject {
+ public:
+  // Appends the observer unless it is subscribed; nothing is sent.
+  void Subscribe(IObserver* observer) override;
+  void Unsubscribe(IObserver* observer) override;
+
+  void BeginUpdate();
+  void EndUpdate();
+
+  void Assign(const ICollection& other) override;
+  void Merge(const ICollection& other) override;
+
+ protected:
+  void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;
+  void FlushChanges();
+
+  std::vector<IObserver*> FSubscribers;
+  // A plain flag, not a counter: the Merge inside Assign delivers the batch
+  // (removals included) and the outer EndUpdate finds nothing left.
+  bool FUpdating = false;
+  std::vector<TCollectionChange> FChanges;
+
+ private:
+  void Deliver(const std::vector<TCollectionChange>& changes);
+};
+
+}  // namespace zefo

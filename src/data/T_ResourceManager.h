@@ -1,0 +1,47 @@
+#pragma once
+// The follow list: an observable collection of resource records that finds
+// or downloads a poster for every record that enters it.
+
+#include <map>
+#include <memory>
+
+#include "Downloader.h"
+#include "T_CollectionSubject.h"
+
+namespace zefo {
+
+// Create it with std::make_shared (or Create): a running download holds the
+// manager through its callback until the completion has run.
+class TResourceManager : public TCollectionSubject,
+                         public IResourceManager,
+                         public IDownloadCallBack,
+                         public std::enable_shared_from_this<TResourceManager> {
+ public:
+  // downloader: the TDownloader when empty (tests pass their own).
+  explicit TResourceManager(IDownloaderPtr downloader = {});
+  static std::shared_ptr<TResourceManager> Create(IDownloaderPtr downloader = {});
+
+  IResourceInfoPtr GetItem(const QString& id) const override;
+  bool HasItem(const QString& id) const override;
+
+  void OnBegin(int64_t) override {}
+  void OnWork(int64_t) override {}
+  // Saves a jpg/png/bmp/jpeg poster as the poster folder + id + "." + the
+  // subtype (case kept) when the id is still here, then notifies cnkUpdated.
+  void OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType, QByteArray AStream) override;
+  void OnFail(const IDownloadRequestPtr&) override {}
+
+  // Poster downloads whose completion has not arrived yet.
+  int PendingDownloads() const { return int(FDownloads.size()); }
+
+ protected:
+  void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;
+
+ private:
+  void FetchPoster(const IResourceInfoPtr& info);
+
+  std::map<IDownloadRequestPtr, QString> FDownloads;
+  IDownloaderPtr FDownloader;
+};
+
+}  // namespace zefo
