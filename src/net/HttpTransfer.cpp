@@ -79,7 +79,10 @@ TSlistPtr BuildHeaders(const THttpTransferOptions& options, bool sendsBody) {
   };
   for (const auto& [name, value] : options.headers) {
     if (value.isEmpty()) continue;
-    add(name + ": " + value);
+    // A line break in a value would start a header of its own.
+    QByteArray clean = value;
+    clean.replace('\r', "").replace('\n', "").replace('\0', "");
+    add(name + ": " + clean);
   }
   if (sendsBody) {
     // Without a type of ours libcurl would claim a form body; say nothing then.

@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QThread>
-
 #include <condition_variable>
 #include <memory>
 #include <mutex>

@@ -1,0 +1,118 @@
+#include "QueryThread.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <atomic>
+#include <mutex>
+#include <set>
+
+#include "CommonLog.h"
+#include "Synchronize.h"
+
+namespace zefo {
+namespace {
+
+std::atomic<bool> g_shuttingDown{false};
+std::mutex g_registryLock;
+std::set<TQueryThread*>& Registry() {
+  static std::set<TQueryThread*> threads;
+  return threads;
+}
+
+int CurrentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+
+}  // namespace
+
+TQueryThread::TQueryThread(IExecutablePtr exe, bool bLoop) : FExe(std::move(exe)), FRunOnce(!bLoop) {
+  {
+    std::lock_guard<std::mutex> guard(g_registryLock);
+    Registry().insert(this);
+  }
+  // Emitted on the worker, delivered on the thread that owns this object.
+  connect(this, &QThread::finished, this, &TQueryThread::FreeSelf, Qt::QueuedConnection);
+}
+
+TQueryThread::~TQueryThread() {
+  {
+    std::lock_guard<std::mutex> guard(g_registryLock);
+    Registry().erase(this);
+  }
+  FExe.reset();
+  LogMedium(QString::asprintf("TQueryThread.Destroying... [%d]", FThreadId));
+  wait();
+  LogMedium(QString::asprintf("TQueryThread.Destroyed! [%d]", FThreadId));
+}
+
+QPointer<TQueryThread> TQueryThread::Run(IExecutablePtr exe, bool bLoop) {
+  auto* thread = new TQueryThread(std::move(exe), bLoop);  // frees itself
+  QPointer<TQueryThread> handle(thread);
+  thread->Start();
+  return handle;
+}
+
+void TQueryThread::Start() {
+  if (g_shuttingDown) {
+    deleteLater();  // the application is quitting: nothing starts any more
+    return;
+  }
+  start();
+}
+
+void TQueryThread::FreeSelf() { deleteLater(); }
+
+void TQueryThread::run() {
+  FThreadId = CurrentThreadId();
+  LogMedium(QString::asprintf("Thread begin [%d]", FThreadId));
+  bool ok = false;
+  while (!isInterruptionRequested()) {
+    if (FExe) {
+      ok = FExe->DoExecute();
+      IExecutablePtr exe = FExe;
+      if (!Synchronize([exe] { exe->DoFinished(); })) ok = false;  // quitting
+    }
+    // Without an executable a looping thread would spin for ever.
+    if (FRunOnce || isInterruptionRequested() || !ok || !FExe) {
+      QThread::yieldCurrentThread();
+      break;
+    }
+  }
+  LogMedium(QString::asprintf("Thread end [%d]", FThreadId));
+}
+
+int TQueryThread::LiveCount() {
+  std::lock_guard<std::mutex> guard(g_registryLock);
+  return static_cast<int>(Registry().size());
+}
+
+bool TQueryThread::ShutdownAll(int waitMs) {
+  g_shuttingDown = true;
+  ShutdownSynchronize();
+  std::set<TQueryThread*> threads;
+  {
+    std::lock_guard<std::mutex> guard(g_registryLock);
+    threads = Registry();
+  }
+  for (TQueryThread* thread : threads) thread->requestInterruption();
+  QDeadlineTimer deadline(waitMs);
+  bool allEnded = true;
+  for (TQueryThread* thread : threads) {
+    if (thread->wait(deadline)) {
+      delete thread;  // its queued self-free is dropped with it
+    } else {
+      allEnded = false;
+      LogError(QString::asprintf("TQueryThread [%d] did not end at shutdown", thread->FThreadId));
+    }
+  }
+  return allEnded;
+}
+
+bool TQueryThread::ShuttingDown() { return g_shuttingDown; }
+
+void TQueryThread::ResetShutdownForTesting() {
+  g_shuttingDown = false;
+  InitSynchronize();
+}
+
+}  // namespace zefo
