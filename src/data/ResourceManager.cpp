@@ -1,0 +1,149 @@
+#include "ResourceManager.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+#include "CommonLog.h"
+#include "PosterStore.h"
+#include "T_JSON2Resources.h"
+
+namespace zefo {
+
+TResourceMgr::TResourceMgr(IDownloaderPtr downloader)
+    : FDownloader(downloader ? std::move(downloader) : std::make_shared<TDownloader>()) {}
+
+std::shared_ptr<TResourceMgr> TResourceMgr::Create(IDownloaderPtr downloader) {
+  return std::make_shared<TResourceMgr>(std::move(downloader));
+}
+
+void TResourceMgr::Add(const IResourceInfoPtr& info) {
+  if (!info) return;
+  const QString id = info->GetResID();
+  if (const IResourceInfoPtr stored = FMap.value(id)) {
+    if (stored != info) stored->Assign(*info);
+    Report(stored, rnUpdated);
+    return;
+  }
+  FResources.push_back(info);
+  FMap.insert(id, info);
+  Report(info, rnAdded);
+}
+
+void TResourceMgr::Clear() {
+  FResources.clear();
+  FMap.clear();
+}
+
+void TResourceMgr::Remove(const IResourceInfoPtr& info) {
+  const auto it = std::find(FResources.begin(), FResources.end(), info);
+  if (it != FResources.end()) {
+    FResources.erase(it);
+    if (info && FMap.value(info->GetResID()) == info) FMap.remove(info->GetResID());
+  }
+  Report(info, rnRemoved);
+}
+
+void TResourceMgr::Remove(const QString& id) {
+  if (const IResourceInfoPtr info = FMap.value(id)) Remove(info);
+}
+
+void TResourceMgr::Subscribe(IResourceReceiver* receiver) {
+  if (receiver) FSubscribers.push_back(receiver);
+}
+
+void TResourceMgr::UnSubscribe(IResourceReceiver* receiver) {
+  const auto it = std::find(FSubscribers.begin(), FSubscribers.end(), receiver);
+  if (it != FSubscribers.end()) FSubscribers.erase(it);
+}
+
+bool TResourceMgr::IsSubscribed(IResourceReceiver* receiver) const {
+  return std::find(FSubscribers.begin(), FSubscribers.end(), receiver) != FSubscribers.end();
+}
+
+int TResourceMgr::GetCount() const { return int(FResources.size()); }
+
+IResourceInfoPtr TResourceMgr::GetItem(int index) const {
+  if (index < 0 || size_t(index) >= FResources.size()) return nullptr;
+  return FResources[size_t(index)];
+}
+
+IResourceInfoPtr TResourceMgr::GetItem(const QString& id) const { return FMap.value(id); }
+
+bool TResourceMgr::HasItem(const QString& id) const { return FMap.contains(id); }
+
+void TResourceMgr::StartUpdate() {
+  LogMedium(QStringLiteral("TResourceMgr.StartUpdate"));
+  FUpdating = true;
+}
+
+void TResourceMgr::FinishUpdate() {
+  LogMedium(QStringLiteral("TResourceMgr.FinishUpdate"));
+  FUpdating = false;
+  const std::vector<TResourceChange> changes = std::move(FCache);
+  FCache.clear();
+  const std::vector<IResourceReceiver*> receivers = FSubscribers;
+  for (IResourceReceiver* receiver : receivers)
+    if (IsSubscribed(receiver)) receiver->OnResourcesChanged(changes);
+}
+
+void TResourceMgr::HandleData(const QString& data) {
+  LogMedium(QStringLiteral("TResourceMgr.HandleData =>"));
+  LogLow(data);
+  const std::optional<QJsonArray> array = ResourceListArray(data);
+  if (!array) return;
+  StartUpdate();
+  try {
+    ConvertResourceArray(*array, [this](const IResourceInfoPtr& info) { Add(info); });
+  } catch (const EResourceListError& e) {
+    // The records already added stay; their reports still go out below so
+    // the receivers match the list.
+    LogError(QStringLiteral("TResourceMgr.HandleData: %1").arg(QString::fromStdString(e.what())));
+  }
+  FinishUpdate();
+}
+
+void TResourceMgr::Report(const IResourceInfoPtr& info, TResourceNotification action) {
+  if (action == rnAdded && info && info->GetPosterFile().isEmpty()) FetchPoster(info);
+  if (FUpdating) {
+    FCache.emplace_back(info, action);
+    return;
+  }
+  const std::vector<IResourceReceiver*> receivers = FSubscribers;
+  for (IResourceReceiver* receiver : receivers)
+    if (IsSubscribed(receiver)) receiver->OnResourceChanged(info, action);
+}
+
+void TResourceMgr::FetchPoster(const IResourceInfoPtr& info) {
+  const QString file = FindPosterFile(info->GetResID());
+  if (!file.isEmpty() && QFileInfo::exists(file)) {
+    info->SetPosterFile(file);
+    return;
+  }
+  if (info->GetPoster().isEmpty()) return;
+  const std::shared_ptr<TResourceMgr> self = weak_from_this().lock();
+  if (!self) {
+    LogError(QStringLiteral("TResourceMgr.Add: not shared, no poster download for %1")
+                 .arg(info->GetResID().left(64)));
+    return;
+  }
+  const auto req = std::make_shared<TDownloadReq>(info->GetPoster());
+  FDownloads.emplace(req, info->GetResID());
+  FDownloader->StartDownload(req, self);
+}
+
+void TResourceMgr::OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType,
+                              QByteArray AStream) {
+  const auto it = FDownloads.find(Req);
+  if (it == FDownloads.end()) return;
+  const QString id = it->second;
+  FDownloads.erase(it);
+  if (PosterExtension(AContentType).isEmpty()) return;
+  const IResourceInfoPtr info = GetItem(id);
+  if (!info) return;
+  const QString path = SavePoster(QStringLiteral("TResourceMgr"), id, AContentType, AStream);
+  if (path.isEmpty()) return;
+  info->SetPosterFile(path);
+  Report(info, rnUpdated);
+}
+
+}  // namespace zefo

@@ -1,0 +1,181 @@
+#include "T_JSON2Resources.h"
+
+#include <QJsonDocument>
+#include <cmath>
+#include <limits>
+
+#include "CommonLog.h"
+
+namespace zefo {
+
+namespace {
+
+// The service's "更新至 N" status, rewritten with the current episode.
+const QString kUpdatedToPrefix = QStringLiteral("更新至");
+const char* const kUpdatedToFormat = "更新至 %d";
+const QString kNotReleasedMark = QStringLiteral("上映");
+// Below this a "current episode" is an episode number, not a date.
+constexpr int kFirstDateEpisode = 1999;
+
+QString JsonText(const QJsonValue& value) {
+  switch (value.type()) {
+    case QJsonValue::String:
+      return value.toString();
+    case QJsonValue::Double: {
+      const double d = value.toDouble();
+      if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return QString::number(static_cast<qint64>(d));
+      return QString::number(d, 'g', 17);
+    }
+    case QJsonValue::Bool:
+      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+      return {};
+  }
+}
+
+// A JSON number or a text holding one, rounded; anything else (or a value
+// outside 32 bits) ends the list.
+int32_t JsonInteger(const QJsonObject& obj, const char* name) {
+  const QJsonValue value = obj.value(QLatin1String(name));
+  double d = 0;
+  bool ok = false;
+  if (value.isDouble()) {
+    d = value.toDouble();
+    ok = true;
+  } else if (value.isString()) {
+    d = value.toString().trimmed().toDouble(&ok);
+  }
+  if (ok) d = std::round(d);
+  if (!ok || !std::isfinite(d) || d < std::numeric_limits<int32_t>::min() ||
+      d > std::numeric_limits<int32_t>::max())
+    throw EResourceListError(std::string("member \"") + name + "\" is not an integer");
+  return static_cast<int32_t>(d);
+}
+
+QString RequiredText(const QJsonObject& obj, const char* name) {
+  const auto it = obj.constFind(QLatin1String(name));
+  if (it == obj.constEnd()) throw EResourceListError(std::string("member \"") + name + "\" is missing");
+  return JsonText(it.value());
+}
+
+QString OptionalText(const QJsonObject& obj, const char* name) {
+  return JsonText(obj.value(QLatin1String(name)));
+}
+
+bool HasMember(const QJsonObject& obj, const char* name) { return obj.contains(QLatin1String(name)); }
+
+TResourceCategory CategoryOfCode(int code, TResourceCategory fallback) {
+  switch (code) {
+    case 1:
+      return rc_EpisodeShow;
+    case 2:
+      return rc_CartoonShow;
+    case 3:
+      return rc_VarietyShow;
+    case 4:
+      return rc_PersonalShow;
+    default:
+      return fallback;
+  }
+}
+
+QString LastPlayedEpisode(const QJsonObject& obj) {
+  // A malformed progress leaves the field empty; it never ends the list.
+  if (HasMember(obj, "lastPlayProgress")) {
+    const QJsonValue progress = obj.value(QLatin1String("lastPlayProgress"));
+    if (!progress.isObject()) return {};
+    return OptionalText(progress.toObject(), "episode");
+  }
+  return OptionalText(obj, "lastedEpisode");
+}
+
+}  // namespace
+
+std::optional<QJsonArray> ResourceListArray(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+  const QJsonValue result = doc.object().value(QLatin1String("result"));
+  if (!result.isArray()) return std::nullopt;
+  return result.toArray();
+}
+
+IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode) {
+  auto info = std::make_shared<TResourceInfo>();
+  if (HasMember(obj, "rid")) {
+    info->FdwResID = OptionalText(obj, "rid");
+  } else if (HasMember(obj, "id")) {
+    info->FdwResID = OptionalText(obj, "id");
+  } else {
+    LogError(QStringLiteral("Failed get \"id\" from jsobj: ") +
+             QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
+    return nullptr;
+  }
+  if (HasMember(obj, "resourceInfoCategory")) categoryCode = JsonInteger(obj, "resourceInfoCategory");
+  if (HasMember(obj, "category")) categoryCode = JsonInteger(obj, "category");
+  info->FCategory = CategoryOfCode(categoryCode, info->FCategory);
+
+  info->FstrResName = RequiredText(obj, "resName");
+  info->FdwTotalepisode = HasMember(obj, "totalEpisode") ? JsonInteger(obj, "totalEpisode") : -1;
+  const bool hasCurrent = HasMember(obj, "currentEpisode");
+  info->FdwCurentepisode = hasCurrent ? JsonInteger(obj, "currentEpisode") : 0;
+  info->FstrUpdateTime = RequiredText(obj, "updateTime");
+  info->FstrPoster = RequiredText(obj, "placard");
+  info->FstrSummary = OptionalText(obj, "summary");
+  info->FstrStatus = OptionalText(obj, "status");
+  info->FnYear = OptionalText(obj, "year");
+  info->FUpdateCount = HasMember(obj, "updateCount") ? JsonInteger(obj, "updateCount") : 0;
+  info->FRegion = OptionalText(obj, "madeinlist");
+  info->FClass = OptionalText(obj, "playstype");
+  info->FLastPlayedEp = LastPlayedEpisode(obj);
+
+  // A show that counts episodes rather than dates.
+  if (hasCurrent && info->FdwCurentepisode < kFirstDateEpisode &&
+      (info->FCategory == rc_VarietyShow || info->FCategory == rc_PersonalShow))
+    info->FCategory = rc_EpisodeShow;
+
+  if (info->FstrStatus.startsWith(kUpdatedToPrefix, Qt::CaseInsensitive))
+    info->FstrStatus = QString::asprintf(kUpdatedToFormat, int(info->FdwCurentepisode));
+  info->FPlayStatus = info->FstrStatus.contains(kNotReleasedMark) ? psNotReleased : psUpdating;
+  return info;
+}
+
+void ConvertResourceArray(const QJsonArray& array, const std::function<void(const IResourceInfoPtr&)>& sink) {
+  int categoryCode = 0;
+  for (const QJsonValue& element : array) {
+    if (!element.isObject()) continue;
+    if (IResourceInfoPtr info = ResourceFromJSON(element.toObject(), categoryCode)) sink(info);
+  }
+}
+
+TJSON2Resources::TJSON2Resources(const QString& text) { HandleJSON(text); }
+
+ICollection& TJSON2Resources::HandleJSON(const QString& text) {
+  LogMedium(QStringLiteral("TJSON2Resources.HandleJSON =>"));
+  LogLow(text);
+  const std::optional<QJsonArray> array = ResourceListArray(text);
+  FHadList = array.has_value();
+  if (!array) return *this;
+  ConvertResourceArray(*array, [this](const IResourceInfoPtr& info) { Add(info->GetResID(), info); });
+  return *this;
+}
+
+std::shared_ptr<TJSON2Resources> TJSON2Resources::FromJSON(const QString& text) {
+  try {
+    auto list = std::make_shared<TJSON2Resources>(text);
+    if (list->HadList()) return list;
+    LogError(QStringLiteral("TJSON2Resources.HandleJSON: no resource list in the text"));
+    return nullptr;
+  } catch (const EResourceListError& e) {
+    LogError(QStringLiteral("TJSON2Resources.HandleJSON: %1").arg(QString::fromStdString(e.what())));
+    return nullptr;
+  }
+}
+
+}  // namespace zefo
