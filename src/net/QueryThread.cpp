@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <atomic>
 #include <mutex>
@@ -30,8 +31,12 @@ TQueryThread::TQueryThread(IExecutablePtr exe, bool bLoop) : FExe(std::move(exe)
     std::lock_guard<std::mutex> guard(g_registryLock);
     Registry().insert(this);
   }
-  // Emitted on the worker, delivered on the thread that owns this object.
-  connect(this, &QThread::finished, this, &TQueryThread::FreeSelf, Qt::QueuedConnection);
+  // Emitted on the worker, delivered on the main thread. Not deleteLater:
+  // deferred deletes wait for an event loop level that may never come back.
+  QPointer<TQueryThread> self(this);
+  connect(
+      this, &QThread::finished, QCoreApplication::instance(), [self] { delete self.data(); },
+      Qt::QueuedConnection);
 }
 
 TQueryThread::~TQueryThread() {
@@ -54,13 +59,17 @@ QPointer<TQueryThread> TQueryThread::Run(IExecutablePtr exe, bool bLoop) {
 
 void TQueryThread::Start() {
   if (g_shuttingDown) {
-    deleteLater();  // the application is quitting: nothing starts any more
+    FreeSelf();  // the application is quitting: nothing starts any more
     return;
   }
   start();
 }
 
-void TQueryThread::FreeSelf() { deleteLater(); }
+void TQueryThread::FreeSelf() {
+  QPointer<TQueryThread> self(this);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [self] { delete self.data(); }, Qt::QueuedConnection);
+}
 
 void TQueryThread::run() {
   FThreadId = CurrentThreadId();
@@ -99,7 +108,7 @@ bool TQueryThread::ShutdownAll(int waitMs) {
   bool allEnded = true;
   for (TQueryThread* thread : threads) {
     if (thread->wait(deadline)) {
-      delete thread;  // its queued self-free is dropped with it
+      delete thread;  // its queued self-free finds nothing left to free
     } else {
       allEnded = false;
       LogError(QString::asprintf("TQueryThread [%d] did not end at shutdown", thread->FThreadId));
