@@ -7,6 +7,7 @@
 #include <QMetaProperty>
 #include <QWidget>
 
+#include "AnimatedImage.h"
 #include "ColoredLabel.h"
 #include "CommonLog.h"
 #include "ImageButton.h"
@@ -34,6 +35,7 @@ QHash<QString, TComPersister::TFactory>& Registry() {
     r.insert(QStringLiteral("TColoredLabel"), [](QWidget* p) { return new TColoredLabel(p); });
     r.insert(QStringLiteral("TLabel"), [](QWidget* p) { return new TLabel(p); });
     r.insert(QStringLiteral("TVScrollBar"), [](QWidget* p) { return new TVScrollBar(p); });
+    r.insert(QStringLiteral("TAnimatedImage"), [](QWidget* p) { return new TAnimatedImage(p); });
     return r;
   }();
   return registry;

@@ -1,0 +1,14 @@
+#pragma once
+// The client's pictures: SVG drawings compiled in and rendered at the
+// screen's pixel ratio, so they stay sharp on high-DPI screens.
+
+#include <QPixmap>
+#include <QString>
+
+namespace zefo {
+
+// The picture "<name>.svg" of the skin at its designed size (or the given
+// one), for the device pixel ratio; a null pixmap for an unknown name.
+QPixmap SkinPixmap(const QString& name, QSize size = QSize(), qreal dpr = 0);
+
+}  // namespace zefo
