@@ -226,7 +226,8 @@ void TDataModule2::Open(const QString& fileName) {
 }
 
 void TDataModule2::Close() {
-  sqlqry1.reset();
+  sqlqry1 = nullptr;
+  FPrepared.clear();
   con1.reset();
   m_transaction = 0;
 }
@@ -246,7 +247,7 @@ bool TDataModule2::VersionMatches() {
   SQLite::Statement& q = ExecuteSql(QStringLiteral("select * from version"));
   if (!q.executeStep()) return false;
   const QString version = QString::fromUtf8(q.getColumn("version").getText());
-  sqlqry1.reset();
+  CloseQuery();
   return version == QLatin1String(kCacheVersion);
 }
 
@@ -256,7 +257,9 @@ bool TDataModule2::IntegrityOk() {
 }
 
 void TDataModule2::CreateSchema() {
-  sqlqry1.reset();
+  // Kept statements would pin the tables about to be dropped.
+  sqlqry1 = nullptr;
+  FPrepared.clear();
   const QStringList tables = TableNames();
   BeginTransaction();
   try {
@@ -314,7 +317,8 @@ void TDataModule2::CommitTransaction() {
 
 void TDataModule2::RollbackTransaction() {
   if (m_transaction == 0 || !con1) return;
-  sqlqry1.reset();
+  CloseQuery();
+  for (auto& kept : FPrepared) kept.second->tryReset();
   const QString name = QStringLiteral("zefo_tx%1").arg(m_transaction);
   try {
     ExecuteSqlDirect(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
@@ -333,17 +337,37 @@ SQLite::Database& TDataModule2::Connection() {
   return *con1;
 }
 
+SQLite::Statement& TDataModule2::Prepared(const QString& sql) {
+  std::unique_ptr<SQLite::Statement>& slot = FPrepared[sql.toStdString()];
+  if (!slot) {
+    slot = std::make_unique<SQLite::Statement>(Connection(), sql.toStdString());
+  } else {
+    slot->tryReset();
+    slot->clearBindings();
+  }
+  return *slot;
+}
+
+void TDataModule2::CloseQuery() {
+  if (sqlqry1) sqlqry1->tryReset();
+  sqlqry1 = nullptr;
+}
+
 SQLite::Statement& TDataModule2::ExecuteSql(const QString& sql, const TSqlParams& params) {
-  sqlqry1.reset();
-  sqlqry1 = std::make_unique<SQLite::Statement>(Connection(), sql.toStdString());
-  Bind(*sqlqry1, params);
-  return *sqlqry1;
+  CloseQuery();
+  SQLite::Statement& q = Prepared(sql);
+  Bind(q, params);
+  sqlqry1 = &q;
+  return q;
 }
 
 void TDataModule2::ExecuteSqlDirect(const QString& sql, const TSqlParams& params) {
-  SQLite::Statement st(Connection(), sql.toStdString());
+  // Statements are prepared once per text and kept; writing a list of a
+  // thousand resources runs the same few texts thousands of times.
+  SQLite::Statement& st = Prepared(sql);
   Bind(st, params);
   st.exec();
+  st.tryReset();
 }
 
 SQLite::Statement& TDataModule2::GetResources() {
@@ -355,7 +379,7 @@ SQLite::Statement& TDataModule2::GetResources() {
 bool TDataModule2::HasResourceRow(const QString& id) {
   SQLite::Statement& q = ExecuteSql(QStringLiteral("select * from resourceinfo where id=?"), {id});
   const bool found = q.executeStep();
-  sqlqry1.reset();
+  CloseQuery();
   return found;
 }
 
@@ -384,7 +408,7 @@ void TDataModule2::AddResource(const IResourceInfo& res) {
   SQLite::Statement& link = ExecuteSql(
       QStringLiteral("select * from user_resource where user_id=? AND resource_id=?"), {m_userName, id});
   const bool linked = link.executeStep();
-  sqlqry1.reset();
+  CloseQuery();
   if (linked) return;
   ExecuteSqlDirect(QStringLiteral("INSERT INTO `user_resource` (`resource_id`,`user_id`) VALUES (?,?)"),
                    {id, m_userName});

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace SQLite {
@@ -76,6 +78,8 @@ class TDataModule2 {
 
  private:
   SQLite::Database& Connection();
+  SQLite::Statement& Prepared(const QString& sql);
+  void CloseQuery();
   void Open(const QString& fileName);
   void Close();
   bool VersionMatches();
@@ -86,7 +90,9 @@ class TDataModule2 {
   void WriteResourceColumns(const IResourceInfo& res, bool insert);
 
   std::unique_ptr<SQLite::Database> con1;
-  std::unique_ptr<SQLite::Statement> sqlqry1;
+  // Prepared statements by text; sqlqry1 is the one currently reading.
+  std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> FPrepared;
+  SQLite::Statement* sqlqry1 = nullptr;
   // Depth of the open savepoints; 0 when no transaction is open.
   int m_transaction = 0;
   QString m_userName;

@@ -1,0 +1,80 @@
+// The local cache writing a follow list of 1,000 resources: a whole new
+// list (1,000 removals and 1,000 additions), the same list again (1,000
+// updates), and loading it for a user.
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "DBResources.h"
+#include "LocalCache.h"
+
+namespace {
+
+using namespace zefo;
+
+constexpr int kResources = 1000;
+
+void Fill(TCollection& list, char tag) {
+  for (int i = 0; i < kResources; ++i) {
+    auto r = std::make_shared<TResourceInfo>();
+    r->FdwResID = QStringLiteral("%1%2").arg(QLatin1Char(tag)).arg(i, 6, 10, QLatin1Char('0'));
+    r->FstrResName = QStringLiteral("剧名 %1").arg(i);
+    r->FRegion = QStringLiteral("大陆");
+    r->FClass = QStringLiteral("古装");
+    r->FdwTotalepisode = 40;
+    r->FdwCurentepisode = i % 40;
+    r->FstrUpdateTime = QStringLiteral("2026-05-01 20:15:00");
+    r->FstrPoster = QStringLiteral("http://img.example/p/") + r->FdwResID + QStringLiteral(".jpg");
+    r->FstrSummary = QString(200, QChar(0x5267));
+    r->FstrStatus = QStringLiteral("更新至 12");
+    r->FnYear = QStringLiteral("2026");
+    list.Add(r->FdwResID, r);
+  }
+}
+
+struct TCacheFixture {
+  QTemporaryDir dir;
+  TDataModule2 db;
+  std::unique_ptr<TDBResources> cache;
+  TCollection a, b;
+
+  TCacheFixture() {
+    if (!db.init(dir.filePath(QStringLiteral("cache.db")))) std::abort();
+    cache = std::make_unique<TDBResources>(db);
+    cache->SetUserName(QStringLiteral("bench"));
+    Fill(a, 'a');
+    Fill(b, 'b');
+  }
+};
+
+void BM_AssignNewList1000(benchmark::State& state) {
+  TCacheFixture f;
+  f.cache->Assign(f.a);
+  bool useB = true;
+  for (auto _ : state) {
+    f.cache->Assign(useB ? f.b : f.a);
+    useB = !useB;
+  }
+  state.SetItemsProcessed(state.iterations() * kResources);
+}
+BENCHMARK(BM_AssignNewList1000)->Unit(benchmark::kMillisecond);
+
+void BM_AssignSameList1000(benchmark::State& state) {
+  TCacheFixture f;
+  f.cache->Assign(f.a);
+  for (auto _ : state) f.cache->Assign(f.a);
+  state.SetItemsProcessed(state.iterations() * kResources);
+}
+BENCHMARK(BM_AssignSameList1000)->Unit(benchmark::kMillisecond);
+
+void BM_LoadUser1000(benchmark::State& state) {
+  TCacheFixture f;
+  f.cache->Assign(f.a);
+  for (auto _ : state) f.cache->SetUserName(QStringLiteral("bench"));
+  state.SetItemsProcessed(state.iterations() * kResources);
+}
+BENCHMARK(BM_LoadUser1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
