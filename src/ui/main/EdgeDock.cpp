@@ -1,0 +1,310 @@
+#include "EdgeDock.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+#include "CommonLog.h"
+#include "Config.h"
+#include "Delays.h"
+
+namespace zefo {
+namespace {
+
+// The unfold steps slow down near the edge: +80, then +60, then +30, and the
+// last tick lands on the screen top.
+constexpr int kUnfoldStopAbove = -30;
+constexpr int kUnfoldSlowAbove = -50;
+constexpr int kUnfoldMediumAbove = -80;
+constexpr int kUnfoldSlowStep = 30;
+constexpr int kUnfoldMediumStep = 60;
+
+QTimer* MakeTimer(QObject* parent, TDelay delay) {
+  auto* timer = new QTimer(parent);
+  timer->setInterval(DelayMs(delay));
+  return timer;
+}
+
+}  // namespace
+
+THitBand HitTestBand(int screenY, int top, int height, bool folded) {
+  if (folded && top < 0) return THitBand::None;
+  if (screenY <= top + kSizingBand) return THitBand::Top;
+  if (screenY >= top + height - kSizingBand) return THitBand::Bottom;
+  return THitBand::None;
+}
+
+int RestoredHeight(int stored, int maxHeight) {
+  int height = std::max(stored, kMinTrackHeight);
+  if (maxHeight >= kMinTrackHeight) height = std::min(height, maxHeight);
+  return height;
+}
+
+TEdgeDock::TEdgeDock(QWidget* window)
+    : QObject(window),
+      FWindow(window),
+      FCursorPos([] { return QCursor::pos(); }),
+      FSystemMove([](QWindow* w) { return w && w->startSystemMove(); }),
+      FSystemResize([](QWindow* w, Qt::Edges edges) { return w && w->startSystemResize(edges); }),
+      TimerFold(MakeTimer(this, TDelay::FoldTick)),
+      TimerUnFold(MakeTimer(this, TDelay::FoldTick)),
+      TimerMouseInClient(MakeTimer(this, TDelay::PointerTest)) {
+  connect(TimerFold, &QTimer::timeout, this, &TEdgeDock::TimerFoldTimer);
+  connect(TimerUnFold, &QTimer::timeout, this, &TEdgeDock::TimerUnFoldTimer);
+  connect(TimerMouseInClient, &QTimer::timeout, this, &TEdgeDock::TimerMouseInClientTimer);
+  FWindow->setMinimumHeight(kMinTrackHeight);
+  TimerMouseInClient->start();
+  qApp->installEventFilter(this);
+}
+
+TEdgeDock::~TEdgeDock() { qApp->removeEventFilter(this); }
+
+void TEdgeDock::AddDragHandle(QWidget* handle) {
+  if (handle && handle->window() == FWindow) FDragHandles.append(handle);
+}
+
+void TEdgeDock::SetCursorPosSource(TCursorPos source) {
+  if (source) FCursorPos = std::move(source);
+}
+void TEdgeDock::SetSystemMove(TSystemMove move) {
+  if (move) FSystemMove = std::move(move);
+}
+void TEdgeDock::SetSystemResize(TSystemResize resize) {
+  if (resize) FSystemResize = std::move(resize);
+}
+
+int TEdgeDock::Top() const { return FWindow->y(); }
+bool TEdgeDock::FoldRunning() const { return TimerFold->isActive(); }
+bool TEdgeDock::UnfoldRunning() const { return TimerUnFold->isActive(); }
+bool TEdgeDock::PointerTestRunning() const { return TimerMouseInClient->isActive(); }
+bool TEdgeDock::TimerRuns() const { return TimerFold->isActive() || TimerUnFold->isActive(); }
+
+TDockState TEdgeDock::State() const {
+  if (TimerFold->isActive()) return TDockState::Folding;
+  if (TimerUnFold->isActive()) return TDockState::Unfolding;
+  if (!FFolded) return TDockState::Free;
+  return Top() < 0 ? TDockState::DockedAway : TDockState::DockedOpen;
+}
+
+void TEdgeDock::SetTop(int top) { FWindow->move(FWindow->x(), top); }
+
+void TEdgeDock::StartFold() {
+  TimerUnFold->stop();
+  TimerFold->start();
+}
+
+void TEdgeDock::StartUnfoldIfFolded() {
+  if (FFolded && !TimerRuns()) TimerUnFold->start();
+}
+
+void TEdgeDock::StartUnfold() { StartUnfoldIfFolded(); }
+
+void TEdgeDock::WindowHidden() {
+  // A hidden window must come back whole: a fold still running would set the
+  // docked state again behind the user's back, and a window hidden while
+  // slid up would return out of reach.
+  TimerFold->stop();
+  TimerUnFold->stop();
+  FFolded = false;
+  if (Top() < 0) SetTop(0);
+}
+
+void TEdgeDock::Dropped() {
+  if (Top() > kDockDropTop) {
+    FFolded = false;
+    LogLow(QStringLiteral("TEdgeDock.Dropped: free at top %1").arg(Top()));
+  } else {
+    StartFold();
+  }
+}
+
+void TEdgeDock::TimerFoldTimer() {
+  TimerUnFold->stop();
+  const int dockedTop = kDockStrip - FWindow->height();
+  // At or past the docked position: snap to it. A fold that starts while the
+  // window is already docked away must not slide it off the screen.
+  if (Top() <= dockedTop) {
+    TimerFold->stop();
+    SetTop(dockedTop);
+    FFolded = true;
+    TimerMouseInClient->stop();
+    return;
+  }
+  SetTop(Top() - kFoldStep);
+}
+
+void TEdgeDock::TimerUnFoldTimer() {
+  TimerFold->stop();
+  if (!FFolded) {
+    TimerUnFold->stop();
+    return;
+  }
+  const int top = Top();
+  if (top > kUnfoldStopAbove) {
+    TimerUnFold->stop();
+    SetTop(0);
+    TimerMouseInClient->start();
+  } else if (top > kUnfoldSlowAbove) {
+    SetTop(top + kUnfoldSlowStep);
+  } else if (top > kUnfoldMediumAbove) {
+    SetTop(top + kUnfoldMediumStep);
+  } else {
+    SetTop(top + kFoldStep);
+  }
+}
+
+void TEdgeDock::TimerMouseInClientTimer() { TestPointerOutside(); }
+
+void TEdgeDock::PointerLeft() { TestPointerOutside(); }
+
+void TEdgeDock::TestPointerOutside() {
+  // While a drag runs the pointer may trail the window; the drop decides.
+  if (!FFolded || TimerRuns() || FDrag != TDrag::None) return;
+  const QPoint client = FWindow->mapFromGlobal(FCursorPos());
+  if (!FWindow->rect().contains(client)) StartFold();
+}
+
+void TEdgeDock::PointerMoved(const QPoint& globalPos) {
+  if (FWindow->isVisible() && !FWindow->isActiveWindow()) FWindow->activateWindow();
+  UpdateSizingCursor(HitTestBand(globalPos.y(), Top(), FWindow->height(), FFolded));
+  const int clientY = FWindow->mapFromGlobal(globalPos).y();
+  if (clientY > FWindow->height() - kSizingBand) StartUnfoldIfFolded();
+}
+
+void TEdgeDock::UpdateSizingCursor(THitBand band) {
+  const bool sizing = band != THitBand::None;
+  if (sizing == FSizingCursor) return;
+  FSizingCursor = sizing;
+  if (sizing)
+    FWindow->setCursor(Qt::SizeVerCursor);
+  else
+    FWindow->unsetCursor();
+}
+
+bool TEdgeDock::IsDragSource(QWidget* widget, const QPoint& localPos) const {
+  // Only a press on the surface itself counts: presses that a child ignored
+  // come up to its parent, and those are not presses on the background.
+  const bool candidate =
+      widget == FWindow || std::any_of(FDragHandles.begin(), FDragHandles.end(),
+                                       [widget](const QPointer<QWidget>& h) { return h == widget; });
+  return candidate && widget->childAt(localPos) == nullptr;
+}
+
+bool TEdgeDock::MousePressed(QWidget* widget, QMouseEvent* event) {
+  // A new press means any earlier move loop is over.
+  if (FDrag == TDrag::System) EndDrag();
+  if (event->button() != Qt::LeftButton || FDrag != TDrag::None) return false;
+  const QPoint global = event->globalPosition().toPoint();
+  const THitBand band = HitTestBand(global.y(), Top(), FWindow->height(), FFolded);
+  if (band != THitBand::None) return BeginResize(band, global);
+  if (IsDragSource(widget, event->position().toPoint())) BeginDrag(global);
+  return false;
+}
+
+void TEdgeDock::BeginDrag(const QPoint& globalPos) {
+  TimerFold->stop();
+  TimerUnFold->stop();
+  FDragStartGlobal = globalPos;
+  FDragStartGeometry = FWindow->frameGeometry();
+  FDrag = FSystemMove(FWindow->windowHandle()) ? TDrag::System : TDrag::Manual;
+}
+
+bool TEdgeDock::BeginResize(THitBand band, const QPoint& globalPos) {
+  const Qt::Edges edge = band == THitBand::Top ? Qt::TopEdge : Qt::BottomEdge;
+  if (FSystemResize(FWindow->windowHandle(), edge)) return true;
+  FDragStartGlobal = globalPos;
+  FDragStartGeometry = FWindow->geometry();
+  FDrag = band == THitBand::Top ? TDrag::ResizeTop : TDrag::ResizeBottom;
+  return true;
+}
+
+void TEdgeDock::MouseMovedWhileDragging(const QPoint& globalPos) {
+  const int dy = globalPos.y() - FDragStartGlobal.y();
+  const QRect& start = FDragStartGeometry;
+  const int minH = std::max(FWindow->minimumHeight(), kMinTrackHeight);
+  const int maxH = std::max(FWindow->maximumHeight(), minH);
+  switch (FDrag) {
+    case TDrag::Manual:
+      FWindow->move(start.topLeft() + (globalPos - FDragStartGlobal));
+      break;
+    case TDrag::ResizeBottom:
+      FWindow->resize(start.width(), std::clamp(start.height() + dy, minH, maxH));
+      break;
+    case TDrag::ResizeTop: {
+      // The bottom edge stays where it is.
+      const int height = std::clamp(start.height() - dy, minH, maxH);
+      FWindow->setGeometry(start.x(), start.bottom() + 1 - height, start.width(), height);
+      break;
+    }
+    case TDrag::None:
+    case TDrag::System:
+      break;
+  }
+}
+
+void TEdgeDock::EndDrag() {
+  const TDrag drag = FDrag;
+  FDrag = TDrag::None;
+  if (drag == TDrag::Manual || drag == TDrag::System) Dropped();
+}
+
+void TEdgeDock::RestoreHeight(const TConfig& config) {
+  const QScreen* screen = FWindow->screen();
+  const int maxHeight = screen ? screen->virtualGeometry().height() : 0;
+  FWindow->resize(FWindow->width(), RestoredHeight(config.Height(), maxHeight));
+}
+
+void TEdgeDock::StoreHeight(TConfig& config) const { config.SetHeight(FWindow->height()); }
+
+bool TEdgeDock::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::Enter && type != QEvent::Leave)
+    return false;
+  if (!watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget->window() != FWindow) return false;
+
+  switch (type) {
+    case QEvent::Enter:
+      if (widget != FWindow) return false;
+      // Coming back after the platform's move loop: the window was dropped.
+      if (FDrag == TDrag::System) EndDrag();
+      StartUnfoldIfFolded();
+      return false;
+    case QEvent::Leave:
+      if (widget == FWindow) PointerLeft();
+      return false;
+    case QEvent::MouseButtonPress:
+      return MousePressed(widget, static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+      if (FDrag != TDrag::None && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) EndDrag();
+      return false;
+    default:
+      break;
+  }
+
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  const QPoint global = mouse->globalPosition().toPoint();
+  if (FDrag == TDrag::System) {
+    // The platform ran the move loop; the first bare move after it is the drop.
+    if (mouse->buttons() != Qt::NoButton) return false;
+    EndDrag();
+  } else if (FDrag != TDrag::None) {
+    if (mouse->buttons() & Qt::LeftButton) {
+      MouseMovedWhileDragging(global);
+      return false;
+    }
+    // The release went elsewhere: the drag is over.
+    EndDrag();
+  }
+  PointerMoved(global);
+  return false;
+}
+
+}  // namespace zefo
