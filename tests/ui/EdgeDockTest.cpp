@@ -345,6 +345,14 @@ TEST_F(EdgeDockTest, PointerOutsideTheOpenDockedWindowFoldsItWithoutALeaveReport
   ProcessUntil([this] { return dock_->State() == TDockState::DockedAway; });
   EXPECT_EQ(dock_->State(), TDockState::DockedAway);
   EXPECT_EQ(dock_->Top(), 2 - kHeight);
+
+  // Back on the strip: the timers slide it out and the pointer test resumes.
+  pointer_ = Global(QPoint(100, kHeight - 1));
+  Hover(window_.get(), pointer_);
+  ProcessUntil([this] { return dock_->State() == TDockState::DockedOpen; });
+  EXPECT_EQ(dock_->State(), TDockState::DockedOpen);
+  EXPECT_EQ(dock_->Top(), 0);
+  EXPECT_TRUE(dock_->PointerTestRunning());
 }
 
 TEST_F(EdgeDockTest, LeaveReportFoldsOnlyWhenThePointerIsReallyOutside) {

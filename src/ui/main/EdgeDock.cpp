@@ -65,7 +65,9 @@ TEdgeDock::TEdgeDock(QWidget* window)
 TEdgeDock::~TEdgeDock() { qApp->removeEventFilter(this); }
 
 void TEdgeDock::AddDragHandle(QWidget* handle) {
-  if (handle && handle->window() == FWindow) FDragHandles.append(handle);
+  // Presses are matched against the window when they happen, so a handle may
+  // be added before it is placed in the window.
+  if (handle) FDragHandles.append(handle);
 }
 
 void TEdgeDock::SetCursorPosSource(TCursorPos source) {
