@@ -117,6 +117,11 @@ bool TQueryThread::ShutdownAll(int waitMs) {
   return allEnded;
 }
 
+void TQueryThread::ShutdownOnQuit(int waitMs) {
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                   [waitMs] { ShutdownAll(waitMs); });
+}
+
 bool TQueryThread::ShuttingDown() { return g_shuttingDown; }
 
 void TQueryThread::ResetShutdownForTesting() {

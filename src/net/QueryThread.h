@@ -37,6 +37,10 @@ class TQueryThread : public QThread {
   // running transfers are aborted, and the workers are waited for (at most
   // waitMs) and freed. True when every worker ended.
   static bool ShutdownAll(int waitMs);
+  // Main thread, once at start: runs ShutdownAll when the event loop ends
+  // (QCoreApplication::aboutToQuit), while the windows still exist.
+  static void ShutdownOnQuit(int waitMs = kQuitWaitMs);
+  static constexpr int kQuitWaitMs = 5000;
   // Checked by transfers and blocking reads to give up early.
   static bool ShuttingDown();
   // Tests only: accept threads and hand-overs again after ShutdownAll.

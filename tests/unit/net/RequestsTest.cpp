@@ -221,9 +221,9 @@ TEST_F(ServiceTest, QuittingWithSlowRepliesInFlightEndsEveryWorker) {
     auto handler = TOnData::Create([outcome](IOnData& d) { outcome->texts << d.GetData(); });
     TQueryThread::Run(TExecutable::Create(getter, handler), false);
   }
-  // Give the requests a moment to reach the service (it records them on
-  // arrival); quitting works the same if some have not left yet.
-  (void)test::WaitFor([&] { return RequestsTo(QStringLiteral("/resource")).size() == 3; }, 3000);
+  // A moment for the requests to leave (the service records a request only
+  // once it has answered); quitting works the same for any still starting.
+  (void)test::WaitFor([] { return false; }, 200);
   EXPECT_TRUE(TQueryThread::ShutdownAll(10000));  // aborted, not waited for
   EXPECT_EQ(TQueryThread::LiveCount(), 0);
   QCoreApplication::processEvents();

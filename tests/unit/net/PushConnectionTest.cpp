@@ -1,0 +1,212 @@
+// The push state machine against a real router reply over HTTP and a TLS
+// push server on loopback: address query, delivery by kind, reconnects,
+// closing and changes of user. Delays are scaled down; nothing sleeps
+// through a real delay.
+
+#include <gtest/gtest.h>
+
+#include "Delays.h"
+#include "PushConnection.h"
+#include "PushFollowList.h"
+#include "PushTestServer.h"
+#include "PushTestUtil.h"
+#include "Synchronize.h"
+#include "T_ResourceManager.h"
+#include "TestEnv.h"
+
+namespace zefo {
+namespace {
+
+using test::PushPumpFor;
+using test::PushTestCa;
+using test::PushTestRouter;
+using test::PushTestServer;
+using test::PushWaitFor;
+
+constexpr double kScale = 0.01;  // reconnect 30 ms, address retry 50 ms, length wait 300 ms
+
+class RecordingHandler : public IHandleData {
+ public:
+  void HandleData(const QString& data) override { texts << data; }
+  QStringList texts;
+};
+
+class NoDownloads : public IDownloader {
+ public:
+  bool StartDownload(const IDownloadRequestPtr&, const IDownloadCallBackPtr&) override { return false; }
+};
+
+class PushConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitSynchronize();
+    SetDelayScaleForTesting(kScale);
+    qunsetenv("ZEFO_PUSH_INSECURE");
+    qputenv("ZEFO_PUSH_CA_FILE", FCa.WriteCaFile(test::MakeTempDir()).toUtf8());
+    ASSERT_TRUE(FServer.Start(FCa.Issue(QStringLiteral("127.0.0.1"))));
+    ASSERT_TRUE(FRouter.Ok());
+    qputenv("ZEFO_ROUTER_URL", FRouter.Url().toUtf8());
+    FRouter.reply = [this] { return PushTestRouter::AddressReply(FServer.Port()); };
+    FFollowList = TResourceManager::Create(std::make_shared<NoDownloads>());
+    FConnection = std::make_unique<TPushConnection>(
+        [this] { return FUser; },
+        TPushTargets{FRecommend, FWish, std::make_shared<TPushFollowList>(FFollowList)});
+  }
+  void TearDown() override {
+    FConnection.reset();
+    // Every worker of the test ends before the server and router go.
+    EXPECT_TRUE(PushWaitFor([] { return TQueryThread::LiveCount() == 0; }));
+    FServer.Stop();
+    SetDelayScaleForTesting(1.0);
+  }
+
+  // Started and logged in; the first cycle waits for a message.
+  void StartConnected() {
+    FConnection->Start();
+    ASSERT_TRUE(PushWaitFor([&] { return FServer.LiveConnections() == 1 && FServer.KeepAlives(0) >= 1; }));
+  }
+  // Keeps the main thread busy for many reconnect and retry periods.
+  static void PumpSeveralRetryPeriods() { PushPumpFor(20 * DelayMs(TDelay::PushAddressRetry)); }
+
+  QString FUser = QStringLiteral("user1");
+  PushTestCa FCa{QStringLiteral("Zefo test CA")};
+  PushTestServer FServer;
+  PushTestRouter FRouter;
+  std::shared_ptr<RecordingHandler> FRecommend = std::make_shared<RecordingHandler>();
+  std::shared_ptr<RecordingHandler> FWish = std::make_shared<RecordingHandler>();
+  std::shared_ptr<TResourceManager> FFollowList;
+  std::unique_ptr<TPushConnection> FConnection;
+};
+
+const QByteArray kRecommend = R"({"code":1,"message":"recommendlist","result":[{"rid":"r1"}]})";
+const QByteArray kWish = R"({"code":1,"message":"WishList","result":[]})";
+const QByteArray kUpdate =
+    R"({"code":1,"message":"ResourceUpdate","result":[{"rid":"42","resName":"仙剑","updateTime":"2026-12-12 20:00:00","placard":"","updateCount":3}]})";
+
+TEST_F(PushConnectionTest, AsksTheRouterInTheUsersNameAndConnects) {
+  StartConnected();
+  EXPECT_TRUE(FConnection->IpInited());
+  EXPECT_EQ(FConnection->Ip(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(FConnection->Port(), FServer.Port());
+  EXPECT_EQ(FRouter.Users(), QStringList{QStringLiteral("user1")});
+  EXPECT_EQ(FServer.LoginLine(0), QByteArray("user1\r\n"));
+  // A second start for the same user changes nothing.
+  FConnection->Start();
+  PumpSeveralRetryPeriods();
+  EXPECT_EQ(FRouter.Requests(), 1);
+  EXPECT_EQ(FServer.Connections(), 1);
+}
+
+TEST_F(PushConnectionTest, MessagesReachTheirHoldersByKind) {
+  StartConnected();
+  ASSERT_TRUE(
+      FServer.Send({PushTestServer::Frame(kRecommend), PushTestServer::Frame(kWish),
+                    PushTestServer::Frame(R"({"code":0,"message":"WishList"})"),
+                    PushTestServer::Frame(R"({"message":"WishList"})"), PushTestServer::Frame("not json"),
+                    PushTestServer::Frame(R"({"code":1})"), PushTestServer::Frame(kUpdate)}));
+  ASSERT_TRUE(PushWaitFor([&] { return FFollowList->HasItem(QStringLiteral("42")); }));
+  EXPECT_EQ(FRecommend->texts, QStringList{QString::fromUtf8(kRecommend)});
+  EXPECT_EQ(FWish->texts, QStringList{QString::fromUtf8(kWish)});
+  EXPECT_EQ(FFollowList->GetItem(QStringLiteral("42"))->GetResName(), QStringLiteral("仙剑"));
+  EXPECT_EQ(FFollowList->GetItem(QStringLiteral("42"))->GetUpdateCount(), 3);
+  // Dropped messages left the connection as it was.
+  EXPECT_EQ(FServer.Connections(), 1);
+  EXPECT_EQ(FServer.LiveConnections(), 1);
+}
+
+TEST_F(PushConnectionTest, RouterFailuresAreRetriedUntilAnAddressArrives) {
+  int answered = 0;
+  FRouter.reply = [&] {
+    ++answered;
+    if (answered == 1) return QByteArray(R"({"code":0,"message":"busy"})");
+    if (answered == 2) return QByteArray("<html>");
+    return PushTestRouter::AddressReply(FServer.Port());
+  };
+  StartConnected();
+  EXPECT_EQ(FRouter.Requests(), 3);
+}
+
+TEST_F(PushConnectionTest, UnreachableRouterIsRetried) {
+  FRouter.status = 500;
+  FConnection->Start();
+  ASSERT_TRUE(PushWaitFor([&] { return FRouter.Requests() >= 3; }));
+  FRouter.status = 200;
+  ASSERT_TRUE(PushWaitFor([&] { return FServer.LiveConnections() == 1; }));
+}
+
+TEST_F(PushConnectionTest, ServerRestartIsSurvivedByReconnecting) {
+  test::PushLogCapture log;
+  StartConnected();
+  const int port = FServer.Port();
+  FServer.Stop();
+  ASSERT_TRUE(FServer.Start(FCa.Issue(QStringLiteral("127.0.0.1")), port));
+  ASSERT_TRUE(PushWaitFor([&] { return FServer.LiveConnections() == 1; }));
+  EXPECT_GE(FRouter.Requests(), 2);  // a new address query after the break
+  EXPECT_TRUE(log.Contains(QStringLiteral("TMainForm.OnSocketDisconnected")));
+  ASSERT_TRUE(FServer.Send(PushTestServer::Frame(kWish)));
+  EXPECT_TRUE(PushWaitFor([&] { return FWish->texts.size() == 1; }));
+}
+
+TEST_F(PushConnectionTest, WrongCertificateIsRefusedAndStartsOver) {
+  FServer.Stop();
+  ASSERT_TRUE(FServer.Start(PushTestCa::SelfSigned(QStringLiteral("127.0.0.1"))));
+  FConnection->Start();
+  ASSERT_TRUE(PushWaitFor([&] { return FServer.HandshakeFailures() >= 2 && FRouter.Requests() >= 2; }));
+  EXPECT_EQ(FServer.Connections(), 0);
+}
+
+TEST_F(PushConnectionTest, ClosingWhileConnectedMakesNoNewAddressQuery) {
+  StartConnected();
+  FConnection->Close();
+  FServer.DropAll();  // the connection's last cycle may even fail now
+  PumpSeveralRetryPeriods();
+  EXPECT_EQ(FRouter.Requests(), 1);
+  EXPECT_EQ(FServer.Connections(), 1);
+  EXPECT_TRUE(PushWaitFor([&] { return FServer.LiveConnections() == 0 && TQueryThread::LiveCount() == 0; }));
+}
+
+TEST_F(PushConnectionTest, UserSwitchLeavesExactlyOneConnection) {
+  StartConnected();
+  FConnection->StopPush();
+  EXPECT_FALSE(FConnection->IpInited());
+  FUser = QStringLiteral("user2");
+  FConnection->Start();
+  ASSERT_TRUE(PushWaitFor([&] { return FServer.Connections() == 2 && FServer.LiveConnections() == 1; }));
+  PumpSeveralRetryPeriods();
+  EXPECT_EQ(FServer.Connections(), 2);
+  EXPECT_EQ(FServer.LiveConnections(), 1);
+  EXPECT_EQ(FServer.LoginLine(1), QByteArray("user2\r\n"));
+  EXPECT_EQ(FRouter.Users(), (QStringList{QStringLiteral("user1"), QStringLiteral("user2")}));
+}
+
+TEST_F(PushConnectionTest, AStoppedConnectionThatFailsStartsNoSecondOne) {
+  test::PushLogCapture log;
+  // A connection that is about to fail (nothing listens there)...
+  PushTestServer nobody;
+  ASSERT_TRUE(nobody.Start(FCa.Issue(QStringLiteral("127.0.0.1"))));
+  const int deadPort = nobody.Port();
+  nobody.Stop();
+  FConnection->OnIp(QStringLiteral("127.0.0.1"), deadPort);
+  // ...is stopped before its failure reaches the main thread, and the next
+  // user starts at once.
+  FConnection->StopPush();
+  FUser = QStringLiteral("user2");
+  FConnection->Start();
+  ASSERT_TRUE(PushWaitFor([&] { return FServer.LiveConnections() == 1; }));
+  PumpSeveralRetryPeriods();
+  EXPECT_TRUE(log.Contains(QStringLiteral("a stopped connection ended")));
+  EXPECT_EQ(FRouter.Requests(), 1);
+  EXPECT_EQ(FServer.Connections(), 1);
+  EXPECT_EQ(FServer.LiveConnections(), 1);
+}
+
+TEST_F(PushConnectionTest, MessageOfAStoppedConnectionIsNotDelivered) {
+  StartConnected();
+  ASSERT_TRUE(FServer.Send(PushTestServer::Frame(kWish)));
+  FConnection->StopPush();  // before the main thread took the message
+  PumpSeveralRetryPeriods();
+  EXPECT_TRUE(FWish->texts.isEmpty());
+}
+
+}  // namespace
+}  // namespace zefo
