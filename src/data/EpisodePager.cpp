@@ -118,17 +118,19 @@ void TPager::Reset() {
 
 void TDatePager::LoadAllEp(const QStringList& keys) {
   TPagerBase::LoadAllEp(keys);
-  for (auto it = FEps.rbegin(); it != FEps.rend(); ++it) {
-    if (const auto date = DateKeyToDate(QString::number(*it))) {
-      FMax = *date;
-      break;
-    }
-  }
+  // The earliest and latest date, not the dates of the smallest and largest
+  // numbers: a date with sub-episode digits is a larger number than any
+  // plain date, whatever its day.
+  QDate first, last;
   for (const int64_t n : FEps) {
-    if (const auto date = DateKeyToDate(QString::number(n))) {
-      FMin = *date;
-      break;
-    }
+    const auto date = DateKeyToDate(QString::number(n));
+    if (!date) continue;
+    if (!first.isValid() || *date < first) first = *date;
+    if (!last.isValid() || *date > last) last = *date;
+  }
+  if (first.isValid()) {
+    FMin = first;
+    FMax = last;
   }
 }
 

@@ -79,6 +79,8 @@ class TPager : public TPagerBase {
 // Dated episodes, chosen by Year and Month.
 class TDatePager : public TPagerBase {
  public:
+  // FMin and FMax become the earliest and the latest date among the date
+  // keys; a load without any date key keeps them.
   void LoadAllEp(const QStringList& keys) override;
   // Every number whose text begins with "%d%.2d" of Year and Month.
   void QueryCurEps(QStringList& list) const override;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Downloader.h"
+#include "NetInterfaces.h"
 #include "ResourceInfo.h"
 
 namespace zefo {
@@ -51,6 +52,7 @@ using IResourceMgrPtr = std::shared_ptr<IResourceMgr>;
 // Create it with std::make_shared (or Create): a running poster download
 // holds the manager through its callback until the completion has run.
 class TResourceMgr : public IResourceMgr,
+                     public IHandleData,
                      public IDownloadCallBack,
                      public std::enable_shared_from_this<TResourceMgr> {
  public:
@@ -74,7 +76,7 @@ class TResourceMgr : public IResourceMgr,
 
   // Main thread: a resource-list text. A faulty object ends the list: the
   // records before it stay and are reported, the rest is not applied.
-  void HandleData(const QString& data);
+  void HandleData(const QString& data) override;
 
   void OnBegin(int64_t) override {}
   void OnWork(int64_t) override {}

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "DataTestSupport.h"
 #include "T_CollectionSubject.h"
 
 namespace zefo {
 namespace {
+
+using test::Ids;
 
 IIDElementPtr Record(const QString& id, const QString& name = {}) {
   auto info = std::make_shared<TResourceInfo>();
@@ -18,13 +21,6 @@ IIDElementPtr Record(const QString& id, const QString& name = {}) {
 
 void Fill(ICollection& c, const QStringList& ids, const QString& tag = {}) {
   for (const QString& id : ids) c.Add(id, Record(id, tag + id));
-}
-
-QStringList Ids(const ICollection& c) {
-  QStringList ids;
-  for (const auto& pair : c.toArray()) ids << pair.first;
-  ids.sort();
-  return ids;
 }
 
 class TRecorder : public IObserver {

@@ -13,6 +13,7 @@
 
 #include "Defines.h"
 #include "Downloader.h"
+#include "I_Collection.h"
 #include "PosterStore.h"
 #include "Synchronize.h"
 #include "TestEnv.h"
@@ -52,6 +53,14 @@ inline QByteArray ReadFile(const QString& path) {
 
 inline QStringList PosterFolderEntries() {
   return QDir(GetPosterDir()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The ids of a collection, sorted.
+inline QStringList Ids(const ICollection& c) {
+  QStringList ids;
+  for (const auto& pair : c.toArray()) ids << pair.first;
+  ids.sort();
+  return ids;
 }
 
 // Runs the event loop until done() holds or the deadline passes.
