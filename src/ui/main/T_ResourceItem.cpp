@@ -1,0 +1,288 @@
+#include "T_ResourceItem.h"
+
+#include <QCursor>
+#include <QDateTime>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "AnimatedImage.h"
+#include "CommonLog.h"
+#include "Defines.h"
+#include "ImageButton.h"
+#include "ImageSwitch.h"
+#include "ListItemTemplates.h"
+#include "QualityImage.h"
+
+namespace zefo {
+namespace {
+
+const QColor kHighlight(0xE0, 0xE0, 0xE0);
+constexpr int kShortEpisodeLength = 8;
+
+}  // namespace
+
+std::function<QPoint()> TResourceItem::CursorPos = [] { return QCursor::pos(); };
+
+QString ShortEpisode(const QString& episode) { return episode.left(kShortEpisodeLength); }
+
+TResourceItem::TResourceItem(QWidget* root, TResourceListItemForm* form) : TItemPanel(root, form) {
+  SetParentBackground(false);
+  Poster = FindCloneAs<TQualityImage>(form->ImagePoster);
+  Mask = FindCloneAs<TQualityImage>(form->ImageMask);
+  ResName = FindCloneAs<QLabel>(form->LabelName);
+  Status = FindCloneAs<QLabel>(form->LabelStatus);
+  Status2 = FindCloneAs<QLabel>(form->LabelStatus2);
+  NumBG = FindCloneAs<TQualityImage>(form->NumBG);
+  Num = FindCloneAs<QLabel>(form->Num);
+  Follow = FindCloneAs<TImageSwitch>(form->ButtonFollow);
+  Play = FindCloneAs<TImageButton>(form->ButtonPlay);
+  Next = FindCloneAs<TImageButton>(form->ButtonNext);
+  ResName->clear();
+  Status->clear();
+  Status2->clear();
+  SetFollowed(false);
+  ApplyEvents();
+}
+
+void TResourceItem::DoOpen() {
+  if (OnOpen) OnOpen(FResInfo);
+}
+void TResourceItem::DoPlay() {
+  if (OnPlay) OnPlay(FResInfo);
+}
+void TResourceItem::DoNext() {
+  if (OnNext) OnNext(FResInfo);
+}
+
+bool TResourceItem::PointerInside() const { return rect().contains(mapFromGlobal(CursorPos())); }
+
+void TResourceItem::ApplyEvents() {
+  for (QWidget* part : ChildWidgets(this)) part->installEventFilter(this);
+  if (Follow) connect(Follow, &TImageSwitch::clicked, this, &TResourceItem::FollowSwitchClick);
+  if (Play) connect(Play, &TImageButton::clicked, this, &TResourceItem::DoPlay);
+  if (Next) connect(Next, &TImageButton::clicked, this, &TResourceItem::DoNext);
+  for (QWidget* part : ChildWidgets(this)) {
+    if (auto* button = qobject_cast<TImageButton*>(part); button && button != Play && button != Next)
+      connect(button, &TImageButton::clicked, this, &TResourceItem::DoOpen);
+    if (auto* sw = qobject_cast<TImageSwitch*>(part); sw && sw != Follow)
+      connect(sw, &TImageSwitch::clicked, this, &TResourceItem::DoOpen);
+  }
+}
+
+bool TResourceItem::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Enter:
+      if (PointerInside()) ItemIn();
+      break;
+    case QEvent::Leave:
+      // Moving from a part onto the entry itself keeps the highlight.
+      if (!PointerInside()) ItemOut();
+      break;
+    case QEvent::MouseButtonRelease: {
+      auto* me = static_cast<QMouseEvent*>(event);
+      auto* w = qobject_cast<QWidget*>(watched);
+      // Switches and buttons raise their own clicks.
+      if (me->button() == Qt::LeftButton && w && !qobject_cast<TImageSwitch*>(w) &&
+          !qobject_cast<TImageButton*>(w) && w->rect().contains(me->position().toPoint()))
+        DoOpen();
+      break;
+    }
+    default:
+      break;
+  }
+  return TItemPanel::eventFilter(watched, event);
+}
+
+void TResourceItem::enterEvent(QEnterEvent* event) {
+  ItemIn();
+  TItemPanel::enterEvent(event);
+}
+
+void TResourceItem::leaveEvent(QEvent* event) {
+  if (!PointerInside()) ItemOut();
+  TItemPanel::leaveEvent(event);
+}
+
+void TResourceItem::ItemIn() {
+  SetColor(kHighlight);
+  if (FResInfo && !FResInfo->GetLastPlayedEp().isEmpty()) {
+    Next->show();
+    Play->show();
+  }
+}
+
+void TResourceItem::ItemOut() {
+  SetColor(Qt::white);
+  Next->hide();
+  Play->hide();
+}
+
+void TResourceItem::FollowSwitchClick() {
+  if (FFollowed) {
+    if (OnNoFollow) OnNoFollow(FResInfo);
+  } else if (OnFollow) {
+    OnFollow(FResInfo);
+    SetFollowed(true);
+    Follow->hide();
+  }
+}
+
+void TResourceItem::SetFollowed(bool value) {
+  FFollowed = value;
+  ItemIn();
+  ItemOut();
+}
+
+void TResourceItem::SetData(const IResourceInfoPtr& info) {
+  FResInfo = info;
+  if (!info) return;
+  const QString posterFile = info->GetPosterFile();
+  if (!posterFile.isEmpty() && QFile::exists(posterFile)) {
+    const QPixmap picture(posterFile);
+    if (picture.isNull()) {
+      // A broken file is dropped so the poster is downloaded again.
+      LogError(QStringLiteral("TResourceItem.SetData: cannot load %1").arg(posterFile));
+      QFile::remove(posterFile);
+      info->SetPosterFile(QString());
+    } else {
+      Poster->SetPicture(picture);
+    }
+  }
+  ResName->setText(info->GetResName());
+  if (!info->GetLastPlayedEp().isEmpty())
+    Status->setText(QStringLiteral("上次看到") + info->GetLastPlayedEp());
+  ResID = info->GetResID();
+}
+
+// Follow list ------------------------------------------------------------
+
+void TSubsListResourceItem::SetData(const IResourceInfoPtr& info) {
+  TResourceItem::SetData(info);
+  if (!info) return;
+  const bool unread = info->GetUpdateCount() > 0;
+  NumBG->setVisible(unread);
+  Num->setVisible(unread);
+  Status->setText(info->GetStatus());
+  RefreshTimeDisplay();
+}
+
+void TSubsListResourceItem::RefreshTimeDisplay() {
+  if (!FResInfo) return;
+  const TPlayStatus status = FResInfo->GetPlayStatus();
+  if (status == psUpdating || status == psEnd)
+    Status2->setText(RelativeTimeFromText(FResInfo->GetUpdateTime()));
+}
+
+void TSubsListResourceItem::ItemIn() {
+  TResourceItem::ItemIn();
+  if (FResInfo && !FResInfo->GetLastPlayedEp().isEmpty()) {
+    Status2->hide();
+    Status->setText(QStringLiteral("上次看到 ") + ShortEpisode(FResInfo->GetLastPlayedEp()));
+  }
+}
+
+void TSubsListResourceItem::ItemOut() {
+  TResourceItem::ItemOut();
+  Status2->show();
+  if (FResInfo) Status->setText(FResInfo->GetStatus());
+}
+
+void TSubsListResourceItem::MarkAsRead() {
+  if (!FResInfo) return;
+  FResInfo->MarkAsRead();
+  SetData(FResInfo);
+}
+
+int TSubsListResourceItem::UpdateCount() const { return FResInfo ? FResInfo->GetUpdateCount() : 0; }
+
+QDateTime TSubsListResourceItem::UpdateDateTime() const {
+  if (!FResInfo) return QDateTime();
+  const QString text = FResInfo->GetUpdateTime().trimmed();
+  for (const char* format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"}) {
+    const QDateTime t = QDateTime::fromString(text, QLatin1String(format));
+    if (t.isValid()) return t;
+  }
+  return QDateTime();
+}
+
+// Recently watched -------------------------------------------------------
+
+void TRecentResourceItem::SetData(const IResourceInfoPtr& info) {
+  TResourceItem::SetData(info);
+  Status2->hide();
+  if (info && !info->GetLastPlayedEp().isEmpty())
+    Status->setText(QStringLiteral("上次看到 ") + ShortEpisode(info->GetLastPlayedEp()));
+}
+
+void TRecentResourceItem::ItemIn() {
+  TResourceItem::ItemIn();
+  if (!FFollowed) Follow->show();
+}
+
+void TRecentResourceItem::ItemOut() {
+  TResourceItem::ItemOut();
+  Follow->hide();
+}
+
+// Loading and adding entries --------------------------------------------
+
+TLoadingItem::TLoadingItem(QWidget* root, TLoadingForm* form) : TItemPanel(root, form) {
+  FImg = FindCloneAs<TAnimatedImage>(form->Img);
+  FLabel = FindCloneAs<QLabel>(form->Label);
+}
+
+void TLoadingItem::SetText(const QString& text) { FLabel->setText(text); }
+
+TAddingItem::TAddingItem(QWidget* root, TAddingItemForm* form) : TItemPanel(root, form) {
+  lbl1 = FindCloneAs<QLabel>(form->lbl1);
+  Image2 = FindCloneAs<TQualityImage>(form->Image2);
+  Label1 = FindCloneAs<QLabel>(form->Label1);
+  img1 = FindCloneAs<TQualityImage>(form->img1);
+  setCursor(Qt::PointingHandCursor);
+  SetParentBackground(true);
+  for (QWidget* part :
+       {static_cast<QWidget*>(lbl1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Label1)})
+    part->installEventFilter(this);
+}
+
+void TAddingItem::ApplyEvent() {
+  // The labels and pictures leave clicks to their parent, so a click on any
+  // of them reaches the entry's own handler.
+  for (QWidget* part :
+       {static_cast<QWidget*>(lbl1), static_cast<QWidget*>(Image2), static_cast<QWidget*>(Label1)})
+    part->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+}
+
+void TAddingItem::Highlight(bool on) {
+  if (on) {
+    SetParentBackground(false);
+    SetColor(kHighlight);
+  } else {
+    SetParentBackground(true);
+  }
+}
+
+bool TAddingItem::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Enter) Highlight(true);
+  if (event->type() == QEvent::Leave && !rect().contains(mapFromGlobal(TResourceItem::CursorPos())))
+    Highlight(false);
+  return TItemPanel::eventFilter(watched, event);
+}
+
+void TAddingItem::enterEvent(QEnterEvent* event) {
+  Highlight(true);
+  TItemPanel::enterEvent(event);
+}
+
+void TAddingItem::leaveEvent(QEvent* event) {
+  Highlight(false);
+  TItemPanel::leaveEvent(event);
+}
+
+void TAddingItem::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && OnClick) OnClick();
+  TItemPanel::mouseReleaseEvent(event);
+}
+
+}  // namespace zefo

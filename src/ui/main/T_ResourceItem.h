@@ -1,0 +1,126 @@
+#pragma once
+// The entries of the main window's lists: a resource (follow list and
+// recently watched variants), the loading placeholder and the adding entry.
+
+#include <QLabel>
+#include <functional>
+
+#include "ItemPanel.h"
+#include "ResourceInfo.h"
+
+namespace zefo {
+
+class TAnimatedImage;
+class TImageButton;
+class TImageSwitch;
+class TQualityImage;
+class TResourceListItemForm;
+class TLoadingForm;
+class TAddingItemForm;
+
+using TResourceInfoEvent = std::function<void(const IResourceInfoPtr& info)>;
+
+class TResourceItem : public TItemPanel {
+  Q_OBJECT
+ public:
+  TResourceItem(QWidget* root, TResourceListItemForm* form);
+
+  virtual void DoOpen();
+  virtual void DoPlay();
+  virtual void DoNext();
+  virtual void ItemIn();
+  virtual void ItemOut();
+  virtual void ApplyEvents();
+  virtual void SetData(const IResourceInfoPtr& info);
+
+  void SetFollowed(bool value);
+  bool Followed() const { return FFollowed; }
+  void FollowSwitchClick();
+  IResourceInfoPtr ResInfo() const { return FResInfo; }
+  QString ResID;
+
+  TQualityImage* Poster = nullptr;
+  TQualityImage* Mask = nullptr;
+  QLabel* ResName = nullptr;
+  QLabel* Status = nullptr;
+  QLabel* Status2 = nullptr;
+  TQualityImage* NumBG = nullptr;
+  QLabel* Num = nullptr;
+  TImageSwitch* Follow = nullptr;
+  TImageButton* Play = nullptr;
+  TImageButton* Next = nullptr;
+
+  TResourceInfoEvent OnOpen, OnFollow, OnNoFollow, OnPlay, OnNext;
+
+  // Tests: where the pointer is, in global coordinates.
+  static std::function<QPoint()> CursorPos;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool PointerInside() const;
+
+  bool FFollowed = false;
+  IResourceInfoPtr FResInfo;
+};
+
+class TSubsListResourceItem : public TResourceItem {
+  Q_OBJECT
+ public:
+  using TResourceItem::TResourceItem;
+  void ItemIn() override;
+  void ItemOut() override;
+  void SetData(const IResourceInfoPtr& info) override;
+  void MarkAsRead();
+  void RefreshTimeDisplay();
+  // Used by the follow list's order.
+  int UpdateCount() const;
+  QDateTime UpdateDateTime() const;  // invalid (sorts as 0) when unparsable
+};
+
+class TRecentResourceItem : public TResourceItem {
+  Q_OBJECT
+ public:
+  using TResourceItem::TResourceItem;
+  void ItemIn() override;
+  void ItemOut() override;
+  void SetData(const IResourceInfoPtr& info) override;
+};
+
+class TLoadingItem : public TItemPanel {
+  Q_OBJECT
+ public:
+  TLoadingItem(QWidget* root, TLoadingForm* form);
+  void SetText(const QString& text);
+  TAnimatedImage* FImg = nullptr;
+  QLabel* FLabel = nullptr;
+};
+
+class TAddingItem : public TItemPanel {
+  Q_OBJECT
+ public:
+  TAddingItem(QWidget* root, TAddingItemForm* form);
+  // Makes a click on any part run the entry's click; call after binding it.
+  void ApplyEvent();
+  std::function<void()> OnClick;
+
+  QLabel* lbl1 = nullptr;
+  TQualityImage* Image2 = nullptr;
+  QLabel* Label1 = nullptr;
+  TQualityImage* img1 = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void Highlight(bool on);
+};
+
+// The first n characters of an episode text, as the lists show it.
+QString ShortEpisode(const QString& episode);
+
+}  // namespace zefo
