@@ -44,7 +44,7 @@ void TPagerBase::AddKey(const QString& key) {
     return;
   }
   FEpDic.insert(key);
-  if (std::find(FEps.begin(), FEps.end(), number) == FEps.end()) FEps.push_back(number);
+  FEps.push_back(number);  // duplicates of a number go at the end of the load
 }
 
 void TPagerBase::ClearKeys() {
@@ -56,6 +56,7 @@ void TPagerBase::LoadAllEp(const QStringList& keys) {
   ClearKeys();
   for (const QString& key : keys) AddKey(key);
   SortEps();
+  FEps.erase(std::unique(FEps.begin(), FEps.end()), FEps.end());
 }
 
 void TPagerBase::Reset() { ClearKeys(); }

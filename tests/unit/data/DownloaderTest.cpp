@@ -166,6 +166,19 @@ TEST_F(Downloads, SimpleDownRefusesAnExtensionThatLeavesTheFolder) {
   EXPECT_TRUE(QFile::exists(dir + "/face"));
 }
 
+TEST_F(Downloads, QuitAbortsRunningDownloadsWithoutCallingBack) {
+  test::TFailure slow;
+  slow.kind = "delay";
+  slow.delayMs = 20000;
+  ASSERT_TRUE(service->InjectFailure("/poster/10001.png", slow));
+  auto callback = std::make_shared<TRecordingCallBack>();
+  TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/poster/10001.png")), callback);
+  ShutdownSynchronize();  // what the application does when it quits
+  EXPECT_TRUE(WaitFor([] { return TDownThread::PendingCount() == 0; }, 10000));
+  EXPECT_EQ(callback->completions, 0);
+  InitSynchronize();
+}
+
 QString FetchFollowList(const QString& user) {
   QString reply;
   bool done = false, failed = false;
