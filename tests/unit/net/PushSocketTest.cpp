@@ -148,7 +148,9 @@ TEST_P(PushBoundsTest, LengthDecidesWhetherTheConnectionStays) {
   const TCycle got = Finish(cycle);
   EXPECT_EQ(got.code, GetParam().code);
   EXPECT_EQ(getter->Initialized(), GetParam().connectionStays);
-  if (!GetParam().connectionStays) EXPECT_TRUE(PushWaitFor([&] { return FServer.LiveConnections() == 0; }));
+  if (!GetParam().connectionStays) {
+    EXPECT_TRUE(PushWaitFor([&] { return FServer.LiveConnections() == 0; }));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
