@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
+
 #include "Delays.h"
 #include "PushConnection.h"
 #include "PushFollowList.h"
@@ -181,20 +183,21 @@ TEST_F(PushConnectionTest, UserSwitchLeavesExactlyOneConnection) {
 
 TEST_F(PushConnectionTest, AStoppedConnectionThatFailsStartsNoSecondOne) {
   test::PushLogCapture log;
-  // A connection that is about to fail (nothing listens there)...
-  PushTestServer nobody;
-  ASSERT_TRUE(nobody.Start(FCa.Issue(QStringLiteral("127.0.0.1"))));
-  const int deadPort = nobody.Port();
-  nobody.Stop();
-  FConnection->OnIp(QStringLiteral("127.0.0.1"), deadPort);
-  // ...is stopped before its failure reaches the main thread, and the next
-  // user starts at once.
+  // A push server that takes the connection but never answers the
+  // handshake: the connection is stuck in its first cycle...
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+  FConnection->OnIp(QStringLiteral("127.0.0.1"), silent.serverPort());
+  ASSERT_TRUE(PushWaitFor([&] { return silent.hasPendingConnections(); }));
+  // ...and is stopped, so that cycle ends with a failure; the next user
+  // starts at once.
   FConnection->StopPush();
   FUser = QStringLiteral("user2");
   FConnection->Start();
   ASSERT_TRUE(PushWaitFor([&] { return FServer.LiveConnections() == 1; }));
   PumpSeveralRetryPeriods();
   EXPECT_TRUE(log.Contains(QStringLiteral("a stopped connection ended")));
+  EXPECT_FALSE(log.Contains(QStringLiteral("TMainForm.OnSocketDisconnected")));
   EXPECT_EQ(FRouter.Requests(), 1);
   EXPECT_EQ(FServer.Connections(), 1);
   EXPECT_EQ(FServer.LiveConnections(), 1);

@@ -73,7 +73,7 @@ std::vector<TFramingCase> FramingCases() {
   return {
       {"LengthPrefixedMessageInOneChunk", {Chunk(frame31)}, {{1, text31}}},
       {"MessageInPiecesEndsWithItsLastByte",
-       {Chunk(frame31.left(2)), Chunk(frame31.mid(2, 10)), Chunk(frame31.mid(12, 18)),
+       {Chunk(frame31.left(2)), Chunk(frame31.mid(2, 10)), Chunk(frame31.mid(12, 22)),
         Chunk(frame31.right(1))},
        {{1, text31}}},
       {"TwoMessagesInOneChunk", {Chunk(frame31 + frameB)}, {{1, text31}, {1, textB}}},
