@@ -1,5 +1,6 @@
 #include "Downloader.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <atomic>
 
@@ -33,6 +34,8 @@ TDownThread::TDownThread(const IDownloadRequestPtr& Req, const IDownloadCallBack
                          bool Suspended)
     : FReq(Req), FCallback(ACallBack) {
   ++g_pending;
+  // The completion belongs to the main thread, whoever starts the download.
+  if (QCoreApplication* app = QCoreApplication::instance()) moveToThread(app->thread());
   // Queued to this object's (the main) thread once run() has returned.
   connect(this, &QThread::finished, this, &TDownThread::OnFinished, Qt::QueuedConnection);
   if (!Suspended) start();

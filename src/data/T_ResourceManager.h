@@ -11,7 +11,8 @@
 namespace zefo {
 
 // Create it with std::make_shared (or Create): a running download holds the
-// manager through its callback until the completion has run.
+// manager through its callback until the completion has run. A holder of the
+// IResourceManager reaches Subscribe through dynamic_cast<ISubject*>.
 class TResourceManager : public TCollectionSubject,
                          public IResourceManager,
                          public IDownloadCallBack,

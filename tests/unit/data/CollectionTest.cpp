@@ -239,6 +239,19 @@ TEST(Collection, ObserverChangingTheCollectionStartsAFreshBatch) {
   EXPECT_EQ(recorder.calls[1], (std::vector<TCollectionChange>{{"late", cnkAdded}}));
 }
 
+TEST(Collection, DestructionTellsNobody) {
+  TRecorder recorder;
+  IIDElementPtr survivor = Record("a");
+  {
+    TCollectionSubject subject;
+    subject.Add("a", survivor);
+    Fill(subject, {"b", "c"});
+    subject.Subscribe(&recorder);
+  }
+  EXPECT_TRUE(recorder.calls.empty());
+  EXPECT_EQ(survivor.use_count(), 1);  // the collection let go of its elements
+}
+
 TEST(Collection, SnapshotStaysValidWhileTheCollectionChanges) {
   TCollection c;
   Fill(c, {"a", "b", "c"});

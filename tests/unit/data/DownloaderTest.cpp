@@ -98,6 +98,7 @@ TEST_F(Downloads, EachDownloadCompletesOnTheMainThread) {
     EXPECT_EQ(callback->contentType, QString(c.contentType)) << c.name;
     EXPECT_EQ(!QImage::fromData(callback->body).isNull(), c.picture) << c.name;
     if (c.picture) {
+      EXPECT_EQ(callback->begins, std::vector<int64_t>{callback->body.size()}) << c.name;
       EXPECT_FALSE(callback->works.empty()) << c.name;
       EXPECT_EQ(callback->works.back(), callback->body.size()) << c.name;
     } else {
