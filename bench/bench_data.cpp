@@ -3,12 +3,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <algorithm>
 
+#include "Defines.h"
 #include "EpisodePager.h"
+#include "PosterStore.h"
 #include "ResourceInfo.h"
 #include "T_CollectionSubject.h"
 #include "T_JSON2Resources.h"
@@ -107,5 +111,25 @@ void BM_PageEpisodes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PageEpisodes)->Arg(2000);
+
+// The poster look-up on every addition to the follow list, in a folder that
+// already holds a poster for each of n resources.
+void BM_FindPosterFile(benchmark::State& state) {
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  ResetAppDataDirForTesting();
+  const int n = int(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    QFile file(GetPosterDir() + QString::number(10000 + i) + ".png");
+    if (file.open(QIODevice::WriteOnly)) file.write("x");
+  }
+  int i = 0;
+  for (auto _ : state) {
+    // Half of the look-ups find nothing, as for newly followed resources.
+    benchmark::DoNotOptimize(FindPosterFile(QString::number(10000 + (i++ % (2 * n)))));
+  }
+  ResetAppDataDirForTesting();
+}
+BENCHMARK(BM_FindPosterFile)->Arg(100)->Arg(1000);
 
 }  // namespace

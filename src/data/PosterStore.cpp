@@ -1,8 +1,12 @@
 #include "PosterStore.h"
 
+#include <dirent.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstring>
+#include <memory>
 
 #include "CommonLog.h"
 #include "Defines.h"
@@ -40,13 +44,21 @@ bool IsSafeFileNamePart(const QString& text) {
 QString FindPosterFile(const QString& id) {
   if (!IsSafeFileNamePart(id)) return {};
   const QString dir = GetPosterDir();
-  // The folder's own order, as the file system returns it.
-  const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-  for (const QString& name : names) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) continue;
-    if (QStringView(name).left(dot) != id) continue;
-    if (IsPosterSuffix(name.mid(dot + 1))) return dir + name;
+  // Runs for every record that enters a list, over a folder of hundreds of
+  // posters: read the raw entries in the folder's own order and decode only
+  // the names that start with the id and a ".".
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(QFile::encodeName(dir).constData()), &closedir);
+  if (!folder) return {};
+  const QByteArray prefix = QFile::encodeName(id) + '.';
+  while (const dirent* entry = readdir(folder.get())) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
+    if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0) continue;
+    const QString name = QFile::decodeName(entry->d_name);
+    // The base is everything before the last ".", so "a.b.png" is not id "a".
+    if (name.lastIndexOf(QLatin1Char('.')) != id.size()) continue;
+    if (!IsPosterSuffix(name.mid(id.size() + 1))) continue;
+    const QString path = dir + name;
+    if (QFileInfo(path).isFile()) return path;
   }
   return {};
 }
