@@ -187,12 +187,13 @@ bool TDataModule2::init(const QString& fileName) {
     } catch (const std::exception& e) {
       LogMedium(QStringLiteral("TDataModule2.init: version unreadable: %1").arg(QString::fromUtf8(e.what())));
     }
-    if (current && IntegrityOk()) return true;
     if (!current) {
       LogHigh(QStringLiteral("TDataModule2.init: rebuilding the cache schema"));
       CreateSchema();
-      return true;
     }
+    // Damaged pages may hide behind a readable version row or survive the
+    // rebuild's drops.
+    if (IntegrityOk()) return true;
     fault = QStringLiteral("integrity check failed");
   } catch (const std::exception& e) {
     fault = QString::fromUtf8(e.what());

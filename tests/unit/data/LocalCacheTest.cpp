@@ -295,30 +295,32 @@ TEST_F(LocalCacheTest, EmptyExistingFileIsBuiltInPlace) {
 // cache built; the client starts as usual.
 struct TBrokenCase {
   const char* name;
-  bool fromGoodCache;  // damage a real cache instead of writing junk
+  int damageFrom;  // damage a real cache from this offset on; 0 writes junk instead
 };
 
 class LocalCacheBrokenTest : public LocalCacheTest, public ::testing::WithParamInterface<TBrokenCase> {};
 
 TEST_P(LocalCacheBrokenTest, SetsTheFileAsideAndRebuilds) {
   QByteArray original;
-  if (GetParam().fromGoodCache) {
+  if (GetParam().damageFrom > 0) {
     {
       auto db = OpenModule();
       TDBResources cache(*db);
       cache.SetUserName(QStringLiteral("u1"));
+      TCollection list;
       for (int i = 0; i < 200; ++i) {
         auto r = MakeRes(QStringLiteral("r%1").arg(i));
         r->FstrSummary = QString(300, QLatin1Char('s'));
-        cache.Add(r->FdwResID, r);
+        list.Add(r->FdwResID, r);
       }
+      cache.Assign(list);
     }
     QFile f(FFile);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_GT(f.size(), 8192);
-    // Keep the 100-byte header, wreck the pages behind it.
-    f.seek(100);
-    f.write(QByteArray(int(f.size()) - 100, '\xA5'));
+    const int from = GetParam().damageFrom;
+    ASSERT_GT(f.size(), from + 8192);
+    f.seek(from);
+    f.write(QByteArray(int(f.size()) - from, '\xA5'));
     f.close();
   } else {
     QFile f(FFile);
@@ -357,8 +359,11 @@ TEST_P(LocalCacheBrokenTest, SetsTheFileAsideAndRebuilds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LocalCacheBrokenTest,
-                         ::testing::Values(TBrokenCase{"not_a_database", false},
-                                           TBrokenCase{"damaged_pages", true}),
+                         ::testing::Values(TBrokenCase{"not_a_database", 0},
+                                           // Behind the 100-byte header: the table list is gone.
+                                           TBrokenCase{"damaged_table_list", 100},
+                                           // Only data pages: the version still reads "1.1".
+                                           TBrokenCase{"damaged_data_pages", 6 * 4096}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LocalCacheTest, UnusableFolderFallsBackToMemory) {
