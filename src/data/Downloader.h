@@ -60,8 +60,8 @@ class TDownloader : public IDownloader {
 inline constexpr int64_t kDownloadMaxBytes = 32LL * 1024 * 1024;
 
 // One GET on a worker thread. Holds the request and the callback until the
-// completion has run on the main thread, then deletes itself when created by
-// TDownloader (or when released).
+// completion has run on the main thread, then deletes itself: create it with
+// new (Suspended = false starts it at once) and never delete it by hand.
 class TDownThread : public QThread {
   Q_OBJECT
  public:

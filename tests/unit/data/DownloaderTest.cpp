@@ -2,6 +2,7 @@
 // HTTP on loopback, into a temporary data folder.
 
 #include <QImage>
+#include <QPointer>
 #include <QTcpServer>
 
 #include "DataTestSupport.h"
@@ -126,6 +127,14 @@ TEST_F(Downloads, UnreachableHostStillCompletes) {
   const auto empty = Download(QString());
   EXPECT_EQ(empty->completions, 1);
   EXPECT_TRUE(empty->body.isEmpty());
+}
+
+TEST_F(Downloads, ThreadStartedAtCreationCompletesAndFreesItself) {
+  auto callback = std::make_shared<TRecordingCallBack>();
+  QPointer<TDownThread> thread =
+      new TDownThread(std::make_shared<TDownloadReq>(Url("/poster/10002.jpg")), callback, false);
+  ASSERT_TRUE(WaitFor([&] { return callback->completions == 1 && thread.isNull(); }));
+  EXPECT_EQ(callback->contentType, "image/jpeg");
 }
 
 TEST_F(Downloads, DownloadWithoutCallbackEndsQuietly) {

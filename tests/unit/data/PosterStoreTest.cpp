@@ -34,6 +34,8 @@ TEST_F(PosterStore, FindPosterFileMatchesBaseExactlyAndImageExtensions) {
       {"no dot", {"123"}, "123", ""},
       {"gif is no poster", {"123.gif"}, "123", ""},
   };
+  QDir().mkpath(GetPosterDir() + "55.png");  // a folder is no poster
+  EXPECT_TRUE(FindPosterFile("55").isEmpty());
   for (const auto& c : cases) {
     SetUp();
     for (const QString& name : c.files) test::WriteFile(GetPosterDir() + name, "x");
