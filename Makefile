@@ -7,7 +7,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build configure deps clean
+.PHONY: run test build configure deps clean fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,3 +26,13 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# The push framing fuzzer (libFuzzer, clang) for FUZZ_SECONDS seconds; new
+# inputs it finds stay in $(BUILD_DIR)-fuzz/corpus.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@ZEFO_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash scripts/install-deps.sh
+	@cmake -S fuzz -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(BUILD_DIR)-fuzz
+	@mkdir -p $(BUILD_DIR)-fuzz/corpus
+	@$(BUILD_DIR)-fuzz/push_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $(BUILD_DIR)-fuzz/corpus fuzz/corpus

@@ -14,6 +14,9 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk curl
 )
+# Extra packages a make target needs only for itself (`make fuzz`: clang).
+read -r -a extra <<<"${ZEFO_EXTRA_PACKAGES:-}"
+PACKAGES+=("${extra[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
