@@ -12,8 +12,12 @@
 #include "CommonLog.h"
 #include "Config.h"
 #include "Defines.h"
+#include "FormMain.h"
 #include "IniHelper.h"
 #include "InstanceChannel.h"
+#include "LocalCache.h"
+#include "QueryThread.h"
+#include "Synchronize.h"
 #include "UserInfo.h"
 
 namespace zefo {
@@ -81,30 +85,39 @@ int RunZefo(int& argc, char** argv) {
 
   TIniHelper ini(GetAppDataDir() + QStringLiteral("config.ini"));
   TUserInfo userInfo(ini);
-  TConfig config(ini);
 
-  std::unique_ptr<QWidget> mainWindow;
+  TDataModule2 cache;
+  cache.init(GetAppDataDir() + QStringLiteral("cache.db"));
+
+  InitSynchronize();
+  // Workers are released and waited for while the windows still exist.
+  TQueryThread::ShutdownOnQuit();
+
+  std::unique_ptr<QWidget> survey;
+  std::unique_ptr<TMainForm> mainForm;
   if (uninstall) {
-    mainWindow = MakeStandInWindow(QStringLiteral("卸载 Zefo"), QString());
+    survey = MakeStandInWindow(QStringLiteral("卸载 Zefo"), QString());
+    survey->show();
   } else {
-    mainWindow = MakeStandInWindow(QStringLiteral("Zefo"), userInfo.GetLoginName());
+    mainForm = std::make_unique<TMainForm>(ini, userInfo, cache, args);
+    mainForm->show();
   }
+  // The log-off or shutdown query: agree, and end.
   QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
                    [](QSessionManager&) { QCoreApplication::quit(); });
 
   channel.SetHandler([&](const QString& message) -> QString {
     if (message == kMsgShow) {
       LogMedium(QStringLiteral("TMainForm: show requested by another instance"));
-      ShowToFront(*mainWindow);
+      if (mainForm)
+        mainForm->ShowMainForm();
+      else if (survey)
+        ShowToFront(*survey);
     } else if (message == kMsgQuit) {
       QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     }
     return QString();
   });
-
-  // "-tray": parked off-screen so that only the tray icon shows.
-  if (FindSwitch(args, QStringLiteral("-tray")) > 0 && !uninstall) mainWindow->move(mainWindow->x(), 30000);
-  mainWindow->show();
 
   if (!channel.Listen()) LogError(QStringLiteral("Main: cannot listen on %1").arg(channel.SocketPath()));
   LogHigh(QStringLiteral("Application.Run"));
