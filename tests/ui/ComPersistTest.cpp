@@ -110,4 +110,17 @@ TEST(ComPersister, BrokenStreamStopsWithoutCrashing) {
   EXPECT_TRUE(Load(QByteArray("garbage that is not a stream"), &other, &other).isEmpty());
 }
 
+TEST(ComPersister, CopiedLabelsKeepTheirWholeAreaForText) {
+  // A frame's derived rectangle must not pin the copy's margins to the size
+  // the copy had before its geometry was set.
+  QWidget form;
+  auto* label = new QLabel(QStringLiteral("更新至 12"), &form);
+  label->setGeometry(62, 47, 150, 18);
+  QWidget entry;
+  Load(Save(&form), &entry, &entry);
+  auto* copy = entry.findChild<QLabel*>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->contentsRect(), QRect(0, 0, 150, 18));
+}
+
 }  // namespace

@@ -62,7 +62,9 @@ QVariantMap ReadProperties(const QWidget* w) {
   const QMetaObject* mo = w->metaObject();
   for (int i = QWidget::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i) {
     const QMetaProperty p = mo->property(i);
-    if (!p.isReadable() || !p.isWritable() || !p.isStored()) continue;
+    // Non-designable ones (frameRect, say) are derived from the geometry
+    // and would fix the copy's margins to the template's size.
+    if (!p.isReadable() || !p.isWritable() || !p.isStored() || !p.isDesignable()) continue;
     QVariant v = p.read(w);
     if (p.isEnumType()) v = v.toInt();  // enums travel as their ordinals
     props.insert(QString::fromLatin1(p.name()), v);
