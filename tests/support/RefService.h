@@ -13,7 +13,6 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 
 class QProcess;
@@ -21,23 +20,23 @@ class QProcess;
 namespace zefo::test {
 
 struct TRecordedRequest {
-  QString method;                  // "GET", "POST", "PUT"
-  QString path;                    // without the query
-  QString query;                   // raw query text, without "?"
+  QString method;                          // "GET", "POST", "PUT"
+  QString path;                            // without the query
+  QString query;                           // raw query text, without "?"
   QList<QPair<QString, QString>> headers;  // in the order received
   QByteArray body;
-  int status = 0;                  // HTTP status answered
-  QString verdict;                 // "ok", "bad-token", "unsigned", ...
+  int status = 0;                             // HTTP status answered
+  QString verdict;                            // "ok", "bad-token", "unsigned", ...
   QString Header(const QString& name) const;  // first value, name ignoring case
 };
 
 // What the next `count` requests to a path get instead of the normal reply.
 struct TFailure {
-  QString kind;         // "status", "delay", "malformed", "truncated", "close", "body"
-  int status = 500;     // for "status"
-  int delayMs = 0;      // for "delay" (then answered normally)
-  QByteArray body;      // for "body": the exact reply body (status 200)
-  int count = 1;        // how many requests; -1 for all until reset
+  QString kind;      // "status", "delay", "malformed", "truncated", "close", "body"
+  int status = 500;  // for "status"
+  int delayMs = 0;   // for "delay" (then answered normally)
+  QByteArray body;   // for "body": the exact reply body (status 200)
+  int count = 1;     // how many requests; -1 for all until reset
 };
 
 class RefService {
@@ -48,7 +47,7 @@ class RefService {
   RefService& operator=(const RefService&) = delete;
 
   bool Ok() const { return FOk; }
-  QString HttpUrl() const;   // "http://127.0.0.1:<port>", no trailing slash
+  QString HttpUrl() const;  // "http://127.0.0.1:<port>", no trailing slash
   int HttpPort() const { return FHttpPort; }
   int PushPort() const { return FPushPort; }
   int ControlPort() const { return FControlPort; }
@@ -67,6 +66,16 @@ class RefService {
   QList<TRecordedRequest> Requests();
   bool ClearRequests();
   bool Reset();
+
+  // Conveniences over Control().
+  QJsonObject PushStatus();               // {"users":{name:{"connections","keepAlives"}},"queued":{}}
+  bool SetEchoMode(const QString& mode);  // "none", "space", "newline", "alternate"
+  bool SetVersionReply(const QJsonObject& reply);  // "sha256": true adds the installer's digest
+  bool SetFollows(const QString& user, const QStringList& rids);
+  QStringList AddNews(const QString& rid, int count = 1);  // followers reached (pushed when connected)
+  // Processes events (so the client under test runs) until `user` has a
+  // push connection, at most `timeoutMs`.
+  bool WaitForPushLogin(const QString& user, int timeoutMs = 10000);
 
  private:
   std::unique_ptr<QProcess> FProcess;
