@@ -7,7 +7,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build configure deps clean fuzz
+.PHONY: run test build configure deps clean screenshot fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,11 @@ run: build
 
 test: build
 	@bash scripts/test.sh $(BUILD_DIR)
+
+# A picture of the running panel under Xvfb, for docs/.
+screenshot: build
+	@ZEFO_EXTRA_PACKAGES="imagemagick" bash scripts/install-deps.sh
+	@bash scripts/screenshot.sh $(BUILD_DIR) docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD_DIR)

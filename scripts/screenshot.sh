@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Takes a screenshot of the running panel under Xvfb against the reference
+# service, in fresh temporary folders, and writes docs/screenshot.png.
+set -euo pipefail
+build_dir=${1:-build}
+out=${2:-docs/screenshot.png}
+bin="$build_dir/bin"
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+
+mkdir -p "$work"/{data,config,runtime,svc} "$(dirname "$out")"
+chmod 700 "$work/runtime"
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+
+"$bin/zefo-refservice" --http-port 0 --push-port 0 --control-port 0 --data "$work/svc" >"$work/ready" 2>"$work/svc.log" &
+for _ in $(seq 1 100); do grep -q ready "$work/ready" 2>/dev/null && break; sleep 0.1; done
+http=$(sed -n 's/.*http=\([0-9]*\).*/\1/p' "$work/ready")
+export ZEFO_SERVICE_URL="http://127.0.0.1:$http" ZEFO_ROUTER_URL="http://127.0.0.1:$http"
+export ZEFO_FORUM_URL="http://127.0.0.1:$http/forum" ZEFO_HOME_URL="http://127.0.0.1:$http/"
+export ZEFO_PUSH_CA_FILE=$(sed -n 's/.*ca=\([^ ]*\).*/\1/p' "$work/ready")
+
+width=1280
+xvfb-run -a -s "-screen 0 ${width}x800x24" bash -c '
+  "$0/zefo" &
+  sleep 6
+  import -window root "$1/screen.png"
+  kill %1' "$bin" "$work"
+# The panel sits 25 px from the right edge of the work area.
+convert "$work/screen.png" -crop "$((292 + 16))x$((631 + 8))+$((width - 292 - 25 - 8))+0" +repage "$out"
+echo "screenshot: $out"
