@@ -24,17 +24,21 @@ QString DecodePushPayload(const QByteArray& payload) {
 TReadResult TPushFrameReader::ReadSome(int maxBytes, int waitMs, QByteArray& out, int& count) {
   count = 0;
   const QDeadlineTimer deadline(waitMs);
-  while (FBuffer.isEmpty()) {
+  while (FPos >= FBuffer.size()) {
+    FBuffer.clear();
+    FPos = 0;
     const int left = int(deadline.remainingTime());
     if (left <= 0 && waitMs > 0) return TReadResult::TimedOut;
     QByteArray chunk;
     const TReadResult result = FSource.ReadChunk(left, chunk);
     if (result != TReadResult::Ok) return result;
-    if (!DropKeepAliveEcho(chunk)) FBuffer.append(chunk);
+    if (!DropKeepAliveEcho(chunk)) FBuffer = std::move(chunk);
   }
-  count = int(std::min<qsizetype>(maxBytes, FBuffer.size()));
-  out.append(FBuffer.constData(), count);
-  FBuffer.remove(0, count);
+  // Read from an offset: a record holding many messages is not moved for
+  // each byte taken.
+  count = int(std::min<qsizetype>(maxBytes, FBuffer.size() - FPos));
+  out.append(FBuffer.constData() + FPos, count);
+  FPos += count;
   return TReadResult::Ok;
 }
 

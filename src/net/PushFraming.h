@@ -50,8 +50,11 @@ class TPushFrameReader {
   TPushCycle NextMessage(int lengthWaitMs, int payloadWaitMs);
 
   // Forgets bytes received but not yet read (a new connection).
-  void Clear() { FBuffer.clear(); }
-  int Buffered() const { return int(FBuffer.size()); }
+  void Clear() {
+    FBuffer.clear();
+    FPos = 0;
+  }
+  int Buffered() const { return int(FBuffer.size() - FPos); }
 
  private:
   // Up to maxBytes of what has arrived, appended to out; waits for a chunk
@@ -59,7 +62,8 @@ class TPushFrameReader {
   TReadResult ReadSome(int maxBytes, int waitMs, QByteArray& out, int& count);
 
   IPushByteSource& FSource;
-  QByteArray FBuffer;
+  QByteArray FBuffer;  // the record being read, from FPos on
+  qsizetype FPos = 0;
 };
 
 }  // namespace zefo

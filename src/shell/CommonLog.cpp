@@ -60,6 +60,7 @@ QString FormatLogLine(const QString& text) {
 }
 
 void WriteLogLine(const QString& text) {
+  if (Sinks().empty()) return;  // no log asked for: skip the costly time stamp
   const QString line = FormatLogLine(text);
   for (TLogSink sink : Sinks()) sink(line);
 }
