@@ -211,5 +211,16 @@ TEST_F(PushConnectionTest, MessageOfAStoppedConnectionIsNotDelivered) {
   EXPECT_TRUE(FWish->texts.isEmpty());
 }
 
+TEST_F(PushConnectionTest, QuittingEndsAPushReadInFlightAtOnce) {
+  SetDelayScaleForTesting(1.0);  // the read would wait 30 s per length byte
+  StartConnected();
+  ASSERT_EQ(TQueryThread::LiveCount(), 1);
+  EXPECT_TRUE(TQueryThread::ShutdownAll(3000));
+  EXPECT_EQ(TQueryThread::LiveCount(), 0);
+  EXPECT_FALSE(FConnection->HasSocketThread());
+  TQueryThread::ResetShutdownForTesting();
+  InitSynchronize();
+}
+
 }  // namespace
 }  // namespace zefo

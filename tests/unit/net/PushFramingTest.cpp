@@ -57,6 +57,7 @@ struct TFramingCase {
   QList<TStep> steps;
   QList<TPushCycle> expected;  // one per NextMessage call
 };
+void PrintTo(const TFramingCase& c, std::ostream* os) { *os << c.name; }
 
 QByteArray MaxPayload() {
   QByteArray payload = R"({"code":1,"message":"m","pad":")";
@@ -159,6 +160,7 @@ struct TRouteCase {
   QByteArray text;
   TPushRoute route;
 };
+void PrintTo(const TRouteCase& c, std::ostream* os) { *os << c.name; }
 
 class PushRouteTest : public ::testing::TestWithParam<TRouteCase> {};
 
@@ -243,6 +245,7 @@ struct TIpCase {
   QByteArray reply;
   QString expected;
 };
+void PrintTo(const TIpCase& c, std::ostream* os) { *os << c.name; }
 
 class PushIpHandlerTest : public ::testing::TestWithParam<TIpCase> {};
 

@@ -110,6 +110,7 @@ struct TRawCase {
   QByteArray bytes;
   bool reconnects;
 };
+void PrintTo(const TRawCase& c, std::ostream* os) { *os << c.name; }
 
 class PushRefServiceFrameTest : public PushRefServiceTest, public ::testing::WithParamInterface<TRawCase> {};
 

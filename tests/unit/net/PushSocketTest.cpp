@@ -132,6 +132,7 @@ struct TBoundCase {
   int code;
   bool connectionStays;
 };
+void PrintTo(const TBoundCase& c, std::ostream* os) { *os << c.name; }
 
 class PushBoundsTest : public PushSocketTest, public ::testing::WithParamInterface<TBoundCase> {};
 
@@ -226,6 +227,7 @@ struct TCertCase {
   bool insecure;
   bool connects;
 };
+void PrintTo(const TCertCase& c, std::ostream* os) { *os << c.name; }
 
 class PushCertificateTest : public PushSocketTest, public ::testing::WithParamInterface<TCertCase> {};
 
