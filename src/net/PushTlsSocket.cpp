@@ -146,6 +146,20 @@ bool TPushTlsSocket::WaitReady(short events, int timeoutMs, TReadResult* why) {
   }
 }
 
+bool TPushTlsSocket::ConnectOne(const addrinfo* ai, int timeoutMs) {
+  if (::connect(FFd, ai->ai_addr, ai->ai_addrlen) == 0) return true;
+  if (errno != EINPROGRESS) {
+    FLastError = errno;
+    return false;
+  }
+  if (!WaitReady(POLLOUT, timeoutMs, nullptr)) return false;  // FLastError set
+  int soError = 0;
+  socklen_t len = sizeof soError;
+  if (::getsockopt(FFd, SOL_SOCKET, SO_ERROR, &soError, &len) != 0) soError = errno;
+  FLastError = soError;
+  return soError == 0;
+}
+
 bool TPushTlsSocket::Connect(const QString& host, int port, int timeoutMs) {
   Close();
   addrinfo hints{};
@@ -168,17 +182,7 @@ bool TPushTlsSocket::Connect(const QString& host, int port, int timeoutMs) {
       FLastError = errno;
       continue;
     }
-    int r = ::connect(FFd, ai->ai_addr, ai->ai_addrlen);
-    if (r != 0 && errno == EINPROGRESS && WaitReady(POLLOUT, timeoutMs, nullptr)) {
-      int soError = 0;
-      socklen_t len = sizeof soError;
-      ::getsockopt(FFd, SOL_SOCKET, SO_ERROR, &soError, &len);
-      r = soError == 0 ? 0 : -1;
-      if (soError) FLastError = soError;
-    } else if (r != 0 && errno != EINPROGRESS) {
-      FLastError = errno;
-    }
-    if (r == 0) {
+    if (ConnectOne(ai, timeoutMs)) {
       FLastError = 0;
       return true;
     }
@@ -210,13 +214,16 @@ bool TPushTlsSocket::Handshake(const QString& host, int timeoutMs) {
     if ((e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) &&
         WaitReady(e == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, int(deadline.remainingTime()), nullptr))
       continue;
+    if (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) {
+      LogError(QStringLiteral("TGetSockDataSSL: TLS handshake gave up: [%1]").arg(FLastError));
+      return false;
+    }
     const long verify = SSL_get_verify_result(FSsl.get());
+    FLastError = EPROTO;
     if (verify != X509_V_OK) {
-      FLastError = EPROTO;
       LogError(QStringLiteral("TGetSockDataSSL: server certificate refused: %1")
                    .arg(QString::fromUtf8(X509_verify_cert_error_string(verify))));
-    } else if (e != SSL_ERROR_WANT_READ && e != SSL_ERROR_WANT_WRITE) {
-      if (FLastError == 0 || FLastError == push::kTimeoutCode) FLastError = EPROTO;
+    } else {
       LogError(QStringLiteral("TGetSockDataSSL: TLS handshake failed: ") + OpenSslErrors());
     }
     return false;

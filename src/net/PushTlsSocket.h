@@ -12,6 +12,7 @@
 
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
+struct addrinfo;
 
 namespace zefo {
 
@@ -42,6 +43,8 @@ class TPushTlsSocket : public IPushByteSource {
   bool IsOpen() const { return FFd >= 0; }
 
  private:
+  // Non-blocking connect of FFd to one address, bounded by timeoutMs.
+  [[nodiscard]] bool ConnectOne(const addrinfo* ai, int timeoutMs);
   // Waits for the socket; false on time-out (FLastError set) or cancel.
   [[nodiscard]] bool WaitReady(short events, int timeoutMs, TReadResult* why);
 
