@@ -31,13 +31,15 @@ class TDataTest : public ::testing::Test {
   void TearDown() override { ResetAppDataDirForTesting(); }
 };
 
+// Holds the callbacks weakly: the manager owns this downloader, and a strong
+// reference back would keep both alive for ever.
 class TRecordingDownloader : public IDownloader {
  public:
   bool StartDownload(const IDownloadRequestPtr& Req, const IDownloadCallBackPtr& CallBack) override {
     started.emplace_back(Req, CallBack);
     return true;
   }
-  std::vector<std::pair<IDownloadRequestPtr, IDownloadCallBackPtr>> started;
+  std::vector<std::pair<IDownloadRequestPtr, std::weak_ptr<IDownloadCallBack>>> started;
 };
 
 inline void WriteFile(const QString& path, const QByteArray& bytes) {

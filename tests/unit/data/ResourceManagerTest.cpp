@@ -55,7 +55,7 @@ TEST_F(ResourceManager, MissingPosterIsDownloadedAndStalePathCleared) {
   EXPECT_TRUE(info->GetPosterFile().isEmpty());
   ASSERT_EQ(downloader->started.size(), 1u);
   EXPECT_EQ(downloader->started[0].first->GetURL(), "  http://example.invalid/8.png ");
-  EXPECT_EQ(downloader->started[0].second.get(), static_cast<IDownloadCallBack*>(mgr.get()));
+  EXPECT_EQ(downloader->started[0].second.lock().get(), static_cast<IDownloadCallBack*>(mgr.get()));
   EXPECT_EQ(mgr->PendingDownloads(), 1);
   // The observer hears of the addition after the poster look-up.
   ASSERT_EQ(recorder.calls.size(), 1u);
