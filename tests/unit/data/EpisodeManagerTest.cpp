@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                        QStringLiteral("1000101380"),
                        5},
         TCatalogueCase{"dated", "10004", esAllEpReady, 157, {"LETV", "TUDOU", "BILIBILI"}, "20220101", 4},
-        // No entries, so no site is the reply's own: all three are asked.
-        TCatalogueCase{"not_released", "10005", esAllEpReady, 0, {"LETV", "TUDOU", "BILIBILI"}, "", 0}),
+        // Announced only: no site carries it yet.
+        TCatalogueCase{"not_released", "10005", esEpReady, 0, {}, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EpisodeManagerTest, SitesTitlesAndPlayedMarksOfAGatheredShow) {
@@ -422,6 +422,17 @@ TEST_F(EpisodeManagerTest, QueuesOnlySitesOtherThanTheRepliesOwn) {
   EXPECT_EQ(mgr->GetEpSitesCount(QStringLiteral("1")), 1);
   EXPECT_EQ(mgr->GetEpSitesCount(QStringLiteral("2")), 2);
   EXPECT_EQ(mgr->GetEpSitesCount(QStringLiteral("128")), 1);
+}
+
+TEST_F(EpisodeManagerTest, WithoutEntriesEverySiteIsAsked) {
+  // No entry, so no site is the reply's own.
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10001/recentUpdate"),
+                                       Body(Detail({}, Sites({"YOUKU", "QQ"})))));
+  auto mgr = Make(QStringLiteral("10001"));
+  Run(*mgr);
+  EXPECT_EQ(PerSiteRequests(), (QStringList{"YOUKU", "QQ"}));
+  EXPECT_EQ(mgr->GetState(), esAllEpReady);
+  EXPECT_EQ(mgr->GetEpSitesCount(QStringLiteral("1")), 2);
 }
 
 TEST_F(EpisodeManagerTest, EntriesOfOneSiteCountOnceAndOtherResourcesAreSkipped) {
