@@ -189,6 +189,38 @@ TEST_F(Downloads, QuitAbortsRunningDownloadsWithoutCallingBack) {
   InitSynchronize();
 }
 
+TEST_F(Downloads, FollowListKeepsPostersOnlyForImagesThatArrived) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const QString unreachable = QString("http://127.0.0.1:%1/poster/4.png").arg(probe.serverPort());
+  probe.close();
+  const struct {
+    const char* id;
+    QString url;
+    const char* file;  // "" when no poster is kept
+  } cases[] = {
+      {"1", Url("/poster/10001.png"), "1.png"}, {"2", Url("/poster/10002.jpg"), "2.jpeg"},
+      {"3", Url("/poster/10009.gif"), ""},      {"4", unreachable, ""},
+      {"5", Url("/poster/10010.png"), ""},      {"6", " " + Url("/poster/10001.png") + "\t", "6.png"},
+  };
+  auto follow = TResourceManager::Create();
+  for (const auto& c : cases) {
+    auto info = std::make_shared<TResourceInfo>();
+    info->FdwResID = c.id;
+    info->FstrPoster = c.url;
+    follow->Add(c.id, info);
+  }
+  ASSERT_TRUE(WaitFor([&] { return follow->PendingDownloads() == 0; }));
+  QStringList expected;
+  for (const auto& c : cases) {
+    const QString file = QString(c.file).isEmpty() ? QString() : GetPosterDir() + c.file;
+    EXPECT_EQ(follow->GetItem(c.id)->GetPosterFile(), file) << c.id;
+    if (!file.isEmpty()) expected << c.file;
+  }
+  expected.sort();
+  EXPECT_EQ(test::PosterFolderEntries(), expected);
+}
+
 QString FetchFollowList(const QString& user) {
   QString reply;
   bool done = false, failed = false;
