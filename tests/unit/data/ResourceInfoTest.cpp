@@ -74,9 +74,7 @@ struct OrderCase {
 TEST(ResourceInfo, CompareEpisodeKeysShorterFirstThenCaseInsensitive) {
   const OrderCase cases[] = {
       {"2", "10", -1},   {"10", "2", 1},         {"10", "11", -1}, {"11", "11", 0}, {"abc", "ABC", 0},
-      {"aBd", "AbC", 1}, {"99", "20240101", -1}, {"", "", 0},      {"a_", "A_", 0},  // '_' sits between the
-                                                                                     // cases and counts by
-                                                                                     // its code
+      {"aBd", "AbC", 1}, {"99", "20240101", -1}, {"", "", 0},      {"a_", "A_", 0},  // '_' counts by its code
       {"_", "a", 1},  // 'a' counts as 'A' (65) < '_' (95)
   };
   for (const auto& c : cases) {
