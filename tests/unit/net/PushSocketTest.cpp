@@ -219,11 +219,13 @@ TEST_F(PushSocketTest, StopRequestEndsAWaitingCycleEarlyWithoutFailure) {
 
 // Certificates.
 
-enum class TServerCert { OtherCa, SelfSigned, OtherIp };
+enum class TIssuer { Ours, Other, Self };
 
 struct TCertCase {
   const char* name;
-  TServerCert cert;
+  TIssuer issuer;
+  const char* subjectAltName;  // of the server certificate
+  const char* host;            // what the client connects to
   bool insecure;
   bool connects;
 };
@@ -234,16 +236,18 @@ class PushCertificateTest : public PushSocketTest, public ::testing::WithParamIn
 TEST_P(PushCertificateTest, OnlyACertificateForThisAddressFromATrustedCaIsAccepted) {
   const TCertCase& c = GetParam();
   PushTestCa other(QStringLiteral("Somebody else"));
-  const test::TTestCert cert = c.cert == TServerCert::OtherCa ? other.Issue(QStringLiteral("127.0.0.1"))
-                               : c.cert == TServerCert::SelfSigned
-                                   ? PushTestCa::SelfSigned(QStringLiteral("127.0.0.1"))
-                                   : FCa.Issue(QStringLiteral("127.0.0.2"));
+  const QString san = QString::fromLatin1(c.subjectAltName);
+  const test::TTestCert cert = c.issuer == TIssuer::Ours ? FCa.IssueFor(san)
+                               : c.issuer == TIssuer::Other
+                                   ? other.IssueFor(san)
+                                   : PushTestCa::SelfSigned(QStringLiteral("127.0.0.1"));
   FServer.Stop();
   ASSERT_TRUE(FServer.Start(cert));
   if (c.insecure) qputenv("ZEFO_PUSH_INSECURE", "1");
   test::PushLogCapture log;
   SetDelayScaleForTesting(0.01);
-  auto getter = Getter();
+  auto getter = std::make_shared<TGetSockDataSSL>(nullptr, QString::fromLatin1(c.host), FServer.Port(),
+                                                  QStringLiteral("u"));
   auto cycle = StartGet(getter);
   const TCycle got = Finish(cycle);
   EXPECT_EQ(got.code, c.connects ? 1 : -1);
@@ -256,10 +260,15 @@ TEST_P(PushCertificateTest, OnlyACertificateForThisAddressFromATrustedCaIsAccept
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PushCertificateTest,
-    ::testing::Values(TCertCase{"OtherCaRefused", TServerCert::OtherCa, false, false},
-                      TCertCase{"SelfSignedRefused", TServerCert::SelfSigned, false, false},
-                      TCertCase{"OtherIpRefused", TServerCert::OtherIp, false, false},
-                      TCertCase{"InsecureAcceptsAnyCertificate", TServerCert::SelfSigned, true, true}),
+    ::testing::Values(
+        TCertCase{"OurCaForThisIpAccepted", TIssuer::Ours, "IP:127.0.0.1", "127.0.0.1", false, true},
+        TCertCase{"OtherCaRefused", TIssuer::Other, "IP:127.0.0.1", "127.0.0.1", false, false},
+        TCertCase{"SelfSignedRefused", TIssuer::Self, "", "127.0.0.1", false, false},
+        TCertCase{"OtherIpRefused", TIssuer::Ours, "IP:127.0.0.2", "127.0.0.1", false, false},
+        TCertCase{"NameInsteadOfIpRefused", TIssuer::Ours, "DNS:localhost", "127.0.0.1", false, false},
+        TCertCase{"HostNameAccepted", TIssuer::Ours, "DNS:localhost", "localhost", false, true},
+        TCertCase{"OtherHostNameRefused", TIssuer::Ours, "DNS:push.example", "localhost", false, false},
+        TCertCase{"InsecureAcceptsAnyCertificate", TIssuer::Self, "", "127.0.0.1", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -30,7 +30,7 @@ void AddExt(X509* cert, X509* issuer, int nid, const char* value) {
   }
 }
 
-TTestCert MakeCert(const QString& cn, const TTestCert* issuer, bool isCa, const QString& ip) {
+TTestCert MakeCert(const QString& cn, const TTestCert* issuer, bool isCa, const QString& san) {
   static std::atomic<long> serial{1000};
   TTestCert made{NewKey(), std::shared_ptr<X509>(X509_new(), X509_free)};
   X509* x = made.cert.get();
@@ -49,8 +49,7 @@ TTestCert MakeCert(const QString& cn, const TTestCert* issuer, bool isCa, const 
   } else {
     AddExt(x, issuerCert, NID_basic_constraints, "critical,CA:FALSE");
     AddExt(x, issuerCert, NID_ext_key_usage, "serverAuth");
-    const QByteArray san = "IP:" + ip.toLatin1();
-    AddExt(x, issuerCert, NID_subject_alt_name, san.constData());
+    AddExt(x, issuerCert, NID_subject_alt_name, san.toLatin1().constData());
   }
   X509_sign(x, issuer ? issuer->key.get() : made.key.get(), EVP_sha256());
   return made;
@@ -65,12 +64,14 @@ bool WaitFd(int fd, short events, int ms) {
 
 PushTestCa::PushTestCa(const QString& name) : FCa(MakeCert(name, nullptr, true, {})) {}
 
-TTestCert PushTestCa::Issue(const QString& ip) const {
-  return MakeCert(QStringLiteral("push"), &FCa, false, ip);
+TTestCert PushTestCa::Issue(const QString& ip) const { return IssueFor(QStringLiteral("IP:") + ip); }
+
+TTestCert PushTestCa::IssueFor(const QString& subjectAltName) const {
+  return MakeCert(QStringLiteral("push"), &FCa, false, subjectAltName);
 }
 
 TTestCert PushTestCa::SelfSigned(const QString& ip) {
-  return MakeCert(QStringLiteral("self"), nullptr, false, ip);
+  return MakeCert(QStringLiteral("self"), nullptr, false, QStringLiteral("IP:") + ip);
 }
 
 QString PushTestCa::WriteCaFile(const QString& dir) const {

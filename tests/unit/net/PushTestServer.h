@@ -33,6 +33,8 @@ class PushTestCa {
   explicit PushTestCa(const QString& name);
   // A server certificate for the IP address, signed by this authority.
   TTestCert Issue(const QString& ip) const;
+  // The same with the subject alternative name as given ("DNS:localhost").
+  TTestCert IssueFor(const QString& subjectAltName) const;
   // A certificate for the IP that signs itself (trusted by nobody).
   static TTestCert SelfSigned(const QString& ip);
   // Writes the authority's certificate (PEM) and returns the path.
