@@ -112,6 +112,10 @@ TEST_F(HttpTransferTest, BodiesOverTheCapAreRefused) {
   EXPECT_EQ(whole.body, big.body);
 }
 
+TEST(HttpTransferDefaultsTest, RepliesAreCappedAt64MegabytesByDefault) {
+  EXPECT_EQ(THttpTransferOptions().maxBodySize, 64LL * 1024 * 1024);
+}
+
 TEST_F(HttpTransferTest, AbortStopsASlowTransfer) {
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/systemTime"), test::SlowReplies(20000)));
   THttpTransferOptions options = Options(QStringLiteral("/systemTime"));

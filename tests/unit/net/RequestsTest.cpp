@@ -126,6 +126,16 @@ TEST_F(ServiceTest, ChineseAdviceArrivesIntact) {
   EXPECT_EQ(QUrl::fromPercentEncoding(field), advice);
 }
 
+TEST_F(ServiceTest, NonAsciiUserNamesAreSignedAsUtf8) {
+  const QString user = QStringLiteral("张三_qq");
+  const TOutcome outcome = Run([&](auto f) { return std::make_shared<TGetSubscription>(f, user); });
+  EXPECT_EQ(outcome.fails, 0);
+  const auto requests = RequestsTo(QStringLiteral("/resource"));
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(requests.first().verdict, QStringLiteral("ok"));
+  EXPECT_EQ(requests.first().Header("username"), user);
+}
+
 TEST_F(ServiceTest, TheServerTimeRequestIsPlainGet) {
   const TOutcome outcome = Run([](auto f) { return std::make_shared<TServerTimeRequest>(f); });
   EXPECT_EQ(outcome.texts.size(), 1);
