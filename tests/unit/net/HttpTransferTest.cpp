@@ -117,7 +117,7 @@ TEST(HttpTransferDefaultsTest, RepliesAreCappedAt64MegabytesByDefault) {
 }
 
 TEST_F(HttpTransferTest, AbortStopsASlowTransfer) {
-  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/systemTime"), test::SlowReplies(20000)));
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/systemTime"), test::SlowReplies()));
   THttpTransferOptions options = Options(QStringLiteral("/systemTime"));
   std::atomic<int> asked{0};
   options.shouldAbort = [&] { return ++asked > 1; };

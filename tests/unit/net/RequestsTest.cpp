@@ -224,7 +224,7 @@ TEST_F(ServiceTest, LogsBeginEndAndFailuresWithoutSecrets) {
 }
 
 TEST_F(ServiceTest, QuittingWithSlowRepliesInFlightEndsEveryWorker) {
-  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/resource"), test::SlowReplies(20000)));
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/resource"), test::SlowReplies()));
   auto outcome = std::make_shared<TOutcome>();
   for (int i = 0; i < 3; ++i) {
     auto getter = std::make_shared<TGetSubscription>([outcome](IExecutable*) { outcome->fails++; }, kUser);
@@ -234,7 +234,7 @@ TEST_F(ServiceTest, QuittingWithSlowRepliesInFlightEndsEveryWorker) {
   // A moment for the requests to leave (the service records a request only
   // once it has answered); quitting works the same for any still starting.
   (void)test::WaitFor([] { return false; }, 200);
-  EXPECT_TRUE(TQueryThread::ShutdownAll(10000));  // aborted, not waited for
+  EXPECT_TRUE(TQueryThread::ShutdownAll(test::kAbortWaitMs));  // aborted, not waited for
   EXPECT_EQ(TQueryThread::LiveCount(), 0);
   QCoreApplication::processEvents();
   EXPECT_EQ(outcome->fails, 0);

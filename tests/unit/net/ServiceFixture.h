@@ -41,7 +41,12 @@ inline TFailure BodyReply(const QByteArray& body) {
   failure.body = body;
   return failure;
 }
-inline TFailure SlowReplies(int delayMs) {
+// Replies held back longer than any wait of the tests below, yet short
+// enough that the service (which lets a held reply finish before it stops)
+// stops soon after the suite.
+inline constexpr int kSlowReplyMs = 4000;
+inline constexpr int kAbortWaitMs = 2500;  // far more than an abort takes
+inline TFailure SlowReplies(int delayMs = kSlowReplyMs) {
   TFailure failure = Fault(QStringLiteral("delay"));
   failure.delayMs = delayMs;
   failure.count = -1;
