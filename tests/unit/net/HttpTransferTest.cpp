@@ -116,6 +116,17 @@ TEST(HttpTransferDefaultsTest, RepliesAreCappedAt64MegabytesByDefault) {
   EXPECT_EQ(THttpTransferOptions().maxBodySize, 64LL * 1024 * 1024);
 }
 
+TEST(HttpTransferDefaultsTest, AddressesThatAreNotHttpFail) {
+  for (const char* url : {"", "http://", "ftp://127.0.0.1:1/x", "file:///etc/hostname"}) {
+    THttpTransferOptions options;
+    options.url = QString::fromLatin1(url);
+    const THttpTransferResult result = HttpTransfer(options);
+    EXPECT_FALSE(result.ok) << url;
+    EXPECT_TRUE(result.body.isEmpty()) << url;
+    EXPECT_FALSE(result.error.isEmpty()) << url;
+  }
+}
+
 TEST_F(HttpTransferTest, AbortStopsASlowTransfer) {
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/systemTime"), test::SlowReplies()));
   THttpTransferOptions options = Options(QStringLiteral("/systemTime"));
