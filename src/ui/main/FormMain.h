@@ -125,6 +125,8 @@ class TMainForm : public QWidget, public IObserver {
   const TUpdateInfo& IgnoredVersion() const { return FIgnoredVersion; }
   QTimer& CheckUpdateTimer() const { return *TimerCheckUpdate; }
   int EpisodeManagerCount() const { return FEpMgrDic.size(); }
+  int UnreadCount() const { return FUpdates.size(); }
+  bool Closing() const { return FClosing; }
   void OnItemContextPopup(TResourceItem* item);
 
  signals:
