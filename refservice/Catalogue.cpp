@@ -96,8 +96,9 @@ TResource Build(int i) {
       r.episodes = Dated(QDate(2022, 1, 1), QDate(2025, 12, 27), 2024);
       ended = true;
       break;
-    case 4:  // announced, not yet released
+    case 4:  // announced, not yet released: no site carries it yet
       r.category = 1;
+      r.sites.clear();
       ended = false;
       break;
     default:

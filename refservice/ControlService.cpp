@@ -65,13 +65,25 @@ void TControlService::Install(httplib::Server& server) {
     QByteArray bytes;
     if (body.contains("rawBase64")) {
       bytes = QByteArray::fromBase64(body.value("rawBase64").toString().toLatin1());
+    } else if (body.contains("rids")) {
+      // A resource list of the catalogue under the given kind, e.g. "RecommendList".
+      QJsonArray list;
+      for (const auto& v : body.value("rids").toArray()) {
+        if (!TCatalogue::Demo().Find(v.toString()))
+          return Fail(res, QStringLiteral("unknown rid ") + v.toString());
+        list.append(FHttp.ResourceForUser(v.toString(), user, FHttpBase));
+      }
+      const QJsonObject message{{"code", 1},
+                                {"message", body.value("kind").toString(QStringLiteral("ResourceUpdate"))},
+                                {"result", list}};
+      bytes = TPushServer::Frame(QJsonDocument(message).toJson(QJsonDocument::Compact));
     } else if (body.value("message").isString()) {
       bytes = TPushServer::Frame(body.value("message").toString().toUtf8());
     } else if (body.value("message").isObject()) {
       bytes =
           TPushServer::Frame(QJsonDocument(body.value("message").toObject()).toJson(QJsonDocument::Compact));
     } else {
-      return Fail(res, QStringLiteral("need \"message\" or \"rawBase64\""));
+      return Fail(res, QStringLiteral("need \"message\", \"rids\" or \"rawBase64\""));
     }
     Reply(res, Ok({{"delivered", FPush.Send(user, bytes, queue)}}));
   });
@@ -149,16 +161,8 @@ void TControlService::Install(httplib::Server& server) {
     const int count = body.value("count").toInt(1);
     if (!TCatalogue::Demo().Find(rid) || count < 1)
       return Fail(res, QStringLiteral("unknown rid or bad count"));
-    const QStringList followers = FHttp.AddNews(rid, count);
-    QJsonArray reached;
-    for (const QString& user : followers) {
-      const QJsonObject resource = FHttp.ResourceForUser(rid, user, FHttpBase);
-      const QJsonObject message{{"code", 1}, {"message", "ResourceUpdate"}, {"result", QJsonArray{resource}}};
-      if (body.value("push").toBool(true))
-        FPush.Send(user, TPushServer::Frame(QJsonDocument(message).toJson(QJsonDocument::Compact)), false);
-      reached.append(user);
-    }
-    Reply(res, Ok({{"followers", reached}}));
+    const QStringList followers = FHttp.AnnounceNews(rid, count, FHttpBase, body.value("push").toBool(true));
+    Reply(res, Ok({{"followers", QJsonArray::fromStringList(followers)}}));
   });
 
   server.Get(R"(/users/([^/]+))", [this](const Request& req, Response& res) {

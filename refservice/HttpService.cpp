@@ -236,7 +236,7 @@ QJsonObject THttpService::ResourceForUser(const QString& rid, const QString& use
   return o;
 }
 
-QStringList THttpService::AddNews(const QString& rid, int count) {
+QStringList THttpService::AnnounceNews(const QString& rid, int count, const QString& base, bool push) {
   QStringList followers;
   FState.Change([&](TStateData& data) {
     for (auto it = data.users.begin(); it != data.users.end(); ++it)
@@ -246,6 +246,13 @@ QStringList THttpService::AddNews(const QString& rid, int count) {
       }
     return !followers.isEmpty();
   });
+  if (push)
+    for (const QString& user : followers) {
+      const QJsonObject message{{"code", 1},
+                                {"message", "ResourceUpdate"},
+                                {"result", QJsonArray{ResourceForUser(rid, user, base)}}};
+      FPush.Send(user, TPushServer::Frame(ToJson(message)), false);
+    }
   return followers;
 }
 

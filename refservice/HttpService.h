@@ -44,8 +44,9 @@ class THttpService {
   qint64 NowMs() const;
   // The follow-list layout of one resource for a user, as pushed on news.
   QJsonObject ResourceForUser(const QString& rid, const QString& user, const QString& base);
-  // Adds `count` news to every follower of `rid`; returns the followers.
-  QStringList AddNews(const QString& rid, int count);
+  // Adds `count` news to every follower of `rid` and, with `push`, sends
+  // the connected ones the changed resource; returns the followers.
+  QStringList AnnounceNews(const QString& rid, int count, const QString& base, bool push);
 
  private:
   void Dispatch(const httplib::Request& req, httplib::Response& res);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Assets.h"
+#include "Catalogue.h"
 #include "CertFactory.h"
 #include "ControlService.h"
 #include "HttpService.h"
@@ -35,6 +36,8 @@ constexpr const char* kUsage =
     "  --data DIR         keep state and certificates in DIR (default: memory and a temporary folder)\n"
     "  --salt TEXT        token salt (default: the build's ZEFO_TOKEN_SALT)\n"
     "  --empty-users      new users start with an empty follow list\n"
+    "  --echo MODE        answer keep-alives with echo chunks: none (default), space, newline, alternate\n"
+    "  --news-every SEC   demo: every SEC seconds one followed resource gets news, pushed to its followers\n"
     "  --help             this text\n"
     "Prints 'zefo-refservice ready http=P push=P control=P ca=FILE' when serving.\n";
 
@@ -43,6 +46,8 @@ struct TOptions {
   std::string dataDir;
   std::string salt = ZEFO_TOKEN_SALT_DEFAULT;
   bool starterList = true;
+  zefo::refsvc::TEchoMode echo = zefo::refsvc::TEchoMode::None;
+  int newsEverySec = 0;
 };
 
 bool ParsePort(const char* text, int* port) {
@@ -68,6 +73,23 @@ int ParseArgs(int argc, char** argv, TOptions* o) {
       int* port = arg == "--http-port" ? &o->httpPort : arg == "--push-port" ? &o->pushPort : &o->controlPort;
       if (!(v = value()) || !ParsePort(v, port)) {
         std::fprintf(stderr, "zefo-refservice: %s needs a port number\n", arg.c_str());
+        return 2;
+      }
+    } else if (arg == "--echo") {
+      using zefo::refsvc::TEchoMode;
+      const std::string mode = (v = value()) ? v : "";
+      if (mode == "none" || mode == "space" || mode == "newline" || mode == "alternate") {
+        o->echo = mode == "none"      ? TEchoMode::None
+                  : mode == "space"   ? TEchoMode::Space
+                  : mode == "newline" ? TEchoMode::Newline
+                                      : TEchoMode::Alternate;
+      } else {
+        std::fprintf(stderr, "zefo-refservice: --echo needs none, space, newline or alternate\n");
+        return 2;
+      }
+    } else if (arg == "--news-every") {
+      if (!(v = value()) || !ParsePort(v, &o->newsEverySec)) {
+        std::fprintf(stderr, "zefo-refservice: --news-every needs a number of seconds\n");
         return 2;
       }
     } else if (arg == "--data" || arg == "--salt") {
@@ -136,6 +158,7 @@ int main(int argc, char** argv) {
   TRequestLog log;
   TAssets assets;
   TPushServer push;
+  push.SetEchoMode(options.echo);
   if (!push.Start(options.pushPort, certs.certFile, certs.keyFile, &error)) {
     std::fprintf(stderr, "zefo-refservice: %s\n", error.c_str());
     return 1;
@@ -164,7 +187,26 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   int received = 0;
-  sigwait(&stopSignals, &received);
+  if (options.newsEverySec > 0) {
+    // Demo news: walk through the catalogue; resources nobody follows are skipped.
+    const auto& all = TCatalogue::Demo().Resources();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(httpPort);
+    const timespec period{options.newsEverySec, 0};
+    const timespec none{0, 0};
+    int next = 0, skipped = 0;
+    while (received == 0) {
+      // Skip ahead at once over resources nobody follows, but never spin.
+      const bool hurry = skipped > 0 && skipped < static_cast<int>(all.size());
+      received = sigtimedwait(&stopSignals, nullptr, hurry ? &none : &period);
+      if (received > 0) break;
+      received = 0;
+      const bool anyone = !http.AnnounceNews(all[next].rid, 1, base, true).isEmpty();
+      skipped = anyone ? 0 : skipped + 1;
+      next = (next + 1) % static_cast<int>(all.size());
+    }
+  } else {
+    sigwait(&stopSignals, &received);
+  }
   std::fprintf(stderr, "zefo-refservice: stopping (signal %d)\n", received);
 
   httpServer.stop();

@@ -3,6 +3,7 @@
 // length-prefixed messages pushed through the control interface.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
@@ -39,6 +40,9 @@ class TPushClient {
     SSL_set_fd(FSsl.get(), FSock);
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(FSsl.get()), "127.0.0.1");
     FOk = SSL_connect(FSsl.get()) == 1 && SSL_get_verify_result(FSsl.get()) == X509_V_OK;
+    // Reads below wait with poll; TLS records that carry no data (session
+    // tickets) must not leave SSL_read blocked.
+    ::fcntl(FSock, F_SETFL, ::fcntl(FSock, F_GETFL) | O_NONBLOCK);
   }
   ~TPushClient() {
     FSsl.reset();
@@ -50,13 +54,15 @@ class TPushClient {
   }
   // One read: the chunk as TLS hands it over (empty on time-out or close).
   QByteArray ReadChunk(int timeoutMs = 5000) {
-    if (SSL_pending(FSsl.get()) == 0) {
-      pollfd p{FSock, POLLIN, 0};
-      if (::poll(&p, 1, timeoutMs) <= 0) return {};
-    }
+    const QDeadlineTimer deadline(timeoutMs);
     char buf[4096];
-    const int n = SSL_read(FSsl.get(), buf, sizeof(buf));
-    return n > 0 ? QByteArray(buf, n) : QByteArray();
+    for (;;) {
+      const int n = SSL_read(FSsl.get(), buf, sizeof(buf));
+      if (n > 0) return QByteArray(buf, n);
+      if (SSL_get_error(FSsl.get(), n) != SSL_ERROR_WANT_READ) return {};  // closed
+      pollfd p{FSock, POLLIN, 0};
+      if (deadline.hasExpired() || ::poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0) return {};
+    }
   }
   QByteArray ReadExactly(int count) {
     while (FPending.size() < count) {
@@ -159,10 +165,30 @@ TEST_F(RefServicePush, NewsForAFollowedResourceIsPushedToItsFollower) {
   EXPECT_EQ(res.value("updateCount").toInt(), 3);
 }
 
+TEST_F(RefServicePush, CatalogueResourcesCanBePushedUnderAnyKind) {
+  TPushClient client(svc);
+  ASSERT_TRUE(client.Ok());
+  ASSERT_TRUE(client.Send("abc\r\n"));
+  ASSERT_TRUE(WaitForLogin(svc, "abc"));
+  const QJsonObject reply =
+      svc.Control("POST", "/push",
+                  {{"user", "abc"}, {"kind", "RecommendList"}, {"rids", QJsonArray{"10011", "10012"}}})
+          .toObject();
+  ASSERT_EQ(reply.value("delivered").toInt(), 1);
+  const QByteArray head = client.ReadExactly(4);
+  ASSERT_EQ(head.size(), 4);
+  const int length = (static_cast<uchar>(head[2]) << 8) | static_cast<uchar>(head[3]);
+  const QJsonObject o = QJsonDocument::fromJson(client.ReadExactly(length)).object();
+  EXPECT_EQ(o.value("message").toString(), "RecommendList");
+  EXPECT_EQ(o.value("result").toArray().size(), 2);
+  EXPECT_TRUE(
+      o.value("result").toArray().at(0).toObject().value("placard").toString().startsWith(svc.HttpUrl()));
+}
+
 TEST_F(RefServicePush, ANonUtf7LoginLineEndsTheConnection) {
   TPushClient client(svc);
   ASSERT_TRUE(client.Ok());
-  ASSERT_TRUE(client.Send("+!!!\r\n"));
+  ASSERT_TRUE(client.Send("\xE6\xB5\x8B\r\n"));  // UTF-8, not UTF-7
   EXPECT_TRUE(client.ReadChunk().isEmpty());
   EXPECT_TRUE(svc.PushStatus().value("users").toObject().isEmpty());
 }
