@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -95,6 +96,7 @@ bool MakeCertificates(const std::string& dir, TCertFiles* files, std::string* er
   files->certFile = dir + "/server-cert.pem";
   files->keyFile = dir + "/server-key.pem";
   TFile keyOut(std::fopen(files->keyFile.c_str(), "wb"));
+  if (keyOut) ::fchmod(::fileno(keyOut.get()), 0600);  // the key is for this service only
   if (!keyOut ||
       PEM_write_PrivateKey(keyOut.get(), serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
       !WriteCert(files->caFile, ca.get()) || !WriteCert(files->certFile, server.get())) {

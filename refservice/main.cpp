@@ -164,13 +164,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Requests are small forms and queries; anything larger is refused.
+  constexpr size_t kMaxBody = 1 << 20;
   TTapServer httpServer;
   httpServer.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  httpServer.set_payload_max_length(kMaxBody);
   THttpService http(QByteArray::fromStdString(options.salt), state, log, push, assets);
   http.Install(httpServer);
   const int httpPort = BindHttp(httpServer, options.httpPort);
 
   httplib::Server controlServer;
+  controlServer.set_payload_max_length(16 * kMaxBody);
   TControlService control(http, push, log, state, QStringLiteral("http://127.0.0.1:%1").arg(httpPort));
   control.Install(controlServer);
   const int controlPort = BindHttp(controlServer, options.controlPort);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTcpSocket>
@@ -306,6 +307,46 @@ TEST_F(RefServiceApi, StateSurvivesARestartWithTheSameDataFolder) {
       Send(second, "GET", "/resource", SignedHeaders("keeper")).Json().value("result").toArray();
   ASSERT_FALSE(list.isEmpty());
   EXPECT_EQ(list[0].toObject().value("rid").toString(), "10020");
+}
+
+TEST_F(RefServiceApi, BadInputGetsARefusalNotACrash) {
+  struct TCase {
+    const char* method;
+    const char* target;
+    const char* body;
+  };
+  const TCase refused[] = {
+      {"GET", "/..%2F..%2Fetc/recentUpdate?limit=2000", ""},
+      {"POST", "/listMoreEpisode", "rid=10001&site=QQ&startEpisode=abc&limit=5&direct=1"},
+      {"POST", "/listMoreEpisode", "rid=10001&site=NOPE&startEpisode=0&limit=5&direct=1"},
+      {"GET", "/follow?rid=", ""},
+      {"GET", "/play/progress?episode=&rid=10001&site=QQ", ""},
+      {"GET", "/user/bind/onlyone", ""},
+      {"GET", "/resource/load/%00", ""},
+  };
+  for (const TCase& c : refused) {
+    SCOPED_TRACE(c.target);
+    const TReply r = Signed(c.method, c.target, "abc", c.body);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.Json().value("code").toInt(), 0);
+  }
+  EXPECT_EQ(Signed("GET", "/play/listEpisode/?rid=10001").status, 405) << "wrong method";
+  EXPECT_EQ(Signed("POST", "/behavior", "abc", std::string(2 << 20, 'x')).status, 413) << "oversized body";
+  EXPECT_EQ(Send(svc, "GET", "/resource").status, 401);
+  EXPECT_EQ(Send(svc, "GET", "/systemTime").Json().value("code").toInt(), 1) << "still serving";
+}
+
+TEST(RefServiceState, ABrokenStateFileStartsAfresh) {
+  const QString dir = MakeTempDir("broken");
+  QFile file(dir + "/state.json");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{\"users\": [1, 2");
+  file.close();
+  RefService svc({"--data", dir});
+  ASSERT_TRUE(svc.Ok());
+  const TReply r = Send(svc, "GET", "/resource", SignedHeaders("abc"));
+  EXPECT_EQ(r.Json().value("code").toInt(), 1);
+  EXPECT_FALSE(r.Json().value("result").toArray().isEmpty());
 }
 
 TEST_F(RefServiceApi, InjectedFailuresReplaceTheReplyForTheGivenCount) {
