@@ -55,7 +55,9 @@ TControlService::TControlService(THttpService& http, TPushServer& push, TRequest
 void TControlService::Install(httplib::Server& server) {
   using httplib::Request;
   using httplib::Response;
-  server.Get("/health", [](const Request&, Response& res) { Reply(res, Ok()); });
+  server.Get("/health", [this](const Request&, Response& res) {
+    Reply(res, Ok({{"inFlight", FHttp.InFlight()}}));
+  });
 
   server.Post("/push", [this](const Request& req, Response& res) {
     QJsonObject body;

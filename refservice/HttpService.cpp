@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <chrono>
-#include <thread>
 
 #include "Catalogue.h"
 #include "Protocol.h"
@@ -135,6 +134,14 @@ QJsonObject THttpService::VersionReply() const {
   return FVersion;
 }
 
+void THttpService::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(FStopMutex);
+    FStopping = true;
+  }
+  FStopCv.notify_all();
+}
+
 qint64 THttpService::NowMs() const { return QDateTime::currentMSecsSinceEpoch() + FClockOffsetMs; }
 
 void THttpService::Install(httplib::Server& server) {
@@ -146,6 +153,11 @@ void THttpService::Install(httplib::Server& server) {
 }
 
 void THttpService::Dispatch(const httplib::Request& req, httplib::Response& res) {
+  struct TCount {
+    std::atomic<int>& n;
+    explicit TCount(std::atomic<int>& c) : n(c) { ++n; }
+    ~TCount() { --n; }
+  } inFlight(FInFlight);
   const QByteArray raw = TTapServer::CurrentRaw();
   TRecord record;
   record.method = QString::fromStdString(req.method);
@@ -176,8 +188,14 @@ void THttpService::Dispatch(const httplib::Request& req, httplib::Response& res)
     TTapServer::DropCurrentConnection();
     return;
   }
-  if (failure && failure->kind == QLatin1String("delay"))
-    std::this_thread::sleep_for(std::chrono::milliseconds(failure->delayMs));
+  if (failure && failure->kind == QLatin1String("delay")) {
+    std::unique_lock<std::mutex> lock(FStopMutex);
+    if (FStopCv.wait_for(lock, std::chrono::milliseconds(failure->delayMs), [this] { return FStopping; })) {
+      FLog.Add(record);
+      TTapServer::DropCurrentConnection();
+      return;
+    }
+  }
 
   const QString host = QString::fromStdString(req.get_header_value("Host"));
   const QString base = QStringLiteral("http://") + (host.isEmpty() ? QStringLiteral("127.0.0.1") : host);

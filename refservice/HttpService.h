@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "Assets.h"
@@ -42,6 +43,10 @@ class THttpService {
   void SetTimeAsNumber(bool asNumber) { FTimeAsNumber = asNumber; }
   void ResetSettings();
   qint64 NowMs() const;
+  // Ends injected delays at once (the connections are dropped), so a stop
+  // never waits for them.
+  void Stop();
+  int InFlight() const { return FInFlight; }  // requests being handled now
   // The follow-list layout of one resource for a user, as pushed on news.
   QJsonObject ResourceForUser(const QString& rid, const QString& user, const QString& base);
   // Adds `count` news to every follower of `rid` and, with `push`, sends
@@ -64,6 +69,10 @@ class THttpService {
   const TAssets& FAssets;
   std::atomic<qint64> FClockOffsetMs{0};
   std::atomic<bool> FTimeAsNumber{false};
+  std::atomic<int> FInFlight{0};
+  std::mutex FStopMutex;
+  std::condition_variable FStopCv;
+  bool FStopping = false;
   mutable std::mutex FVersionMutex;
   QJsonObject FVersion;
 };

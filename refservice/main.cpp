@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "zefo-refservice: stopping (signal %d)\n", received);
 
+  http.Stop();
   httpServer.stop();
   controlServer.stop();
   httpThread.join();

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTcpSocket>
 #include <functional>
+#include <thread>
 
 #include "RefServiceClient.h"
 #include "TestEnv.h"
@@ -438,6 +440,39 @@ TEST_F(RefServiceApi, PagesAndFilesHaveRealContent) {
   const TReply search = Send(svc, "GET", "/client/listSearch?keyWord=%3Cb%3Ex");
   EXPECT_EQ(search.body.find("<b>x"), std::string::npos);
   EXPECT_NE(search.body.find("&lt;b&gt;x"), std::string::npos);
+}
+
+TEST(RefServiceProcess, StopsCleanlyWhileARequestIsHeldByAnInjectedDelay) {
+  QProcess p;
+  p.start(qEnvironmentVariable("ZEFO_REFSERVICE", BinDir() + "/zefo-refservice"),
+          {"--http-port", "0", "--push-port", "0", "--control-port", "0"});
+  ASSERT_TRUE(p.waitForReadyRead(20000));
+  const QString ready = QString::fromUtf8(p.readLine());
+  const int http = ready.section("http=", 1).section(' ', 0, 0).toInt();
+  const int control = ready.section("control=", 1).section(' ', 0, 0).toInt();
+  httplib::Client controlClient("127.0.0.1", control);
+  ASSERT_TRUE(controlClient.Post("/fail", R"({"path":"/systemTime","kind":"delay","delayMs":600000})",
+                                 "application/json"));
+
+  int status = -1;
+  std::thread held([&] {
+    httplib::Client client("127.0.0.1", http);
+    client.set_read_timeout(120, 0);
+    const auto r = client.Get("/systemTime");
+    status = r ? r->status : 0;
+  });
+  // Stop only once the request is held.
+  const QDeadlineTimer deadline(20000);
+  while (!deadline.hasExpired() &&
+         controlClient.Get("/health")->body.find("\"inFlight\":1") == std::string::npos)
+    std::this_thread::yield();
+  EXPECT_FALSE(deadline.hasExpired());
+  p.terminate();
+  EXPECT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  held.join();
+  EXPECT_EQ(status, 0) << "the held request ends without a reply";
 }
 
 TEST(RefServiceProcess, HelpExitsCleanlyAndBadOptionsFail) {
