@@ -522,7 +522,7 @@ TReply THttpService::HandlePages(const QString& method, const QString& path, con
 
   // Page actions: the library pages follow a resource for the name they
   // were opened with, then hand the resource to the client.
-  if (path == QLatin1String("/client/follow")) {
+  if (path == QLatin1String(kPageFollowAction)) {
     const QString rid = Param(params, "rid");
     const QString name = Param(params, "user");
     if (!catalogue.Find(rid)) return Refusal(QStringLiteral("no such resource"));
@@ -542,11 +542,11 @@ TReply THttpService::HandlePages(const QString& method, const QString& path, con
       return isNew;
     });
   const TPageContext ctx{base, user, followed};
-  if (path == QLatin1String("/client/resource")) return html(LibraryPage(ctx, {}));
-  if (path == QLatin1String("/client/listSearch")) return html(LibraryPage(ctx, Param(params, "keyWord")));
-  if (path == QLatin1String("/beginner/index")) return html(BeginnerPage(ctx));
-  if (path == QLatin1String("/connect/qqConnect") || path == QLatin1String("/connect/sinaConnect")) {
-    const bool qq = path.endsWith(QLatin1String("qqConnect"));
+  if (path == QLatin1String(kPageLibrary)) return html(LibraryPage(ctx, {}));
+  if (path == QLatin1String(kPageSearch)) return html(LibraryPage(ctx, Param(params, "keyWord")));
+  if (path == QLatin1String(kPageBeginner)) return html(BeginnerPage(ctx));
+  if (path == QLatin1String(kPageQQLogin) || path == QLatin1String(kPageSinaLogin)) {
+    const bool qq = path == QLatin1String(kPageQQLogin);
     QList<TBinding> bindings;
     FState.Change([&](TStateData& data) {
       bindings = data.bindings;
@@ -554,9 +554,9 @@ TReply THttpService::HandlePages(const QString& method, const QString& path, con
     });
     return html(LoginPage(ctx, qq, bindings, Param(params, "auto")));
   }
-  if (path == QLatin1String("/connect/auto"))
+  if (path == QLatin1String(kPageFeedback))
     return html(FeedbackPage(ctx, Param(params, "idStr"), Param(params, "callback")));
-  if (path == QLatin1String("/forum") || path.startsWith(QLatin1String("/forum/")))
+  if (path == QLatin1String(kPageForum) || path.startsWith(QLatin1String(kPageForum) + QLatin1Char('/')))
     return html(ForumPage(ctx, path));
   if (path == QLatin1String("/") || path == QLatin1String("/index.html")) return html(HomePage(ctx));
   return NotFound();

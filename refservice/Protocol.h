@@ -37,6 +37,16 @@ inline constexpr const char* kPathBehavior = "/behavior";
 inline constexpr const char* kPathPushAddress = "/service/ip";
 inline constexpr const char* kDetailSuffix = "/recentUpdate";
 
+// Web pages.
+inline constexpr const char* kPageLibrary = "/client/resource";
+inline constexpr const char* kPageSearch = "/client/listSearch";
+inline constexpr const char* kPageFollowAction = "/client/follow";  // called by the library pages' script
+inline constexpr const char* kPageBeginner = "/beginner/index";
+inline constexpr const char* kPageQQLogin = "/connect/qqConnect";
+inline constexpr const char* kPageSinaLogin = "/connect/sinaConnect";
+inline constexpr const char* kPageFeedback = "/connect/auto";
+inline constexpr const char* kPageForum = "/forum";
+
 // Served files.
 inline constexpr const char* kPathPosterPrefix = "/poster/";
 inline constexpr const char* kPathAvatarPrefix = "/avatar/";

@@ -42,7 +42,7 @@ function bridge(name) {
   return function () { document.getElementById('note').textContent = '请在 Zefo 客户端中使用此功能'; };
 }
 function follow(rid) {
-  fetch('/client/follow?rid=' + encodeURIComponent(rid) + '&user=' + encodeURIComponent(ZEFO.user))
+  fetch(FOLLOW_ACTION + '?rid=' + encodeURIComponent(rid) + '&user=' + encodeURIComponent(ZEFO.user))
     .then(function (r) { return r.text(); })
     .then(function (text) {
       bridge('followResource')(text);
@@ -75,7 +75,8 @@ QString ResourceCards(const TPageContext& ctx, const QList<const TResource*>& li
 }
 
 QString PageScript(const TPageContext& ctx) {
-  return QStringLiteral("var ZEFO = %1;\n").arg(ScriptJson(QJsonObject{{"user", ctx.user}})) +
+  return QStringLiteral("var ZEFO = %1;\nvar FOLLOW_ACTION = '%2';\n")
+             .arg(ScriptJson(QJsonObject{{"user", ctx.user}}), QLatin1String(kPageFollowAction)) +
          QString::fromUtf8(kBridgeScript);
 }
 
@@ -91,10 +92,10 @@ QByteArray LibraryPage(const TPageContext& ctx, const QString& keyword) {
   for (const TResource& r : TCatalogue::Demo().Resources())
     if (keyword.isEmpty() || r.name.contains(keyword, Qt::CaseInsensitive)) list.append(&r);
   QString body = QStringLiteral(
-                     "<h1>资源库</h1><form action=\"/client/listSearch\" method=\"get\">"
-                     "<input name=\"keyWord\" value=\"%1\"><button type=\"submit\">搜索</button></form>\n"
+                     "<h1>资源库</h1><form action=\"%1\" method=\"get\">"
+                     "<input name=\"keyWord\" value=\"%2\"><button type=\"submit\">搜索</button></form>\n"
                      "<p id=\"note\"></p>\n")
-                     .arg(Esc(keyword));
+                     .arg(QLatin1String(kPageSearch), Esc(keyword));
   if (!keyword.isEmpty())
     body +=
         QStringLiteral("<p id=\"count\">找到 %1 个与“%2”有关的资源</p>\n").arg(list.size()).arg(Esc(keyword));
