@@ -167,18 +167,20 @@ QList<TEpisode> TCatalogue::EpisodesOnSite(const TResource& res, const QString& 
 }
 
 QJsonObject TCatalogue::ResourceJson(const TResource& res, const QString& base) {
-  return QJsonObject{{"rid", res.rid},
-                     {"resName", res.name},
-                     {"category", res.category},
-                     {"totalEpisode", res.totalEpisode},
-                     {"currentEpisode", res.currentEpisode},
-                     {"updateTime", res.updateTime},
-                     {"placard", PosterUrl(base, res)},
-                     {"summary", res.summary},
-                     {"status", res.status},
-                     {"year", res.year},
-                     {"madeinlist", res.region},
-                     {"playstype", res.genre}};
+  QJsonObject o{{"rid", res.rid},
+                {"resName", res.name},
+                {"category", res.category},
+                {"currentEpisode", res.currentEpisode},
+                {"updateTime", res.updateTime},
+                {"placard", PosterUrl(base, res)},
+                {"summary", res.summary},
+                {"status", res.status},
+                {"year", res.year},
+                {"madeinlist", res.region},
+                {"playstype", res.genre}};
+  // Dated shows have no total, so the member is left out.
+  if (res.totalEpisode >= 0) o.insert("totalEpisode", res.totalEpisode);
+  return o;
 }
 
 QString TCatalogue::EpisodeTitle(const TResource& res, const TEpisode& ep, int siteIndex) {
