@@ -12,8 +12,10 @@
 namespace zefo {
 namespace {
 
-std::mutex g_lock;
-std::condition_variable g_changed;
+// Never destroyed: a worker may still wait on them while the process exits,
+// and destroying a condition variable with waiters hangs the exit.
+std::mutex& g_lock = *new std::mutex;
+std::condition_variable& g_changed = *new std::condition_variable;
 bool g_shutDown = false;
 QPointer<QObject> g_target;  // a main-thread object that receives the calls
 

@@ -24,6 +24,7 @@
 #include "PanelGroup.h"
 #include "PopupMgr.h"
 #include "PushConnection.h"
+#include "QueryThread.h"
 #include "RefService.h"
 #include "Synchronize.h"
 #include "T_JSON2Resources.h"
@@ -82,6 +83,9 @@ class MainFormTest : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
+    // Requests still in flight end here, not in the next test.
+    TQueryThread::ShutdownAll(5000);
+    TQueryThread::ResetShutdownForTesting();
     SetDelayScaleForTesting(1.0);
   }
   TMainForm& Create(const QStringList& args = {}) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMetaProperty>
+#include <QPixmap>
 #include <QWidget>
 
 #include "AnimatedImage.h"
@@ -52,6 +53,30 @@ QString ClassName(const QObject* o) {
 // derived (pos, size, visible) or window-level.
 const char* const kWidgetProperties[] = {"enabled",    "minimumSize",        "maximumSize",  "toolTip",
                                          "styleSheet", "autoFillBackground", "mouseTracking"};
+
+// Pictures stay in memory and travel as references: copying an entry must
+// not encode and decode every picture of its template. The stream is only
+// ever read back by this process.
+QHash<qint64, QPixmap>& PictureStore() {
+  static QHash<qint64, QPixmap> store;
+  return store;
+}
+
+// Moves the pictures out of props into references.
+QMap<QString, qint64> TakePictures(QVariantMap& props) {
+  QMap<QString, qint64> refs;
+  for (auto it = props.begin(); it != props.end();) {
+    if (it.value().userType() == QMetaType::QPixmap) {
+      const QPixmap picture = it.value().value<QPixmap>();
+      PictureStore().insert(picture.cacheKey(), picture);
+      refs.insert(it.key(), picture.cacheKey());
+      it = props.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return refs;
+}
 
 QVariantMap ReadProperties(const QWidget* w) {
   QVariantMap props;
@@ -119,9 +144,11 @@ bool TComPersister::SaveComsToStream(QIODevice& stream, const QList<QWidget*>& c
     }
     // A control whose parent was written before is read back under that copy.
     const int parentIndex = components.indexOf(w->parentWidget());
+    QVariantMap props = ReadProperties(w);
+    const QMap<QString, qint64> pictures = TakePictures(props);
     out << kSignature << cls << w->objectName() << qint32(parentIndex) << w->geometry() << w->isHidden()
         << w->testAttribute(Qt::WA_TranslucentBackground)
-        << w->testAttribute(Qt::WA_TransparentForMouseEvents) << ReadProperties(w);
+        << w->testAttribute(Qt::WA_TransparentForMouseEvents) << props << pictures;
   }
   out << QByteArray();  // the list's end
   return out.status() == QDataStream::Ok;
@@ -158,7 +185,9 @@ QList<QWidget*> TComPersister::LoadComsFromStream(QIODevice& stream, QWidget* pa
     QRect geometry;
     bool hidden = false, translucent = false, mouseTransparent = false;
     QVariantMap props;
-    in >> cls >> name >> parentIndex >> geometry >> hidden >> translucent >> mouseTransparent >> props;
+    QMap<QString, qint64> pictures;
+    in >> cls >> name >> parentIndex >> geometry >> hidden >> translucent >> mouseTransparent >> props >>
+        pictures;
     if (in.status() != QDataStream::Ok) break;
     const auto factory = Registry().value(cls);
     if (!factory) {
@@ -170,6 +199,8 @@ QList<QWidget*> TComPersister::LoadComsFromStream(QIODevice& stream, QWidget* pa
     w->setObjectName(UniqueName(FRoot, name, cls));
     w->setAttribute(Qt::WA_TranslucentBackground, translucent);
     w->setAttribute(Qt::WA_TransparentForMouseEvents, mouseTransparent);
+    for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
+      props.insert(it.key(), PictureStore().value(it.value()));
     WriteProperties(w, props);
     w->setHidden(hidden);
     loaded << w;

@@ -1,6 +1,7 @@
 #include "ItemPanel.h"
 
 #include <QBuffer>
+#include <QHash>
 
 #include "ComPersist.h"
 
@@ -13,15 +14,31 @@ QList<QWidget*> ChildWidgets(const QWidget* w) {
   return out;
 }
 
-TItemPanel::TItemPanel(QWidget* root, QWidget* form) : TPanel(nullptr), FRoot(root), FForm(form) {
+namespace {
+
+// A template is written to its stream once and copied from it for every
+// entry; the stream goes when the template window does.
+QByteArray TemplateStream(QWidget* form) {
+  static QHash<QWidget*, QByteArray> streams;
+  const auto found = streams.constFind(form);
+  if (found != streams.constEnd()) return *found;
   QBuffer buffer;
-  buffer.open(QIODevice::ReadWrite);
-  if (TComPersister::SaveComsToStream(buffer, form)) {
-    buffer.seek(0);
-    // The entry itself is the naming root, so every entry keeps the
-    // template's names; parts are found by index anyway.
-    TComPersister(this).LoadComsFromStream(buffer, this);
-  }
+  buffer.open(QIODevice::WriteOnly);
+  if (!TComPersister::SaveComsToStream(buffer, form)) return QByteArray();
+  streams.insert(form, buffer.data());
+  QObject::connect(form, &QObject::destroyed, [form] { streams.remove(form); });
+  return buffer.data();
+}
+
+}  // namespace
+
+TItemPanel::TItemPanel(QWidget* root, QWidget* form) : TPanel(nullptr), FRoot(root), FForm(form) {
+  QByteArray stream = TemplateStream(form);
+  QBuffer buffer(&stream);
+  buffer.open(QIODevice::ReadOnly);
+  // The entry itself is the naming root, so every entry keeps the
+  // template's names; parts are found by index anyway.
+  TComPersister(this).LoadComsFromStream(buffer, this);
   SetParentBackground(false);
   SetColor(Qt::white);
   resize(form->size());

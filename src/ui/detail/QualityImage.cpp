@@ -10,23 +10,23 @@ TQualityImage::TQualityImage(QWidget* parent) : QWidget(parent) {
 
 void TQualityImage::SetPicture(const QPixmap& picture) {
   m_picture = picture;
-  Rebuild();
+  Invalidate();
 }
 void TQualityImage::SetStretch(bool v) {
   m_stretch = v;
-  Rebuild();
+  Invalidate();
 }
 void TQualityImage::SetQuality(TQuality q) {
   m_Quality = q;
-  Rebuild();
+  Invalidate();
 }
 void TQualityImage::SetProportional(bool v) {
   m_Proportional = v;
-  Rebuild();
+  Invalidate();
 }
 void TQualityImage::SetCenter(bool v) {
   m_Center = v;
-  Rebuild();
+  Invalidate();
 }
 
 QRect TQualityImage::DrawingRect(QSize picture, QSize client, bool stretch, bool proportional, bool center) {
@@ -66,20 +66,25 @@ QRect TQualityImage::DrawingRect() const {
   return DrawingRect(pictureSize, size(), m_stretch, m_Proportional, m_Center);
 }
 
-void TQualityImage::Rebuild() {
+void TQualityImage::Invalidate() {
+  m_stale = true;
+  update();
+}
+
+const QImage& TQualityImage::PreScaled() const {
+  if (m_stale) Rebuild();
+  return m_gpNewImage;
+}
+
+void TQualityImage::Rebuild() const {
   ++m_rebuilds;
+  m_stale = false;
   m_builtSize = size();
   m_gpNewImage = QImage();
   // The invalid mode draws nothing, as a failed scaling would.
-  if (m_picture.isNull() || m_Quality == Invalid) {
-    update();
-    return;
-  }
+  if (m_picture.isNull() || m_Quality == Invalid) return;
   const QRect r = DrawingRect();
-  if (r.isEmpty()) {
-    update();
-    return;
-  }
+  if (r.isEmpty()) return;
   const qreal dpr = devicePixelRatioF();
   const QSize target = (QSizeF(r.size()) * dpr).toSize();
   const QImage source = m_picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -103,19 +108,19 @@ void TQualityImage::Rebuild() {
   }
   out.setDevicePixelRatio(dpr);
   m_gpNewImage = out;
-  update();
 }
 
 void TQualityImage::paintEvent(QPaintEvent*) {
-  if (m_gpNewImage.isNull()) return;
+  const QImage& image = PreScaled();
+  if (image.isNull()) return;
   QPainter painter(this);
-  painter.drawImage(DrawingRect().topLeft(), m_gpNewImage);
+  painter.drawImage(DrawingRect().topLeft(), image);
 }
 
 void TQualityImage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  // The first show delivers a resize of the same size; nothing changed.
-  if (size() != m_builtSize) Rebuild();
+  // The first show delivers a resize to the size already built for.
+  if (size() != m_builtSize) Invalidate();
 }
 
 }  // namespace zefo

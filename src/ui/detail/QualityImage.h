@@ -49,7 +49,7 @@ class TQualityImage : public QWidget {
   static QRect DrawingRect(QSize picture, QSize client, bool stretch, bool proportional, bool center);
   QRect DrawingRect() const;
   // The kept, pre-scaled image (null when there is none).
-  const QImage& PreScaled() const { return m_gpNewImage; }
+  const QImage& PreScaled() const;
   int RebuildCount() const { return m_rebuilds; }
 
  protected:
@@ -57,16 +57,20 @@ class TQualityImage : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void Rebuild();
+  // A change only marks the kept image stale; it is scaled once, when it is
+  // next needed, so controls built and changed off-screen cost nothing.
+  void Invalidate();
+  void Rebuild() const;
 
   QPixmap m_picture;
-  QImage m_gpNewImage;
+  mutable QImage m_gpNewImage;
+  mutable bool m_stale = true;
   bool m_stretch = false;
   TQuality m_Quality = HighQualityBicubic;
   bool m_Proportional = false;
   bool m_Center = false;
-  int m_rebuilds = 0;
-  QSize m_builtSize;
+  mutable int m_rebuilds = 0;
+  mutable QSize m_builtSize;
 };
 
 }  // namespace zefo

@@ -198,12 +198,21 @@ int TSubsListResourceItem::UpdateCount() const { return FResInfo ? FResInfo->Get
 
 QDateTime TSubsListResourceItem::UpdateDateTime() const {
   if (!FResInfo) return QDateTime();
-  const QString text = FResInfo->GetUpdateTime().trimmed();
+  // The follow list's order compares every entry's time for each insert:
+  // parse each text once.
+  const QString text = FResInfo->GetUpdateTime();
+  if (FTimeParsed && text == FParsedTimeText) return FParsedTime;
+  FParsedTime = QDateTime();
   for (const char* format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"}) {
-    const QDateTime t = QDateTime::fromString(text, QLatin1String(format));
-    if (t.isValid()) return t;
+    const QDateTime t = QDateTime::fromString(text.trimmed(), QLatin1String(format));
+    if (t.isValid()) {
+      FParsedTime = t;
+      break;
+    }
   }
-  return QDateTime();
+  FParsedTimeText = text;
+  FTimeParsed = true;
+  return FParsedTime;
 }
 
 // Recently watched -------------------------------------------------------

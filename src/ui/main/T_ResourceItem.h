@@ -2,6 +2,7 @@
 // The entries of the main window's lists: a resource (follow list and
 // recently watched variants), the loading placeholder and the adding entry.
 
+#include <QDateTime>
 #include <QLabel>
 #include <functional>
 
@@ -77,6 +78,11 @@ class TSubsListResourceItem : public TResourceItem {
   // Used by the follow list's order.
   int UpdateCount() const;
   QDateTime UpdateDateTime() const;  // invalid (sorts as 0) when unparsable
+
+ private:
+  mutable QString FParsedTimeText;  // the update time UpdateDateTime last parsed
+  mutable QDateTime FParsedTime;
+  mutable bool FTimeParsed = false;
 };
 
 class TRecentResourceItem : public TResourceItem {

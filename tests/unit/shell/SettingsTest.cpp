@@ -83,6 +83,40 @@ TEST_F(SettingsTest, ClosePromotUntilCloseToTrayIsAnswered) {
   }
 }
 
+TEST_F(SettingsTest, EveryReadSeesTheFileAsItIsNow) {
+  // Two versions of the same size written within one millisecond: a cached
+  // copy would return the first.
+  TIniHelper ini(path_);
+  for (const char* text :
+       {"[Settings]\nHeight=500\n", "[Settings]\nHeight=600\n", "[Settings]\nHeight=700\n"}) {
+    WriteFile(text);
+    EXPECT_EQ(TConfig(ini).Height(), QByteArray(text).mid(18, 3).toInt());
+  }
+}
+
+TEST_F(SettingsTest, WritesKeepOtherSectionsKeysAndComments) {
+  WriteFile(
+      "; written by the installer\r\n[UserInfo]\r\nUserChannel=ch9\r\nsid=S1\r\n\r\n[Other]\r\nx=1\r\n");
+  TIniHelper ini(path_);
+  ini.WriteString(QStringLiteral("UserInfo"), QStringLiteral("UserId"), QStringLiteral("ID1"));
+  ini.WriteString(QStringLiteral("UserInfo"), QStringLiteral("SID"), QStringLiteral("S2"));
+  ini.WriteBool(QStringLiteral("Settings"), QStringLiteral("UseBrowser"), true);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("userinfo"), QStringLiteral("userchannel"), QString()),
+            QStringLiteral("ch9"))
+      << "names compare ignoring case";
+  EXPECT_EQ(ini.ReadString(QStringLiteral("UserInfo"), QStringLiteral("SID"), QString()),
+            QStringLiteral("S2"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("UserInfo"), QStringLiteral("UserId"), QString()),
+            QStringLiteral("ID1"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Other"), QStringLiteral("x"), QString()), QStringLiteral("1"));
+  EXPECT_TRUE(ini.ReadBool(QStringLiteral("Settings"), QStringLiteral("UseBrowser"), false));
+  QFile f(path_);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray text = f.readAll();
+  EXPECT_TRUE(text.startsWith("; written by the installer\r\n"));
+  EXPECT_EQ(text.count("[UserInfo]"), 1);
+}
+
 TEST_F(SettingsTest, GarbageFileReadsDefaults) {
   WriteFile(QByteArray("\x00\xff\xfe[[[=\n=x\n[Settings\nHeight=tall\n", 36));
   TIniHelper ini(path_);
@@ -102,7 +136,8 @@ TEST_F(SettingsTest, UnquotedCommaValueReadsBackAsOneText) {
 
 TEST_F(SettingsTest, ChineseAndSpecialTextsRoundTrip) {
   TIniHelper ini(path_);
-  for (const QString& v : {QStringLiteral("小明, 你好"), QStringLiteral("@at"), QStringLiteral("a=b;c\"d")}) {
+  for (const QString& v : {QStringLiteral("小明, 你好"), QStringLiteral("@at"), QStringLiteral("a=b;c\"d"),
+                           QStringLiteral(" padded "), QStringLiteral("\"quoted\""), QString()}) {
     ini.WriteString(QStringLiteral("UserInfo"), QStringLiteral("ProfileName"), v);
     EXPECT_EQ(ini.ReadString(QStringLiteral("UserInfo"), QStringLiteral("ProfileName"), QString()), v);
   }

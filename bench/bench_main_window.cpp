@@ -1,0 +1,108 @@
+// How long the offscreen main window takes to apply a batch of 2,000 added
+// resources, and then a batch of 200 updated ones.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "Delays.h"
+#include "FormMain.h"
+#include "IniHelper.h"
+#include "LocalCache.h"
+#include "Synchronize.h"
+#include "T_JSON2Resources.h"
+#include "UserInfo.h"
+
+namespace {
+
+using namespace zefo;
+
+QString ListText(int count, int updates, int offset) {
+  QJsonArray result;
+  for (int i = 0; i < count; ++i) {
+    const QString rid = QString::number(100000 + offset + i);
+    result.append(QJsonObject{{"rid", rid},
+                              {"resName", QStringLiteral("节目 ") + rid},
+                              {"updateTime", QStringLiteral("2026-%1-%2 08:00:00")
+                                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                              {"placard", QStringLiteral("http://127.0.0.1:1/p/") + rid + QStringLiteral(".png")},
+                              {"updateCount", updates}});
+  }
+  return QString::fromUtf8(
+      QJsonDocument(QJsonObject{{"code", 1}, {"message", "ok"}, {"result", result}}).toJson(QJsonDocument::Compact));
+}
+
+struct Fixture {
+  QTemporaryDir dir;
+  std::unique_ptr<TIniHelper> ini;
+  std::unique_ptr<TUserInfo> user;
+  std::unique_ptr<TDataModule2> cache;
+  std::unique_ptr<TMainForm> form;
+  Fixture() {
+    ini = std::make_unique<TIniHelper>(dir.path() + QStringLiteral("/config.ini"));
+    ini->WriteString(QStringLiteral("UserInfo"), QStringLiteral("UserId"), QStringLiteral("BENCH"));
+    user = std::make_unique<TUserInfo>(*ini);
+    cache = std::make_unique<TDataModule2>();
+    cache->init(dir.path() + QStringLiteral("/cache.db"));
+    form = std::make_unique<TMainForm>(*ini, *user, *cache, QStringList());
+    form->show();
+    form->LoadSubscriptions();  // the adding entry
+  }
+};
+
+void BM_AddBatchOf2000(benchmark::State& state) {
+  const auto added = TJSON2Resources::FromJSON(ListText(2000, 0, 0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fixture f;
+    state.ResumeTiming();
+    f.form->SubscriptionsMgr()->Merge(*added);
+    state.PauseTiming();
+    f.form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddBatchOf2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UpdateBatchOf200(benchmark::State& state) {
+  const auto added = TJSON2Resources::FromJSON(ListText(2000, 0, 0));
+  const auto updated = TJSON2Resources::FromJSON(ListText(200, 3, 900));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fixture f;
+    f.form->SubscriptionsMgr()->Merge(*added);
+    state.ResumeTiming();
+    f.form->SubscriptionsMgr()->Merge(*updated);
+    state.PauseTiming();
+    f.form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_UpdateBatchOf200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir xdg;
+  qputenv("XDG_DATA_HOME", (xdg.path() + QStringLiteral("/data")).toUtf8());
+  qputenv("XDG_CONFIG_HOME", (xdg.path() + QStringLiteral("/config")).toUtf8());
+  qputenv("XDG_RUNTIME_DIR", xdg.path().toUtf8());
+  // No service: every request fails at once and is not what is measured.
+  qputenv("ZEFO_SERVICE_URL", "http://127.0.0.1:1");
+  qputenv("ZEFO_ROUTER_URL", "http://127.0.0.1:1");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  InitSynchronize();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
