@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "CommandLine.h"
 #include "CommonLog.h"
@@ -94,12 +95,6 @@ void RunRequest(QObject* owner, IGetDataPtr getter, TInterfacedNotifyEvent onDat
       onData ? std::static_pointer_cast<IHandleData>(TOnData::Create(owner, std::move(onData)))
              : IHandleDataPtr();
   TQueryThread::Run(TExecutable::Create(std::move(getter), std::move(handler)));
-}
-
-qint64 TimeKey(const TSubsListResourceItem* item) {
-  const QDateTime t = item->UpdateDateTime();
-  // Text that does not parse counts as time 0, before every real time.
-  return t.isValid() ? t.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 void InstallScrollPictures(TVScrollBar* bar) {
@@ -462,18 +457,29 @@ void TMainForm::StopPush() { FPush->StopPush(); }
 void TMainForm::Update(const std::vector<TCollectionChange>& changes) {
   FListContainer->SetSuppressAlign(true);
   FPopupMgr->BeginUpdate();
-  std::vector<TCollectionChange> ordered = changes;
-  // Changes of present resources run oldest update first; equal times keep
-  // their order.
+  // Changes of present resources run oldest update first, by a bubble sort
+  // over the update-time texts; equal texts, and changes of resources that
+  // are gone, are not swapped. The texts are looked up once.
+  struct TOrdered {
+    TCollectionChange change;
+    std::optional<QString> time;
+  };
+  std::vector<TOrdered> ordered;
+  ordered.reserve(changes.size());
+  for (const TCollectionChange& change : changes) {
+    const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(change.first);
+    ordered.push_back({change, info ? std::optional<QString>(info->GetUpdateTime()) : std::nullopt});
+  }
   const int n = static_cast<int>(ordered.size());
   for (int p = 0; p < n; ++p) {
     for (int i = 0; i + 1 < n - p; ++i) {
-      const IResourceInfoPtr a = FSubscriptionsMgr->GetItem(ordered[i].first);
-      const IResourceInfoPtr b = FSubscriptionsMgr->GetItem(ordered[i + 1].first);
-      if (a && b && a->GetUpdateTime().compare(b->GetUpdateTime()) > 0) std::swap(ordered[i], ordered[i + 1]);
+      const TOrdered& a = ordered[i];
+      const TOrdered& b = ordered[i + 1];
+      if (a.time && b.time && a.time->compare(*b.time) > 0) std::swap(ordered[i], ordered[i + 1]);
     }
   }
-  for (const TCollectionChange& change : ordered) {
+  for (const TOrdered& entry : ordered) {
+    const TCollectionChange& change = entry.change;
     switch (change.second) {
       case cnkAdded:
         if (const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(change.first)) AddFollowItem(info);
@@ -522,14 +528,14 @@ int TMainForm::FindInsertIndex(TSubsListResourceItem* item) const {
   const IResourceInfoPtr info = item->ResInfo();
   if (info && info->GetPlayStatus() == psNotReleased) return FItemMap.size() - 1;
   if (item->UpdateCount() != 0) return 0;
-  const qint64 mine = TimeKey(item);
+  const qint64 mine = item->UpdateTimeKey();
   int newer = -1, older = -1;
   qint64 newerTime = 0, olderTime = 0;
   const QList<QWidget*>& entries = FListContainer->Items();
   for (int i = 0; i < entries.size(); ++i) {
     auto* other = qobject_cast<TSubsListResourceItem*>(entries[i]);
     if (!other || other == item || other->UpdateCount() != 0) continue;
-    const qint64 t = TimeKey(other);
+    const qint64 t = other->UpdateTimeKey();
     if (t > mine && (newer < 0 || t < newerTime)) {
       newer = i;
       newerTime = t;

@@ -16,7 +16,11 @@ void StyleLabel(QLabel* label, int pixelSize, const char* color, bool bold) {
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color:%1; background:transparent;").arg(QLatin1String(color)));
+  // A palette, not a style sheet: entries copy these labels by the
+  // thousand, and style sheets make every copy slow to polish.
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, QColor(QLatin1String(color)));
+  label->setPalette(pal);
 }
 
 namespace {
@@ -77,7 +81,9 @@ TResourceListItemForm::TResourceListItemForm(QWidget* parent) : QWidget(parent, 
     QFont f = UiFont(0);
     f.setPixelSize(11);
     ButtonFollow->setFont(f);
-    ButtonFollow->setStyleSheet(QStringLiteral("color:#FF7A2F;"));
+    QPalette pal = ButtonFollow->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xFF, 0x7A, 0x2F));
+    ButtonFollow->setPalette(pal);
   }
   ButtonFollow->setToolTip(QStringLiteral("关注此资源"));
   ButtonFollow->setCursor(Qt::PointingHandCursor);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <limits>
 
 #include "AnimatedImage.h"
 #include "CommonLog.h"
@@ -196,12 +197,11 @@ void TSubsListResourceItem::MarkAsRead() {
 
 int TSubsListResourceItem::UpdateCount() const { return FResInfo ? FResInfo->GetUpdateCount() : 0; }
 
-QDateTime TSubsListResourceItem::UpdateDateTime() const {
-  if (!FResInfo) return QDateTime();
+void TSubsListResourceItem::ParseTime() const {
   // The follow list's order compares every entry's time for each insert:
-  // parse each text once.
-  const QString text = FResInfo->GetUpdateTime();
-  if (FTimeParsed && text == FParsedTimeText) return FParsedTime;
+  // each text is parsed once.
+  const QString text = FResInfo ? FResInfo->GetUpdateTime() : QString();
+  if (FTimeParsed && text == FParsedTimeText) return;
   FParsedTime = QDateTime();
   for (const char* format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"}) {
     const QDateTime t = QDateTime::fromString(text.trimmed(), QLatin1String(format));
@@ -210,9 +210,19 @@ QDateTime TSubsListResourceItem::UpdateDateTime() const {
       break;
     }
   }
+  FParsedKey = FParsedTime.isValid() ? FParsedTime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
   FParsedTimeText = text;
   FTimeParsed = true;
+}
+
+QDateTime TSubsListResourceItem::UpdateDateTime() const {
+  ParseTime();
   return FParsedTime;
+}
+
+qint64 TSubsListResourceItem::UpdateTimeKey() const {
+  ParseTime();
+  return FParsedKey;
 }
 
 // Recently watched -------------------------------------------------------

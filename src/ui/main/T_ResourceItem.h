@@ -78,10 +78,15 @@ class TSubsListResourceItem : public TResourceItem {
   // Used by the follow list's order.
   int UpdateCount() const;
   QDateTime UpdateDateTime() const;  // invalid (sorts as 0) when unparsable
+  // The update time as a number for ordering: earlier is smaller, and a
+  // time that does not parse is smallest.
+  qint64 UpdateTimeKey() const;
 
  private:
-  mutable QString FParsedTimeText;  // the update time UpdateDateTime last parsed
+  void ParseTime() const;
+  mutable QString FParsedTimeText;  // the update time last parsed
   mutable QDateTime FParsedTime;
+  mutable qint64 FParsedKey = 0;
   mutable bool FTimeParsed = false;
 };
 
