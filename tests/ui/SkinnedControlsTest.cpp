@@ -130,8 +130,10 @@ TEST(QualityImage, ScalesOncePerChangeAndPaintingReusesIt) {
   image.SetProportional(true);
   image.SetCenter(true);
   image.SetPicture(Solid(300, 200, Qt::darkCyan));
-  const int rebuilds = image.RebuildCount();
+  const int before = image.RebuildCount();
   ASSERT_FALSE(image.PreScaled().isNull());
+  const int rebuilds = image.RebuildCount();
+  EXPECT_EQ(rebuilds, before + 1) << "the changes are scaled once, when needed";
   EXPECT_EQ(image.PreScaled().deviceIndependentSize().toSize(), QSize(120, 80));
   EXPECT_EQ(image.DrawingRect(), QRect(0, 40, 120, 80));
   QImage target(image.size(), QImage::Format_ARGB32_Premultiplied);
