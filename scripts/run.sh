@@ -6,6 +6,7 @@ build_dir=${1:-build}
 bin="$build_dir/bin"
 data_dir="${ZEFO_REFSERVICE_DATA:-$build_dir/refservice-data}"
 mkdir -p "$data_dir"
+data_dir=$(realpath "$data_dir")
 
 service_pid=""
 cleanup() { [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null || true; }
@@ -14,7 +15,8 @@ trap cleanup EXIT
 if "$bin/zefo-refservice" --help >/dev/null 2>&1; then
   ready="$data_dir/ready.txt"
   rm -f "$ready"
-  "$bin/zefo-refservice" --http-port 18080 --push-port 18443 --control-port 18081 \
+  # Demo news every two minutes, so pushed updates show while you watch.
+  "$bin/zefo-refservice" --http-port 18080 --push-port 18443 --control-port 18081 --news-every 120 \
     --data "$data_dir" >"$ready" 2>"$data_dir/refservice.log" &
   service_pid=$!
   for _ in $(seq 1 100); do grep -q "ready" "$ready" 2>/dev/null && break; sleep 0.1; done
