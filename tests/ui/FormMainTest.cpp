@@ -102,6 +102,13 @@ class MainFormTest : public ::testing::Test {
     }
     return ids;
   }
+  // The follow list then waits: a test drives it by hand.
+  bool KeepVersionCheckFailing() {
+    test::TFailure never;
+    never.kind = QStringLiteral("status");
+    never.count = -1;
+    return service.InjectFailure(QStringLiteral("/version/update"), never);
+  }
   int Requests(const QString& path) {
     int n = 0;
     for (const test::TRecordedRequest& r : service.Requests()) n += r.path == path;
@@ -142,11 +149,7 @@ TEST_F(MainFormTest, ShowsTheServiceFollowListAfterTheVersionReply) {
 }
 
 TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {
-  test::TFailure failure;
-  failure.kind = QStringLiteral("status");
-  failure.status = 500;
-  failure.count = -1;
-  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), failure));
+  ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
   ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
@@ -186,10 +189,7 @@ TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
 }
 
 TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {
-  test::TFailure never;
-  never.kind = QStringLiteral("status");
-  never.count = -1;
-  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), never));
+  ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
   f.LoadSubscriptions();  // the adding entry and the (empty) cache
@@ -218,10 +218,7 @@ TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {
 }
 
 TEST_F(MainFormTest, ABatchIsHandledOldestUpdateFirst) {
-  test::TFailure never;
-  never.kind = QStringLiteral("status");
-  never.count = -1;
-  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), never));
+  ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
   f.LoadSubscriptions();
@@ -234,10 +231,7 @@ TEST_F(MainFormTest, ABatchIsHandledOldestUpdateFirst) {
 }
 
 TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
-  test::TFailure never;
-  never.kind = QStringLiteral("status");
-  never.count = -1;
-  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), never));
+  ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
   f.LoadSubscriptions();
@@ -262,10 +256,7 @@ TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
 }
 
 TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
-  test::TFailure never;
-  never.kind = QStringLiteral("status");
-  never.count = -1;
-  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), never));
+  ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
   f.LoadSubscriptions();

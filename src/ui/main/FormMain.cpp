@@ -41,6 +41,7 @@
 #include "ServerTime.h"
 #include "ServiceConfig.h"
 #include "Skin.h"
+#include "SkinnedWidgets.h"
 #include "Statistics.h"
 #include "T_JSON2Resources.h"
 #include "T_ResourceItem.h"
@@ -63,24 +64,9 @@ const QColor kFrameColor(0xB1, 0xB9, 0xBC);
 // The picture numbers of a tab switch.
 enum { kTabHover = 0, kTabNormal = 1, kTabActive = 2 };
 
-template <class T>
-T* Make(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new T(parent);
-  w->setObjectName(QLatin1String(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
-TQualityImage* Picture(QWidget* parent, const char* name, QRect geometry, const char* skin) {
-  auto* image = Make<TQualityImage>(parent, name, geometry);
-  image->SetStretch(true);
-  image->SetPicture(SkinPixmap(QLatin1String(skin), geometry.size()));
-  return image;
-}
-
 TImageButton* Button(QWidget* parent, const char* name, QPoint at, const char* skin) {
   const QPixmap normal = SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin)));
-  auto* b = Make<TImageButton>(parent, name, QRect(at, normal.deviceIndependentSize().toSize()));
+  auto* b = MakeChild<TImageButton>(parent, name, QRect(at, normal.deviceIndependentSize().toSize()));
   b->setImgNormal(normal);
   b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
   b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
@@ -219,17 +205,17 @@ QString TMainForm::LoginName() const { return FUserInfo.GetLoginName(); }
 IResourceManagerPtr TMainForm::SubscriptionsMgr() const { return FSubscriptionsMgr; }
 
 void TMainForm::BuildHeader() {
-  ImageBG = Picture(this, "ImageBG", {0, 0, 292, 97}, "header_bg");
-  ImageName = Picture(this, "ImageName", {13, 6, 80, 16}, "logo");
-  ImageAvatar = Picture(this, "ImageAvatar", {29, 32, 50, 50}, "avatar_default");
+  ImageBG = MakeSkinImage(this, "ImageBG", {0, 0, 292, 97}, "header_bg");
+  ImageName = MakeSkinImage(this, "ImageName", {13, 6, 80, 16}, "logo");
+  ImageAvatar = MakeSkinImage(this, "ImageAvatar", {29, 32, 50, 50}, "avatar_default");
   ImageAvatar->SetQuality(TQualityImage::HighQualityBicubic);
-  ImageMask = Picture(this, "ImageMask", {29, 32, 50, 50}, "avatar_mask");
-  LabelProfileName = Make<QLabel>(this, "LabelProfileName", {92, 48, 180, 20});
+  ImageMask = MakeSkinImage(this, "ImageMask", {29, 32, 50, 50}, "avatar_mask");
+  LabelProfileName = MakeChild<QLabel>(this, "LabelProfileName", {92, 48, 180, 20});
   StyleLabel(LabelProfileName, 14, "#FFFFFF");
   ButtonMenu = Button(this, "ButtonMenu", {222, 2}, "btn_menu");
   ButtonMin = Button(this, "ButtonMin", {247, 4}, "btn_min");
   ButtonClose = Button(this, "ButtonClose", {268, 1}, "btn_close");
-  LabelVersion = Make<QLabel>(this, "LabelVersion", {200, 80, 80, 14});
+  LabelVersion = MakeChild<QLabel>(this, "LabelVersion", {200, 80, 80, 14});
   LabelVersion->hide();
   connect(ButtonMin, &TImageButton::clicked, this, &TMainForm::ButtonMinClick);
   connect(ButtonClose, &TImageButton::clicked, this, &TMainForm::ButtonCloseClick);
@@ -240,14 +226,14 @@ void TMainForm::BuildHeader() {
   });
   ImageName->installEventFilter(this);
 
-  imgSearchBK = Picture(this, "imgSearchBK", {0, 97, 292, 33}, "search_bg");
-  LabelInput = Make<QLabel>(this, "LabelInput", {36, 102, 240, 22});
+  imgSearchBK = MakeSkinImage(this, "imgSearchBK", {0, 97, 292, 33}, "search_bg");
+  LabelInput = MakeChild<QLabel>(this, "LabelInput", {36, 102, 240, 22});
   LabelInput->setText(QStringLiteral("输入节目名称搜索"));
   StyleLabel(LabelInput, 12, "#9AA8B5");
   LabelInput->setCursor(Qt::IBeamCursor);
   LabelInput->installEventFilter(this);
 
-  TabContainer = Make<QWidget>(this, "TabContainer", {0, 130, 292, 32});
+  TabContainer = MakeChild<QWidget>(this, "TabContainer", {0, 130, 292, 32});
   const struct {
     TImageSwitch** tab;
     const char* name;
@@ -259,7 +245,7 @@ void TMainForm::BuildHeader() {
   QFont tabFont = UiFont(0);
   tabFont.setPixelSize(13);
   for (const auto& t : tabs) {
-    auto* sw = Make<TImageSwitch>(TabContainer, t.name, {t.x, 0, 96, 32});
+    auto* sw = MakeChild<TImageSwitch>(TabContainer, t.name, {t.x, 0, 96, 32});
     sw->setImg0(SkinPixmap(QStringLiteral("tab_hover")));
     sw->setImg1(SkinPixmap(QStringLiteral("tab_normal")));
     sw->setImg2(SkinPixmap(QStringLiteral("tab_active")));
@@ -271,19 +257,19 @@ void TMainForm::BuildHeader() {
     sw->installEventFilter(this);
     *t.tab = sw;
   }
-  for (int x : {96, 195}) Picture(TabContainer, "TabSeparator", {x + 1, 0, 1, 32}, "tab_separator");
+  for (int x : {96, 195}) MakeSkinImage(TabContainer, "TabSeparator", {x + 1, 0, 1, 32}, "tab_separator");
   connect(TabFollow, &TImageSwitch::clicked, this, [this] { SwitchPage(1); });
   connect(TabRecent, &TImageSwitch::clicked, this, [this] { SwitchPage(2); });
   connect(TabResource, &TImageSwitch::clicked, this, &TMainForm::OpenResourceForm);
 }
 
 void TMainForm::BuildLists() {
-  PageControlWrap = Make<QWidget>(this, "PageControlWrap", {2, kListTop, 288, 467});
-  Wrap = Make<QWidget>(PageControlWrap, "Wrap", {0, 0, 288, 467});
-  WrapFollow = Make<QWidget>(Wrap, "WrapFollow", {0, 3, 288, 464});
-  WrapRecent = Make<QWidget>(Wrap, "WrapRecent", {0, 3, 288, 464});
-  VScrollBar1 = Make<TVScrollBar>(WrapFollow, "VScrollBar1", {280, 0, 8, 464});
-  VScrollBar2 = Make<TVScrollBar>(WrapRecent, "VScrollBar2", {280, 0, 8, 464});
+  PageControlWrap = MakeChild<QWidget>(this, "PageControlWrap", {2, kListTop, 288, 467});
+  Wrap = MakeChild<QWidget>(PageControlWrap, "Wrap", {0, 0, 288, 467});
+  WrapFollow = MakeChild<QWidget>(Wrap, "WrapFollow", {0, 3, 288, 464});
+  WrapRecent = MakeChild<QWidget>(Wrap, "WrapRecent", {0, 3, 288, 464});
+  VScrollBar1 = MakeChild<TVScrollBar>(WrapFollow, "VScrollBar1", {280, 0, 8, 464});
+  VScrollBar2 = MakeChild<TVScrollBar>(WrapRecent, "VScrollBar2", {280, 0, 8, 464});
   for (TVScrollBar* bar : {VScrollBar1, VScrollBar2}) {
     InstallScrollPictures(bar);
     bar->m_OnScroll = [this](TVScrollBar* sender, int& position) { OnScroll(sender, position); };

@@ -7,6 +7,7 @@
 #include "ImageSwitch.h"
 #include "QualityImage.h"
 #include "Skin.h"
+#include "SkinnedWidgets.h"
 #include "UiFonts.h"
 
 namespace zefo {
@@ -25,20 +26,11 @@ void StyleLabel(QLabel* label, int pixelSize, const char* color, bool bold) {
 
 namespace {
 
-template <class T>
-T* Make(QWidget* parent, const char* name, QRect geometry) {
-  auto* w = new T(parent);
-  w->setObjectName(QLatin1String(name));
-  w->setGeometry(geometry);
-  return w;
-}
-
+// Entry pictures keep their proportions inside their place.
 TQualityImage* Picture(QWidget* parent, const char* name, QRect geometry, const char* skin) {
-  auto* image = Make<TQualityImage>(parent, name, geometry);
-  image->SetStretch(true);
+  auto* image = MakeSkinImage(parent, name, geometry, skin);
   image->SetProportional(true);
   image->SetCenter(true);
-  if (skin) image->SetPicture(SkinPixmap(QLatin1String(skin), geometry.size()));
   return image;
 }
 
@@ -52,25 +44,25 @@ TResourceListItemForm::TResourceListItemForm(QWidget* parent) : QWidget(parent, 
   ImageMask = Picture(this, "ImageMask", {9, 5, 48, 64}, "poster_mask");
   ImageMask->setToolTip(QStringLiteral("播放"));
   ImageMask->hide();
-  LabelName = Make<QLabel>(this, "LabelName", {62, 8, 208, 36});
+  LabelName = MakeChild<QLabel>(this, "LabelName", {62, 8, 208, 36});
   LabelName->setWordWrap(true);
   LabelName->setMaximumSize(220, 46);
   LabelName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelName->setCursor(Qt::PointingHandCursor);
   StyleLabel(LabelName, 13, "#333333");
-  LabelStatus = Make<QLabel>(this, "LabelStatus", {62, 47, 150, 18});
+  LabelStatus = MakeChild<QLabel>(this, "LabelStatus", {62, 47, 150, 18});
   StyleLabel(LabelStatus, 12, "#999999");
-  LabelStatus2 = Make<QLabel>(this, "LabelStatus2", {170, 47, 100, 18});
+  LabelStatus2 = MakeChild<QLabel>(this, "LabelStatus2", {170, 47, 100, 18});
   LabelStatus2->setAlignment(Qt::AlignRight | Qt::AlignTop);
   StyleLabel(LabelStatus2, 12, "#999999");
   NumBG = Picture(this, "NumBG", {44, 7, 16, 16}, "badge_new");
   NumBG->hide();
-  Num = Make<QLabel>(this, "Num", {42, 6, 20, 14});
+  Num = MakeChild<QLabel>(this, "Num", {42, 6, 20, 14});
   Num->setAlignment(Qt::AlignCenter);
   Num->setText(QStringLiteral("新"));
   StyleLabel(Num, 12, "#FFFFFF", true);
   Num->hide();
-  ButtonFollow = Make<TImageSwitch>(this, "ButtonFollow", {229, 10, 40, 16});
+  ButtonFollow = MakeChild<TImageSwitch>(this, "ButtonFollow", {229, 10, 40, 16});
   ButtonFollow->setImg0(SkinPixmap(QStringLiteral("follow_off")));
   ButtonFollow->setImg1(SkinPixmap(QStringLiteral("follow_on")));
   ButtonFollow->SetActiveImg(0);
@@ -88,14 +80,14 @@ TResourceListItemForm::TResourceListItemForm(QWidget* parent) : QWidget(parent, 
   ButtonFollow->setToolTip(QStringLiteral("关注此资源"));
   ButtonFollow->setCursor(Qt::PointingHandCursor);
   ButtonFollow->hide();
-  ButtonPlay = Make<TImageButton>(this, "ButtonPlay", {226, 46, 21, 20});
+  ButtonPlay = MakeChild<TImageButton>(this, "ButtonPlay", {226, 46, 21, 20});
   ButtonPlay->setImgNormal(SkinPixmap(QStringLiteral("play_normal")));
   ButtonPlay->setImgHover(SkinPixmap(QStringLiteral("play_hover")));
   ButtonPlay->setImgPress(SkinPixmap(QStringLiteral("play_press")));
   ButtonPlay->setToolTip(QStringLiteral("播放这一集"));
   ButtonPlay->setCursor(Qt::PointingHandCursor);
   ButtonPlay->hide();
-  ButtonNext = Make<TImageButton>(this, "ButtonNext", {253, 46, 22, 20});
+  ButtonNext = MakeChild<TImageButton>(this, "ButtonNext", {253, 46, 22, 20});
   ButtonNext->setImgNormal(SkinPixmap(QStringLiteral("next_normal")));
   ButtonNext->setImgHover(SkinPixmap(QStringLiteral("next_hover")));
   ButtonNext->setImgPress(SkinPixmap(QStringLiteral("next_press")));
@@ -107,10 +99,10 @@ TResourceListItemForm::TResourceListItemForm(QWidget* parent) : QWidget(parent, 
 TLoadingForm::TLoadingForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName(QStringLiteral("LoadingForm"));
   resize(280, 259);
-  Img = Make<TAnimatedImage>(this, "Img", {120, 104, 43, 11});
+  Img = MakeChild<TAnimatedImage>(this, "Img", {120, 104, 43, 11});
   Img->SetSpeed(100);
   Img->SetAnimate(true);
-  Label = Make<QLabel>(this, "Label", {8, 162, 264, 20});
+  Label = MakeChild<QLabel>(this, "Label", {8, 162, 264, 20});
   Label->setAlignment(Qt::AlignCenter);
   StyleLabel(Label, 12, "#333333");
 }
@@ -118,11 +110,11 @@ TLoadingForm::TLoadingForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
 TAddingItemForm::TAddingItemForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName(QStringLiteral("AddingItemForm"));
   resize(330, 74);
-  lbl1 = Make<QLabel>(this, "lbl1", {66, 12, 200, 22});
+  lbl1 = MakeChild<QLabel>(this, "lbl1", {66, 12, 200, 22});
   lbl1->setText(QStringLiteral("添加资源"));
   StyleLabel(lbl1, 15, "#333333");
   Image2 = Picture(this, "Image2", {8, 4, 48, 64}, "add_resource");
-  Label1 = Make<QLabel>(this, "Label1", {66, 38, 220, 20});
+  Label1 = MakeChild<QLabel>(this, "Label1", {66, 38, 220, 20});
   Label1->setText(QStringLiteral("第一时间获得更新提醒"));
   StyleLabel(Label1, 13, "#666666");
   img1 = Picture(this, "img1", {8, 4, 48, 64}, "add_resource_alt");
