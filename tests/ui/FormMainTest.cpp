@@ -255,6 +255,29 @@ TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
   EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resetRemind/y")) == 1; }));
 }
 
+TEST_F(MainFormTest, ClearingUserDataEmptiesTheListsAndTheNextLoadStartsOver) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  f.LoadSubscriptions();
+  f.OnSubscriptions(
+      ListText({Resource("u", "2026-12-01 08:00:00", 1), Resource("v", "2026-12-02 08:00:00")}));
+  f.ShowUpdateSign(true);
+  ASSERT_EQ(Order(), (QStringList{"u", "v", "+"}));
+  f.ClearUserData();
+  EXPECT_EQ(f.ListContainer()->GetContentLength(), 0);
+  EXPECT_EQ(f.SubscriptionsMgr()->Count(), 0);
+  EXPECT_EQ(f.FollowItem("u"), nullptr);
+  EXPECT_EQ(f.UnreadCount(), 0);
+  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("Zefo"));
+  EXPECT_EQ(f.AddingItem(), nullptr);
+  // The cache is not touched: the next load shows the cached list again
+  // (which keeps no update counts: newest first), above a fresh adding
+  // entry.
+  f.LoadSubscriptions();
+  EXPECT_EQ(Order(), (QStringList{"v", "u", "+"}));
+}
+
 TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
