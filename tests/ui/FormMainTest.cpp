@@ -263,7 +263,8 @@ TEST_F(MainFormTest, ClearingUserDataEmptiesTheListsAndTheNextLoadStartsOver) {
   f.OnSubscriptions(
       ListText({Resource("u", "2026-12-01 08:00:00", 1), Resource("v", "2026-12-02 08:00:00")}));
   f.ShowUpdateSign(true);
-  ASSERT_EQ(Order(), (QStringList{"u", "v", "+"}));
+  ASSERT_EQ(Order(), (QStringList{"u", "v", "+"}))
+      << "a read entry with no other read one goes below the unread";
   f.ClearUserData();
   EXPECT_EQ(f.ListContainer()->GetContentLength(), 0);
   EXPECT_EQ(f.SubscriptionsMgr()->Count(), 0);

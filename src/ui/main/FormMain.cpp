@@ -532,7 +532,13 @@ int TMainForm::FindInsertIndex(TSubsListResourceItem* item) const {
   }
   if (newer >= 0) return newer + 1;
   if (older >= 0) return older;
-  return 0;
+  // No other read entry: below the unread ones, which stay on top.
+  int unread = 0;
+  for (QWidget* w : entries)
+    if (auto* other = qobject_cast<TSubsListResourceItem*>(w);
+        other && other != item && other->UpdateCount() != 0)
+      ++unread;
+  return unread;
 }
 
 void TMainForm::UpdateFollowItem(const IResourceInfoPtr& info) {
