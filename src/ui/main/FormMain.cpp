@@ -14,9 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
-#include <algorithm>
-#include <limits>
 #include <optional>
+#include <utility>
 
 #include "CommandLine.h"
 #include "CommonLog.h"
