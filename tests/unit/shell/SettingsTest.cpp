@@ -118,7 +118,8 @@ TEST_F(SettingsTest, WritesKeepOtherSectionsKeysAndComments) {
 }
 
 TEST_F(SettingsTest, GarbageFileReadsDefaults) {
-  WriteFile(QByteArray("\x00\xff\xfe[[[=\n=x\n[Settings\nHeight=tall\n", 36));
+  static const char kGarbage[] = "\x00\xff\xfe[[[=\n=x\n[Settings\nHeight=tall\n";
+  WriteFile(QByteArray(kGarbage, sizeof(kGarbage) - 1));
   TIniHelper ini(path_);
   TConfig config(ini);
   EXPECT_EQ(config.Height(), 635);
