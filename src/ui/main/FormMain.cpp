@@ -712,24 +712,19 @@ void TMainForm::OnScroll(TVScrollBar* bar, int& position) {
   container->update();
 }
 
-void TMainForm::OnFollowListChanged() {
-  VScrollBar1->setPageSize(Wrap->height());
-  VScrollBar1->setMin(0);
-  VScrollBar1->setMax(FListContainer->ContentHeight());
-  VScrollBar1->setVisible(VScrollBar1->pageSize() < VScrollBar1->max());
-  FListContainer->resize(Wrap->width() - (VScrollBar1->isVisibleTo(WrapFollow) ? VScrollBar1->width() : 0),
-                         WrapFollow->height());
+// A list's scroll bar covers its content and shows only when the content
+// is taller than the view; the list gives up the bar's width (plus a gap).
+void TMainForm::FitListToContent(TVScrollBar* bar, TPanelContainer* container, QWidget* page, int gap) {
+  bar->setPageSize(Wrap->height());
+  bar->setMin(0);
+  bar->setMax(container->ContentHeight());
+  bar->setVisible(bar->pageSize() < bar->max());
+  container->resize(Wrap->width() - (bar->isVisibleTo(page) ? bar->width() + gap : 0), page->height());
 }
 
-void TMainForm::OnRecentListChanged() {
-  VScrollBar2->setPageSize(Wrap->height());
-  VScrollBar2->setMin(0);
-  VScrollBar2->setMax(FRecentContainer->ContentHeight());
-  VScrollBar2->setVisible(VScrollBar2->pageSize() < VScrollBar2->max());
-  FRecentContainer->resize(
-      Wrap->width() - (VScrollBar2->isVisibleTo(WrapRecent) ? VScrollBar2->width() + 2 : 0),
-      WrapRecent->height());
-}
+void TMainForm::OnFollowListChanged() { FitListToContent(VScrollBar1, FListContainer, WrapFollow, 0); }
+
+void TMainForm::OnRecentListChanged() { FitListToContent(VScrollBar2, FRecentContainer, WrapRecent, 2); }
 
 void TMainForm::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();

@@ -151,6 +151,7 @@ class TMainForm : public QWidget, public IObserver {
   void RemoveFollowItem(const QString& id);
   int FindInsertIndex(TSubsListResourceItem* item) const;
   void DestroyLoadingItem();
+  void FitListToContent(TVScrollBar* bar, TPanelContainer* container, QWidget* page, int gap);
   void OnFollowListChanged();
   void OnRecentListChanged();
   void OnScroll(TVScrollBar* bar, int& position);
