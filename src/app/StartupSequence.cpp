@@ -119,6 +119,9 @@ int RunZefo(int& argc, char** argv) {
     return QString();
   });
 
+  QObject::connect(&channel, &TInstanceChannel::RequestRefused, &app, [](qsizetype bytes) {
+    LogError(QStringLiteral("Main: dropped an instance request of over %1 bytes").arg(bytes));
+  });
   if (!channel.Listen()) LogError(QStringLiteral("Main: cannot listen on %1").arg(channel.SocketPath()));
   LogHigh(QStringLiteral("Application.Run"));
   return app.exec();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CommonLog.h"
+#include "PosterStore.h"
 
 namespace zefo {
 namespace {
@@ -30,7 +31,14 @@ IIDElementPtr RecordFromRow(SQLite::Statement& q) {
   res->FstrSummary = ColumnText(q, "summary");
   res->FstrStatus = ColumnText(q, "status");
   res->FnYear = ColumnText(q, "year");
+  // The cache is a file anyone can edit: a poster path that leads out of
+  // the poster folder is neither shown nor ever deleted.
   res->FstrLocalPic = ColumnText(q, "LocalPic");
+  if (!res->FstrLocalPic.isEmpty() && !IsPosterPath(res->FstrLocalPic)) {
+    LogError(QStringLiteral("TDBResources.SetUserName: poster path of %1 lies outside the poster folder: %2")
+                 .arg(res->FdwResID.left(64), res->FstrLocalPic.left(260)));
+    res->FstrLocalPic.clear();
+  }
   res->FPlayStatus = res->FstrStatus.contains(QStringLiteral("上映")) ? psNotReleased : psUpdating;
   return res;
 }

@@ -1,9 +1,9 @@
 #include "Downloader.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 #include <atomic>
 
+#include "AtomicFile.h"
 #include "CommonLog.h"
 #include "HttpTransfer.h"
 #include "PosterStore.h"
@@ -99,9 +99,9 @@ void TSimpleDown::OnComplete(const IDownloadRequestPtr&, const QString& AContent
     ext.prepend(QLatin1Char('.'));
   }
   const QString path = FName + ext;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(AStream) != AStream.size() || !file.commit()) {
-    LogError(QStringLiteral("TSimpleDown.OnComplete: cannot write %1: %2").arg(path, file.errorString()));
+  QString error;
+  if (!WriteFileAtomically(path, AStream, TSync::No, &error)) {
+    LogError(QStringLiteral("TSimpleDown.OnComplete: cannot write %1: %2").arg(path, error));
     return;
   }
   if (FEvent) FEvent(path);

@@ -2,21 +2,41 @@
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <iterator>
 #include <stdexcept>
 
 #include "CommonLog.h"
+#include "Delays.h"
 #include "ResourceInfo.h"
 
 namespace zefo {
 namespace {
 
 TDataModule2* g_instance = nullptr;
+
+int PrimaryErrorCode(const std::exception& e) {
+  const auto* sql = dynamic_cast<const SQLite::Exception*>(&e);
+  return sql ? (sql->getErrorCode() & 0xff) : -1;
+}
+
+// Another connection holds the file.
+bool IsLockError(const std::exception& e) {
+  const int code = PrimaryErrorCode(e);
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// The file's bytes are not a usable database.
+bool IsDamageError(const std::exception& e) {
+  const int code = PrimaryErrorCode(e);
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_IOERR || code == SQLITE_CANTOPEN;
+}
 
 struct TColumnDef {
   const char* name;
@@ -178,52 +198,93 @@ bool TDataModule2::init(const QString& fileName) {
   if (!QFileInfo::exists(fileName) && !CreateEmptyFile(fileName))
     LogError(QStringLiteral("TDataModule2.init: cannot create %1").arg(fileName));
 
+  // Another program holding the file (a database browser, a backup) is not
+  // damage: wait for it a little, then leave the file alone for this run.
+  constexpr int kAttempts = 2;
   QString fault;
-  try {
-    Open(fileName);
-    bool current = false;
-    try {
-      current = VersionMatches();
-    } catch (const std::exception& e) {
-      LogMedium(QStringLiteral("TDataModule2.init: version unreadable: %1").arg(QString::fromUtf8(e.what())));
-    }
-    if (!current) {
-      LogHigh(QStringLiteral("TDataModule2.init: rebuilding the cache schema"));
-      CreateSchema();
-    }
-    // Damaged pages may hide behind a readable version row or survive the
-    // rebuild's drops.
-    if (IntegrityOk()) return true;
-    fault = QStringLiteral("integrity check failed");
-  } catch (const std::exception& e) {
-    fault = QString::fromUtf8(e.what());
+  TFileCheck check = TFileCheck::Locked;
+  for (int attempt = 1; attempt <= kAttempts && check == TFileCheck::Locked; ++attempt) {
+    check = OpenAndCheck(fileName, fault);
+    if (check == TFileCheck::Ready) return true;
+    Close();
+    if (check == TFileCheck::Locked)
+      LogMedium(QStringLiteral("TDataModule2.init: %1 is locked (attempt %2 of %3)")
+                    .arg(fileName)
+                    .arg(attempt)
+                    .arg(kAttempts));
   }
 
-  // Not a database, or damaged beyond a rebuild: keep the file for a look
-  // later and start over with an empty one.
-  Close();
-  FSetAside = SetAside(fileName);
-  LogError(QStringLiteral("TDataModule2.init: %1 is unusable (%2); set aside as %3")
-               .arg(fileName, fault, FSetAside.isEmpty() ? QStringLiteral("<rename failed>") : FSetAside));
-  if (!FSetAside.isEmpty() && CreateEmptyFile(fileName)) {
-    try {
-      Open(fileName);
-      CreateSchema();
-      return true;
-    } catch (const std::exception& e) {
-      LogError(QStringLiteral("TDataModule2.init: rebuild failed: %1").arg(QString::fromUtf8(e.what())));
+  if (check == TFileCheck::Unusable) {
+    // Not a database, damaged, or of a shape this build cannot use: keep
+    // the file for a look later and start over with an empty one.
+    FSetAside = SetAside(fileName);
+    LogError(QStringLiteral("TDataModule2.init: %1 is unusable (%2); set aside as %3")
+                 .arg(fileName, fault, FSetAside.isEmpty() ? QStringLiteral("<rename failed>") : FSetAside));
+    if (!FSetAside.isEmpty() && CreateEmptyFile(fileName)) {
+      try {
+        Open(fileName);
+        CreateSchema();
+        return true;
+      } catch (const std::exception& e) {
+        LogError(QStringLiteral("TDataModule2.init: rebuild failed: %1").arg(QString::fromUtf8(e.what())));
+      }
     }
+    Close();
+  } else {
+    LogError(QStringLiteral("TDataModule2.init: %1 stays locked by another program; it is left as it is")
+                 .arg(fileName));
   }
 
-  Close();
   LogError(QStringLiteral("TDataModule2.init: no usable cache file, keeping the cache in memory"));
   con1 = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   CreateSchema();
   return false;
 }
 
+TDataModule2::TFileCheck TDataModule2::OpenAndCheck(const QString& fileName, QString& fault) {
+  auto verdict = [&fault](const std::exception& e) {
+    fault = QString::fromUtf8(e.what());
+    return IsLockError(e) ? TFileCheck::Locked : TFileCheck::Unusable;
+  };
+  // Nothing is written before the table list has been read: a file that
+  // cannot even be listed is never rebuilt in place.
+  QStringList tables;
+  try {
+    Open(fileName);
+    tables = TableNames();
+  } catch (const std::exception& e) {
+    return verdict(e);
+  }
+  bool current = false;
+  try {
+    current = VersionMatches(tables);
+  } catch (const std::exception& e) {
+    if (IsLockError(e) || IsDamageError(e)) return verdict(e);
+    LogMedium(QStringLiteral("TDataModule2.init: version unreadable: %1").arg(QString::fromUtf8(e.what())));
+  }
+  try {
+    if (!current) {
+      LogHigh(QStringLiteral("TDataModule2.init: rebuilding the cache schema"));
+      CreateSchema();
+    } else if (!ColumnsMatch()) {
+      fault = QStringLiteral("the tables lack columns of the file format");
+      return TFileCheck::Unusable;
+    }
+    // Damaged pages may hide behind a readable version row or survive the
+    // rebuild's drops.
+    if (!IntegrityOk()) {
+      fault = QStringLiteral("integrity check failed");
+      return TFileCheck::Unusable;
+    }
+  } catch (const std::exception& e) {
+    return verdict(e);
+  }
+  return TFileCheck::Ready;
+}
+
 void TDataModule2::Open(const QString& fileName) {
   con1 = std::make_unique<SQLite::Database>(NativePath(fileName), SQLite::OPEN_READWRITE);
+  con1->setBusyTimeout(DelayMs(TDelay::CacheBusyWait));
 }
 
 void TDataModule2::Close() {
@@ -242,14 +303,39 @@ QStringList TDataModule2::TableNames() {
   return names;
 }
 
-bool TDataModule2::VersionMatches() {
-  const QStringList tables = TableNames();
+bool TDataModule2::VersionMatches(const QStringList& tables) {
   if (!tables.contains(QStringLiteral("version")) || tables.size() != kTableCount) return false;
   SQLite::Statement& q = ExecuteSql(QStringLiteral("select * from version"));
   if (!q.executeStep()) return false;
   const QString version = QString::fromUtf8(q.getColumn("version").getText());
   CloseQuery();
   return version == QLatin1String(kCacheVersion);
+}
+
+bool TDataModule2::ColumnsMatch() {
+  const struct {
+    const char* table;
+    const TColumnDef* columns;
+    size_t count;
+  } tables[] = {
+      {"resourceinfo_category", kCategoryColumns, std::size(kCategoryColumns)},
+      {"resourceinfo", kResourceColumns, std::size(kResourceColumns)},
+      {"playsresource", kPlaysResourceColumns, std::size(kPlaysResourceColumns)},
+      {"user_resource", kUserResourceColumns, std::size(kUserResourceColumns)},
+      {"user_history", kUserHistoryColumns, std::size(kUserHistoryColumns)},
+  };
+  for (const auto& t : tables) {
+    QStringList present;
+    SQLite::Statement info(Connection(), std::string("PRAGMA table_info(`") + t.table + "`)");
+    while (info.executeStep()) present << QString::fromUtf8(info.getColumn("name").getText());
+    for (size_t i = 0; i < t.count; ++i)
+      if (!present.contains(QLatin1String(t.columns[i].name), Qt::CaseInsensitive)) {
+        LogError(QStringLiteral("TDataModule2.init: table %1 has no column %2")
+                     .arg(QLatin1String(t.table), QLatin1String(t.columns[i].name)));
+        return false;
+      }
+  }
+  return true;
 }
 
 bool TDataModule2::IntegrityOk() {
@@ -339,14 +425,17 @@ SQLite::Database& TDataModule2::Connection() {
 }
 
 SQLite::Statement& TDataModule2::Prepared(const QString& sql) {
-  std::unique_ptr<SQLite::Statement>& slot = FPrepared[sql.toStdString()];
-  if (!slot) {
-    slot = std::make_unique<SQLite::Statement>(Connection(), sql.toStdString());
-  } else {
-    slot->tryReset();
-    slot->clearBindings();
+  const std::string text = sql.toStdString();
+  const auto kept = FPrepared.find(text);
+  if (kept != FPrepared.end()) {
+    kept->second->tryReset();
+    kept->second->clearBindings();
+    return *kept->second;
   }
-  return *slot;
+  // Prepared before it is kept: a statement that fails to prepare (a
+  // missing column) leaves nothing behind.
+  auto statement = std::make_unique<SQLite::Statement>(Connection(), text);
+  return *FPrepared.emplace(text, std::move(statement)).first->second;
 }
 
 void TDataModule2::CloseQuery() {

@@ -41,10 +41,11 @@ class TDataModule2 {
   static TDataModule2* Instance();
 
   // Opens (creating when missing) and checks the database. A file of
-  // another version is rebuilt; a file that is not a database or is corrupt
-  // is renamed aside and a fresh one built in its place. False only when no
-  // file could be used at all; the module then keeps an in-memory database
-  // so the client still runs.
+  // another version is rebuilt; a file that is not a database, is corrupt or
+  // lacks columns this build uses is renamed aside and a fresh one built in
+  // its place. A file another program keeps locked is waited for, then left
+  // untouched. False when no file could be used; the module then keeps an
+  // in-memory database so the client still runs.
   bool init(const QString& fileName);
   bool IsOpen() const { return static_cast<bool>(con1); }
   QString FileName() const { return FFileName; }
@@ -80,9 +81,12 @@ class TDataModule2 {
   SQLite::Database& Connection();
   SQLite::Statement& Prepared(const QString& sql);
   void CloseQuery();
+  enum class TFileCheck { Ready, Locked, Unusable };
+  TFileCheck OpenAndCheck(const QString& fileName, QString& fault);
   void Open(const QString& fileName);
   void Close();
-  bool VersionMatches();
+  bool VersionMatches(const QStringList& tables);
+  bool ColumnsMatch();
   bool IntegrityOk();
   void CreateSchema();
   QString SetAside(const QString& fileName);

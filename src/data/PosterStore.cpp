@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 #include <memory>
 
+#include "AtomicFile.h"
 #include "CommonLog.h"
 #include "Defines.h"
 
@@ -39,6 +39,13 @@ bool IsSafeFileNamePart(const QString& text) {
     if (u == '/' || u == '\\' || u < 0x20 || u == 0x7f) return false;
   }
   return true;
+}
+
+bool IsPosterPath(const QString& path) {
+  const QString dir = GetPosterDir();
+  // Cleaned first, so "Posters/../x" does not count as inside.
+  const QString clean = QDir::cleanPath(path);
+  return clean.startsWith(dir) && IsSafeFileNamePart(clean.mid(dir.size()));
 }
 
 QString FindPosterFile(const QString& id) {
@@ -85,9 +92,9 @@ QString SavePoster(const QString& caller, const QString& id, const QString& cont
   if (data.isEmpty()) return {};
   const QString path =
       QString::asprintf("%s%s.%s", qUtf8Printable(GetPosterDir()), qUtf8Printable(id), qUtf8Printable(ext));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-    LogError(QStringLiteral("%1.OnComplete: cannot write %2: %3").arg(caller, path, file.errorString()));
+  QString error;
+  if (!WriteFileAtomically(path, data, TSync::No, &error)) {
+    LogError(QStringLiteral("%1.OnComplete: cannot write %2: %3").arg(caller, path, error));
     return {};
   }
   return path;

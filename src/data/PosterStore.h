@@ -14,6 +14,11 @@ QString GetPosterDir();
 // ".png" or ".bmp", extension in any case), or empty text.
 QString FindPosterFile(const QString& id);
 
+// True when the path names a file directly inside the poster folder. A
+// poster path from anywhere but this store (the cache file) is used, and a
+// broken poster deleted, only when this holds.
+[[nodiscard]] bool IsPosterPath(const QString& path);
+
 // A text that becomes part of a file name: not empty, at most 200
 // characters, no path separator, no "..", no control characters.
 [[nodiscard]] bool IsSafeFileNamePart(const QString& text);

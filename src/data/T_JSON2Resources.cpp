@@ -117,6 +117,12 @@ IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode) {
              QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
     return nullptr;
   }
+  // An id is a key in the cache and in file names: one with a NUL would come
+  // back from either cut short, as another resource's id.
+  if (info->FdwResID.contains(QChar(0))) {
+    LogError(QStringLiteral("Refused resource id with a NUL character: ") + info->FdwResID.left(64));
+    return nullptr;
+  }
   if (HasMember(obj, "resourceInfoCategory")) categoryCode = JsonInteger(obj, "resourceInfoCategory");
   if (HasMember(obj, "category")) categoryCode = JsonInteger(obj, "category");
   info->FCategory = CategoryOfCode(categoryCode, info->FCategory);

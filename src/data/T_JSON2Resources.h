@@ -26,7 +26,7 @@ std::optional<QJsonArray> ResourceListArray(const QString& text);
 
 // Converts one resource object. categoryCode is carried from object to
 // object of one list (start it at 0). Null for an object without a readable
-// id (logged); throws EResourceListError as above.
+// id (missing, or holding a NUL character; logged); throws EResourceListError as above.
 IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode);
 
 // Converts the objects of the array in order (other elements are skipped)

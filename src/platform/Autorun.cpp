@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "AtomicFile.h"
 
 namespace zefo {
 
@@ -41,14 +42,11 @@ bool SetRunOnStartupEntry(bool on, const QString& executablePath) {
   const QString command = AutorunCommand(executablePath);
   if (ReadAutorunCommand().compare(command, Qt::CaseInsensitive) == 0) return true;
   if (!QDir().mkpath(QFileInfo(path).path())) return false;
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
   const QString text = QStringLiteral(
                            "[Desktop Entry]\nType=Application\nName=Zefo\nExec=%1\n"
                            "X-GNOME-Autostart-enabled=true\n")
                            .arg(command);
-  f.write(text.toUtf8());
-  return f.commit();
+  return WriteFileAtomically(path, text.toUtf8(), TSync::No);
 }
 
 }  // namespace zefo

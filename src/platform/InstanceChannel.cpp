@@ -63,8 +63,17 @@ void TInstanceChannel::OnNewConnection() {
   while (QLocalSocket* socket = FServer->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (!socket->canReadLine()) return;
-      const QString message = QString::fromUtf8(socket->readLine()).trimmed();
+      const QByteArray head = socket->peek(kMaxRequestLine + 1);
+      const qsizetype end = head.indexOf('\n');
+      if (end < 0) {
+        if (head.size() > kMaxRequestLine) {
+          const qsizetype bytes = socket->bytesAvailable();
+          socket->abort();
+          emit RequestRefused(bytes);
+        }
+        return;
+      }
+      const QString message = QString::fromUtf8(socket->read(end + 1)).trimmed();
       const QString answer = FHandler ? FHandler(message) : QString();
       socket->write(answer.toUtf8() + '\n');
       socket->flush();

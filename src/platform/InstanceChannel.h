@@ -44,6 +44,14 @@ class TInstanceChannel : public QObject {
   QString LockPath() const;
   QString SocketPath() const;
 
+  // Longest request line taken; a connection that sends more without a line
+  // break is dropped (it would otherwise grow the buffer without end).
+  static constexpr qsizetype kMaxRequestLine = 256;
+
+ signals:
+  // A connection was dropped for sending an over-long request.
+  void RequestRefused(qsizetype bytes);
+
  private:
   void OnNewConnection();
 

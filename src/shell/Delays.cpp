@@ -55,6 +55,8 @@ int RealDelayMs(TDelay delay) {
       return 60 * 60 * 1000;
     case TDelay::ScrollRepeat:
       return 200;
+    case TDelay::CacheBusyWait:
+      return 2000;
   }
   return 0;
 }

@@ -22,6 +22,7 @@ enum class TDelay {
   HeartBeat,            // 2 h
   VersionRecheckFirst,  // 1 h
   ScrollRepeat,         // 200 ms, a held scroll-bar button
+  CacheBusyWait,        // 2 s, how long a locked cache file is waited for
 };
 
 // The delay in milliseconds, scaled for tests (never below 1 ms when the

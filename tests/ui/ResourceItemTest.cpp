@@ -10,6 +10,7 @@
 #include "ImageButton.h"
 #include "ImageSwitch.h"
 #include "ListItemTemplates.h"
+#include "PosterStore.h"
 #include "QualityImage.h"
 #include "T_ResourceItem.h"
 #include "TestEnv.h"
@@ -173,29 +174,39 @@ TEST_F(ResourceItemTest, ClicksOpenPlayOrPlayNext) {
   EXPECT_EQ(events, (QStringList{"open", "open", "play", "next"}));
 }
 
-TEST_F(ResourceItemTest, BrokenPosterFileIsDeletedAndForgotten) {
-  const QString dir = test::MakeTempDir(QStringLiteral("posters"));
-  const QString good = dir + QStringLiteral("/r1.png");
+TEST_F(ResourceItemTest, BrokenPosterIsForgottenAndDeletedOnlyInsideThePosterFolder) {
+  const QString good = GetPosterDir() + QStringLiteral("r1.png");
   {
     QPixmap p(48, 64);
     p.fill(Qt::blue);
     ASSERT_TRUE(p.save(good));
   }
-  const QString broken = dir + QStringLiteral("/r2.jpg");
-  {
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("not a picture");
+  const QString outside = test::MakeTempDir(QStringLiteral("elsewhere"));
+  const struct {
+    const char* name;
+    QString path;
+    bool deleted;
+  } cases[] = {
+      {"inside", GetPosterDir() + QStringLiteral("r2.jpg"), true},
+      {"outside", outside + QStringLiteral("/notes.txt"), false},
+      {"climbing out", GetPosterDir() + QStringLiteral("../config.ini"), false},
+  };
+  for (const auto& c : cases) {
+    {
+      QFile f(c.path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << c.name;
+      f.write("not a picture");
+    }
+    TSubsListResourceItem item(nullptr, &form);
+    auto r = Record();
+    r->FstrLocalPic = good;
+    item.SetData(r);
+    EXPECT_EQ(item.Poster->Picture().toImage().pixelColor(1, 1), QColor(Qt::blue)) << c.name;
+    r->FstrLocalPic = c.path;
+    item.SetData(r);
+    EXPECT_EQ(QFileInfo::exists(c.path), !c.deleted) << c.name;
+    EXPECT_TRUE(r->FstrLocalPic.isEmpty()) << c.name;
   }
-  TSubsListResourceItem item(nullptr, &form);
-  auto r = Record();
-  r->FstrLocalPic = good;
-  item.SetData(r);
-  EXPECT_EQ(item.Poster->Picture().toImage().pixelColor(1, 1), QColor(Qt::blue));
-  r->FstrLocalPic = broken;
-  item.SetData(r);
-  EXPECT_FALSE(QFileInfo::exists(broken));
-  EXPECT_TRUE(r->FstrLocalPic.isEmpty());
 }
 
 TEST(AddingItem, ClickOnAnyPartRunsTheEntryClickOnce) {

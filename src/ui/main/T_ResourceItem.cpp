@@ -13,6 +13,7 @@
 #include "ImageButton.h"
 #include "ImageSwitch.h"
 #include "ListItemTemplates.h"
+#include "PosterStore.h"
 #include "QualityImage.h"
 
 namespace zefo {
@@ -142,9 +143,10 @@ void TResourceItem::SetData(const IResourceInfoPtr& info) {
   if (!posterFile.isEmpty() && QFile::exists(posterFile)) {
     const QPixmap picture(posterFile);
     if (picture.isNull()) {
-      // A broken file is dropped so the poster is downloaded again.
+      // A broken poster is dropped so it is downloaded again; nothing
+      // outside the poster folder is ever deleted.
       LogError(QStringLiteral("TResourceItem.SetData: cannot load %1").arg(posterFile));
-      QFile::remove(posterFile);
+      if (IsPosterPath(posterFile)) QFile::remove(posterFile);
       info->SetPosterFile(QString());
     } else {
       Poster->SetPicture(picture);

@@ -130,6 +130,15 @@ TEST_F(JSON2Resources, IdComesFromRidElseId) {
   }
 }
 
+TEST_F(JSON2Resources, IdWithANulIsRefusedAndTheListGoesOn) {
+  // Cut at the NUL, "a\0b" would come back from the cache as resource "a".
+  const auto list =
+      TJSON2Resources::FromJSON(ListText({Minimal(QString::fromUtf16(u"a\u0000b", 3)), Minimal("a")}));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(Ids(*list), QStringList{"a"});
+  EXPECT_EQ(g_logLines.filter("Refused resource id with a NUL character").size(), 1);
+}
+
 struct CategoryCase {
   const char* name;
   QJsonArray objects;

@@ -15,7 +15,9 @@
 
 #include "CommonLog.h"
 #include "DBResources.h"
+#include "Delays.h"
 #include "LocalCache.h"
+#include "PosterStore.h"
 #include "TestEnv.h"
 
 namespace zefo {
@@ -47,7 +49,7 @@ std::shared_ptr<TResourceInfo> MakeRes(const QString& id, const QString& name = 
   r->FstrSummary = QStringLiteral("一部剧");
   r->FstrStatus = QStringLiteral("更新至 12");
   r->FnYear = QStringLiteral("2026");
-  r->FstrLocalPic = QStringLiteral("/data/Posters/") + id + QStringLiteral(".jpg");
+  r->FstrLocalPic = GetPosterDir() + id + QStringLiteral(".jpg");
   return r;
 }
 
@@ -409,7 +411,7 @@ TEST_P(LocalCacheRoundTripTest, EveryFieldSurvivesAReload) {
   r->FstrSummary = c.text + QStringLiteral("-summary");
   r->FstrStatus = c.text;
   r->FnYear = c.year;
-  r->FstrLocalPic = c.text + QStringLiteral("-file");
+  r->FstrLocalPic = GetPosterDir() + c.text + QStringLiteral("-file.jpg");
   r->FUpdateCount = 7;                     // not cached
   r->FLastPlayedEp = QStringLiteral("3");  // not cached
   {
@@ -655,6 +657,116 @@ TEST_F(LocalCacheTest, DestroyingTheCollectionWritesNothing) {
     cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
   }
   EXPECT_EQ(TRawDb(FFile).Links(QStringLiteral("u")), QStringList{QStringLiteral("a")});
+}
+
+// A column dropped by hand (or by another program) must not crash every
+// start: the file no longer has the shape this build writes.
+TEST_F(LocalCacheTest, AFileLackingAColumnIsSetAsideAndRebuilt) {
+  {
+    auto db = OpenModule();
+    TDBResources cache(*db);
+    cache.SetUserName(QStringLiteral("u"));
+    cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
+  }
+  TRawDb(FFile).Exec("alter table resourceinfo drop column LocalPic");
+  TDataModule2 db;
+  EXPECT_TRUE(db.init(FFile));
+  EXPECT_FALSE(db.SetAsideFileName().isEmpty());
+  EXPECT_TRUE(LogContains(QStringLiteral("table resourceinfo has no column LocalPic")));
+  TDBResources cache(db);
+  cache.SetUserName(QStringLiteral("u"));
+  EXPECT_EQ(cache.Count(), 0);
+  cache.Add(QStringLiteral("b"), MakeRes(QStringLiteral("b")));
+  EXPECT_TRUE(cache.LastError().isEmpty());
+  EXPECT_EQ(TRawDb(FFile).Links(QStringLiteral("u")), QStringList{QStringLiteral("b")});
+}
+
+TEST_F(LocalCacheTest, AStatementThatFailsToPrepareRollsItsBatchBackCleanly) {
+  auto db = OpenModule();
+  TDBResources cache(*db);
+  cache.SetUserName(QStringLiteral("u"));
+  TRawDb raw(FFile);
+  raw.Exec("alter table resourceinfo drop column LocalPic");
+  TCollection list;
+  for (const char* id : {"a", "b"}) list.Add(QString::fromLatin1(id), MakeRes(QString::fromLatin1(id)));
+  cache.Assign(list);
+  EXPECT_TRUE(cache.LastError().contains(QStringLiteral("LocalPic"))) << cache.LastError().toStdString();
+  EXPECT_EQ(cache.Count(), 0);
+  EXPECT_EQ(db->TransactionDepth(), 0);
+  cache.Assign(list);  // the same failure again, still clean
+  EXPECT_EQ(db->TransactionDepth(), 0);
+  EXPECT_EQ(raw.Count("select count(*) from resourceinfo"), 0);
+}
+
+TEST_F(LocalCacheTest, APosterPathOutsideThePosterFolderIsIgnored) {
+  const struct {
+    const char* name;
+    QString path;
+    bool kept;
+  } cases[] = {
+      {"inside", GetPosterDir() + QStringLiteral("p.jpg"), true},
+      {"absolute outside", FDir + QStringLiteral("/victim.txt"), false},
+      {"relative", QStringLiteral("../../x"), false},
+      {"climbing out", GetPosterDir() + QStringLiteral("../config.ini"), false},
+      {"the folder itself", GetPosterDir(), false},
+  };
+  for (const auto& c : cases) {
+    LogLines().clear();
+    const QString id = QString::fromLatin1(c.name);
+    {
+      auto db = OpenModule();
+      TDBResources cache(*db);
+      cache.SetUserName(id);
+      auto r = MakeRes(id);
+      r->FstrLocalPic = c.path;
+      cache.Add(id, r);
+    }
+    auto db = OpenModule();
+    TDBResources cache(*db);
+    cache.SetUserName(id);
+    const auto back = std::dynamic_pointer_cast<IResourceInfo>(cache.Get(id));
+    ASSERT_TRUE(back) << c.name;
+    EXPECT_EQ(back->GetPosterFile(), c.kept ? c.path : QString()) << c.name;
+    EXPECT_EQ(LogContains(QStringLiteral("lies outside the poster folder")), !c.kept) << c.name;
+  }
+}
+
+// Another program holding the file is no damage: the file is left exactly
+// as it is, the run keeps its cache in memory, and the next start finds
+// the list again.
+TEST_F(LocalCacheTest, ALockedFileIsWaitedForThenLeftAlone) {
+  SetDelayScaleForTesting(0.01);
+  {
+    auto db = OpenModule();
+    TDBResources cache(*db);
+    cache.SetUserName(QStringLiteral("u"));
+    cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
+  }
+  const QByteArray before = [&] {
+    QFile f(FFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  {
+    TRawDb holder(FFile);
+    holder.Exec("BEGIN EXCLUSIVE");
+    TDataModule2 db;
+    EXPECT_FALSE(db.init(FFile));
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.SetAsideFileName().isEmpty());
+    EXPECT_TRUE(LogContains(QStringLiteral("stays locked by another program")));
+    TDBResources cache(db);
+    cache.SetUserName(QStringLiteral("u"));
+    cache.Add(QStringLiteral("m"), MakeRes(QStringLiteral("m")));
+    EXPECT_TRUE(cache.LastError().isEmpty());
+    holder.Exec("COMMIT");
+  }
+  QFile f(FFile);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), before);
+  EXPECT_EQ(QDir(FDir).entryList(QDir::Files), QStringList{QStringLiteral("cache.db")});
+  auto db = OpenModule();
+  EXPECT_EQ(TRawDb(FFile).Links(QStringLiteral("u")), QStringList{QStringLiteral("a")});
+  SetDelayScaleForTesting(1.0);
 }
 
 TEST_F(LocalCacheTest, ClosedModuleFailsCleanly) {

@@ -1,4 +1,5 @@
 #include "DataTestSupport.h"
+#include "FileSizeLimit.h"
 #include "PosterStore.h"
 
 namespace zefo {
@@ -94,6 +95,19 @@ TEST_F(PosterStore, SavePosterWritesIdAndSubtypeAndRefusesEmptyData) {
   EXPECT_TRUE(SavePoster("Test", "43", "image/png", QByteArray()).isEmpty());
   EXPECT_TRUE(SavePoster("Test", "44", "image/gif", "gif").isEmpty());
   EXPECT_EQ(test::PosterFolderEntries(), QStringList{"42.JPEG"});
+}
+
+TEST_F(PosterStore, AFullDiskKeepsTheOldPosterAndWritesNothingElse) {
+  const QString path = SavePoster("Test", "42", "image/png", "old poster");
+  ASSERT_FALSE(path.isEmpty());
+  QString saved = "not tried";
+  {
+    test::FileSizeLimit disk(1024);
+    saved = SavePoster("Test", "42", "image/png", QByteArray(4096, 'p'));
+  }
+  EXPECT_TRUE(saved.isEmpty());
+  EXPECT_EQ(test::ReadFile(path), "old poster");
+  EXPECT_EQ(test::PosterFolderEntries(), QStringList{"42.png"});
 }
 
 }  // namespace

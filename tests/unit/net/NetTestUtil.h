@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "Executable.h"
+#include "LogCapture.h"
 #include "QueryThread.h"
 
 namespace zefo::test {
@@ -29,16 +30,6 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
 inline bool WaitForThreadsGone(int timeoutMs = 10000) {
   return WaitFor([] { return TQueryThread::LiveCount() == 0; }, timeoutMs);
 }
-
-// Collects log lines written through the log entry points.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  QStringList Lines() const;
-  bool Contains(const QString& part) const;
-  int Count(const QString& part) const;
-};
 
 // A getter that answers from a script: each entry is a text and a result
 // code. Past the script it fails.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <atomic>
 #include <thread>
 
 #include "InstanceChannel.h"
@@ -44,6 +47,46 @@ TEST_F(InstanceChannelTest, RequestReachesTheOwnerAndItsAnswerComesBack) {
   sender.join();
   EXPECT_EQ(received, (QStringList{kMsgShow, kMsgUninstallQuery}));
   EXPECT_EQ(answer, QStringLiteral("1"));
+}
+
+// A local program that streams bytes without a line break must not grow the
+// owner's memory: it is cut off, and the channel keeps serving others.
+TEST_F(InstanceChannelTest, ARequestWithoutLineBreakIsCutOff) {
+  TInstanceChannel owner(QStringLiteral("t4"));
+  ASSERT_TRUE(owner.TryLock());
+  ASSERT_TRUE(owner.Listen());
+  owner.SetHandler([](const QString& m) { return m; });
+  QList<qsizetype> refused;
+  QObject::connect(&owner, &TInstanceChannel::RequestRefused, [&](qsizetype bytes) { refused << bytes; });
+  std::atomic<bool> dropped{false};
+  std::atomic<qint64> sent{0};
+  std::thread flood([&] {
+    QLocalSocket socket;
+    socket.connectToServer(owner.SocketPath());
+    if (!socket.waitForConnected(5000)) return;
+    const QByteArray chunk(64 * 1024, 'x');
+    while (sent < 64 * 1024 * 1024 && socket.state() == QLocalSocket::ConnectedState) {
+      if (socket.write(chunk) < 0) break;
+      sent += chunk.size();
+      socket.waitForBytesWritten(100);
+    }
+    dropped = socket.state() != QLocalSocket::ConnectedState || socket.waitForDisconnected(5000);
+  });
+  const QDeadlineTimer deadline(10000);
+  while (!dropped && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  flood.join();
+  EXPECT_TRUE(dropped);
+  EXPECT_LT(sent.load(), 64 * 1024 * 1024) << "the owner read on and on";
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_GT(refused[0], TInstanceChannel::kMaxRequestLine);
+
+  std::optional<QString> answer;
+  const QString longest(TInstanceChannel::kMaxRequestLine - 1, QLatin1Char('s'));
+  std::thread sender([&] { answer = TInstanceChannel(QStringLiteral("t4")).Send(longest, 5000); });
+  while (!answer.has_value() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  sender.join();
+  EXPECT_EQ(answer, longest);
 }
 
 TEST_F(InstanceChannelTest, SendWithoutOwnerGivesNothingAfterTheTimeout) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,7 +11,9 @@
 #include "Autorun.h"
 #include "Config.h"
 #include "Defines.h"
+#include "FileSizeLimit.h"
 #include "IniHelper.h"
+#include "LogCapture.h"
 #include "ServiceConfig.h"
 #include "TestEnv.h"
 #include "UserInfo.h"
@@ -113,8 +116,81 @@ TEST_F(SettingsTest, WritesKeepOtherSectionsKeysAndComments) {
   QFile f(path_);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray text = f.readAll();
-  EXPECT_TRUE(text.startsWith("; written by the installer\r\n"));
+  EXPECT_TRUE(text.startsWith("; written by the installer\n"));
+  EXPECT_FALSE(text.contains('\r')) << "written with LF line endings";
   EXPECT_EQ(text.count("[UserInfo]"), 1);
+}
+
+TEST_F(SettingsTest, EveryLineEndingReads) {
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"LF", "[UserInfo]\nUserId=ID7\nUserChannel=c\n"},
+      {"CR LF", "[UserInfo]\r\nUserId=ID7\r\nUserChannel=c\r\n"},
+      {"CR only", "[UserInfo]\rUserId=ID7\rUserChannel=c\r"},
+      {"mixed, no final break", "[UserInfo]\r\nUserId=ID7\rUserChannel=c"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(c.text);
+    TIniHelper ini(path_);
+    TUserInfo user(ini);
+    EXPECT_FALSE(user.FirstLogin()) << c.name;
+    EXPECT_EQ(user.ID(), QStringLiteral("ID7")) << c.name;
+    EXPECT_EQ(user.ChannelId(), QStringLiteral("c")) << c.name;
+  }
+}
+
+TEST_F(SettingsTest, AWriteKeepsTheBytesOfEveryOtherLine) {
+  // Text that is not UTF-8 (written by another program) must not come back
+  // as replacement characters.
+  const QByteArray other = "ProfileName=\xb2\xe2\xca\xd4\xff";
+  WriteFile("[UserInfo]\r\nUserId=ID1\r\n" + other + "\r\n");
+  TIniHelper ini(path_);
+  ASSERT_TRUE(ini.WriteString(QStringLiteral("UserInfo"), QStringLiteral("UserName"), QStringLiteral("n")));
+  QFile f(path_);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "[UserInfo]\nUserId=ID1\n" + other + "\nUserName=n\n");
+}
+
+TEST_F(SettingsTest, AHugeFileIsReadOnlyAsFarAsTheCap) {
+  QByteArray text = "[UserInfo]\nUserId=ID1\n[Filler]\n";
+  const QByteArray filler(100, 'x');
+  while (text.size() < 3 * 1024 * 1024) text += "k=" + filler + "\n";
+  text += "[Settings]\nHeight=700\n";
+  WriteFile(text);
+  TIniHelper ini(path_);
+  EXPECT_EQ(TUserInfo(ini).ID(), QStringLiteral("ID1"));
+  EXPECT_EQ(TConfig(ini).Height(), 635) << "what lies past the cap is not read";
+}
+
+TEST_F(SettingsTest, AFullDiskKeepsTheOldFileAndSaysSo) {
+  WriteFile("[UserInfo]\nUserId=ID1\n");
+  TIniHelper ini(path_);
+  test::LogCapture log;
+  bool written = true;
+  {
+    test::FileSizeLimit disk(64);
+    written = ini.WriteString(QStringLiteral("UserInfo"), QStringLiteral("ProfileName"), QString(200, 'p'));
+  }
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(log.Contains(QStringLiteral("TIniHelper.WriteString: cannot write")));
+  QFile f(path_);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "[UserInfo]\nUserId=ID1\n");
+  EXPECT_EQ(TUserInfo(ini).ID(), QStringLiteral("ID1"));
+  EXPECT_EQ(QDir(QFileInfo(path_).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"config.ini"})
+      << "no temporary file is left behind";
+}
+
+TEST_F(SettingsTest, AnUnreadableFileIsNeverOverwritten) {
+  WriteFile("[UserInfo]\nUserId=ID1\n");
+  ASSERT_TRUE(QFile::setPermissions(path_, QFileDevice::WriteOwner));
+  if (QFile(path_).open(QIODevice::ReadOnly)) GTEST_SKIP() << "running as root: every file is readable";
+  TIniHelper ini(path_);
+  EXPECT_FALSE(ini.WriteString(QStringLiteral("Settings"), QStringLiteral("Height"), QStringLiteral("1")));
+  QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  EXPECT_EQ(TUserInfo(ini).ID(), QStringLiteral("ID1"));
 }
 
 TEST_F(SettingsTest, GarbageFileReadsDefaults) {

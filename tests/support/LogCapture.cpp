@@ -1,4 +1,6 @@
-#include "NetTestUtil.h"
+#include "LogCapture.h"
+
+#include <mutex>
 
 #include "CommonLog.h"
 
