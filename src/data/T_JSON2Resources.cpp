@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "CommonLog.h"
+#include "NetProtocol.h"
 
 namespace zefo {
 
@@ -96,14 +97,55 @@ QString LastPlayedEpisode(const QJsonObject& obj) {
 
 }  // namespace
 
-std::optional<QJsonArray> ResourceListArray(const QString& text) {
+namespace {
+
+std::optional<QJsonObject> ReplyObject(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-  const QJsonValue result = doc.object().value(QLatin1String("result"));
+  return doc.object();
+}
+
+std::optional<QJsonArray> ResultArray(const QJsonObject& reply) {
+  const QJsonValue result = reply.value(QLatin1String(proto::kFieldResult));
   if (!result.isArray()) return std::nullopt;
   return result.toArray();
+}
+
+}  // namespace
+
+std::optional<QJsonArray> ResourceListArray(const QString& text) {
+  const std::optional<QJsonObject> reply = ReplyObject(text);
+  return reply ? ResultArray(*reply) : std::nullopt;
+}
+
+TListReply ReadListReply(const QString& text) {
+  LogMedium(QStringLiteral("TJSON2Resources.HandleJSON =>"));
+  LogLow(text);
+  const std::optional<QJsonObject> reply = ReplyObject(text);
+  const QJsonValue code = reply ? reply->value(QLatin1String(proto::kFieldCode)) : QJsonValue();
+  if (!code.isDouble() || code.toDouble() != proto::kCodeSuccess) {
+    LogError(QStringLiteral("TJSON2Resources.HandleJSON: the service refused (%1)")
+                 .arg(reply ? QStringLiteral("code %1, \"%2\"")
+                                  .arg(JsonText(code),
+                                       reply->value(QLatin1String(proto::kFieldMessage)).toString().left(200))
+                            : QStringLiteral("not a JSON object")));
+    return {TListReplyKind::Refused, nullptr};
+  }
+  const std::optional<QJsonArray> array = ResultArray(*reply);
+  if (!array) {
+    LogError(QStringLiteral("TJSON2Resources.HandleJSON: no resource list in the text"));
+    return {TListReplyKind::Faulty, nullptr};
+  }
+  auto list = std::make_shared<TJSON2Resources>();
+  try {
+    list->AddArray(*array);
+  } catch (const EResourceListError& e) {
+    LogError(QStringLiteral("TJSON2Resources.HandleJSON: %1").arg(QString::fromStdString(e.what())));
+    return {TListReplyKind::Faulty, nullptr};
+  }
+  return {TListReplyKind::List, std::move(list)};
 }
 
 IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode) {
@@ -167,9 +209,12 @@ ICollection& TJSON2Resources::HandleJSON(const QString& text) {
   LogLow(text);
   const std::optional<QJsonArray> array = ResourceListArray(text);
   FHadList = array.has_value();
-  if (!array) return *this;
-  ConvertResourceArray(*array, [this](const IResourceInfoPtr& info) { Add(info->GetResID(), info); });
+  if (array) AddArray(*array);
   return *this;
+}
+
+void TJSON2Resources::AddArray(const QJsonArray& array) {
+  ConvertResourceArray(array, [this](const IResourceInfoPtr& info) { Add(info->GetResID(), info); });
 }
 
 std::shared_ptr<TJSON2Resources> TJSON2Resources::FromJSON(const QString& text) {

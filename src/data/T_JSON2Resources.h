@@ -33,6 +33,22 @@ IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode);
 // and hands each record to sink; throws EResourceListError as above.
 void ConvertResourceArray(const QJsonArray& array, const std::function<void(const IResourceInfoPtr&)>& sink);
 
+class TJSON2Resources;
+
+// What a service reply that should carry the follow list amounts to.
+enum class TListReplyKind {
+  List,     // "code" 1 and a list that converted: assign it
+  Refused,  // not a JSON object, or "code" other than the number 1: the
+            // service did not answer; ask again later, change nothing
+  Faulty,   // "code" 1 but no "result" array or a faulty object: change nothing
+};
+struct TListReply {
+  TListReplyKind kind = TListReplyKind::Refused;
+  std::shared_ptr<TJSON2Resources> list;  // set for List only
+};
+// Parses the text once; Refused and Faulty are logged.
+TListReply ReadListReply(const QString& text);
+
 class IJSON2Collection {
  public:
   virtual ~IJSON2Collection() = default;
@@ -58,6 +74,10 @@ class TJSON2Resources : public TCollection, public IJSON2Collection {
 
   // The last HandleJSON found a "result" array.
   bool HadList() const { return FHadList; }
+
+  // Converts the objects of a "result" array into the collection; throws
+  // EResourceListError as above.
+  void AddArray(const QJsonArray& array);
 
  private:
   bool FHadList = false;

@@ -16,6 +16,7 @@
 
 #include "AnimatedImage.h"
 #include "Config.h"
+#include "DBResources.h"
 #include "Defines.h"
 #include "Delays.h"
 #include "FormMain.h"
@@ -186,6 +187,45 @@ TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
   ASSERT_TRUE(WaitFor([&] { return f.VersionReceived(); }));
   EXPECT_GT(f.ListContainer()->GetContentLength(), 1) << "the cached list, at once";
   EXPECT_EQ(f.LoadingItem(), nullptr);
+}
+
+// A reply the service did not mean as a list must not empty the user's
+// follow list or cache; it is asked again like a failed request.
+TEST_F(MainFormTest, ARefusedFollowListChangesNothingAndIsAskedAgain) {
+  {
+    TDBResources cached(*cache);
+    cached.SetUserName(user->GetLoginName());
+    cached.Merge(*TJSON2Resources::FromJSON(
+        ListText({Resource("a", "2026-12-01 08:00:00"), Resource("b", "2026-12-03 08:00:00")})));
+  }
+  const struct {
+    const char* name;
+    const char* reply;
+  } cases[] = {
+      {"code 0", R"({"code":0,"message":"error","result":[]})"},
+      {"code as text", R"({"code":"1","message":"ok","result":[]})"},
+      {"no code", R"({"message":"ok","result":[]})"},
+      {"not JSON", "<html>busy</html>"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(service.Reset());
+    test::TFailure refusal;
+    refusal.kind = QStringLiteral("body");
+    refusal.body = c.reply;
+    refusal.count = -1;
+    ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), refusal));
+    TMainForm& f = Create();
+    f.show();
+    EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource")) >= 3; })) << c.name;
+    EXPECT_EQ(Order(), (QStringList{"b", "a", "+"})) << c.name;
+    EXPECT_FALSE(f.Push().IpInited()) << c.name << ": push waits for a real list";
+    form.reset();
+    TQueryThread::ShutdownAll(5000);
+    TQueryThread::ResetShutdownForTesting();
+    TDBResources cached(*cache);
+    cached.SetUserName(user->GetLoginName());
+    EXPECT_EQ(cached.Count(), 2) << c.name;
+  }
 }
 
 TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {

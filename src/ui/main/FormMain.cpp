@@ -419,10 +419,17 @@ void TMainForm::LoadSubscriptions() {
 }
 
 void TMainForm::OnSubscriptions(const QString& text) {
+  const TListReply reply = ReadListReply(text);
+  // A refusal is no answer: it changes nothing and is asked again, like a
+  // failed request.
+  if (reply.kind == TListReplyKind::Refused) {
+    RetryLater(DelayMs(TDelay::FollowListRetry), &TMainForm::LoadSubscriptions);
+    return;
+  }
   DestroyLoadingItem();
-  // A broken reply leaves the follow list (and the cache) as they are.
-  if (const std::shared_ptr<TJSON2Resources> list = TJSON2Resources::FromJSON(text)) {
-    FSubscriptionsMgr->Assign(*list);
+  // A faulty list leaves the follow list (and the cache) as they are.
+  if (reply.list) {
+    FSubscriptionsMgr->Assign(*reply.list);
     FDBResources->Assign(*FSubscriptionsMgr);
   }
   if (!FPush->IpInited()) FPush->Start();
