@@ -115,6 +115,11 @@ THttpService::THttpService(QByteArray salt, TServiceState& state, TRequestLog& l
 }
 
 void THttpService::ResetSettings() {
+  {
+    std::lock_guard<std::mutex> lock(FStopMutex);
+    ++FHoldGeneration;
+  }
+  FStopCv.notify_all();
   FClockOffsetMs = 0;
   FTimeAsNumber = false;
   std::lock_guard<std::mutex> lock(FVersionMutex);
@@ -140,6 +145,13 @@ void THttpService::Stop() {
     FStopping = true;
   }
   FStopCv.notify_all();
+}
+
+bool THttpService::Hold(int delayMs) {
+  std::unique_lock<std::mutex> lock(FStopMutex);
+  const uint64_t generation = FHoldGeneration;
+  return FStopCv.wait_for(lock, std::chrono::milliseconds(delayMs),
+                          [&] { return FStopping || FHoldGeneration != generation; });
 }
 
 qint64 THttpService::NowMs() const { return QDateTime::currentMSecsSinceEpoch() + FClockOffsetMs; }
@@ -188,13 +200,10 @@ void THttpService::Dispatch(const httplib::Request& req, httplib::Response& res)
     TTapServer::DropCurrentConnection();
     return;
   }
-  if (failure && failure->kind == QLatin1String("delay")) {
-    std::unique_lock<std::mutex> lock(FStopMutex);
-    if (FStopCv.wait_for(lock, std::chrono::milliseconds(failure->delayMs), [this] { return FStopping; })) {
-      FLog.Add(record);
-      TTapServer::DropCurrentConnection();
-      return;
-    }
+  if (failure && failure->kind == QLatin1String("delay") && Hold(failure->delayMs)) {
+    FLog.Add(record);
+    TTapServer::DropCurrentConnection();
+    return;
   }
 
   const QString host = QString::fromStdString(req.get_header_value("Host"));
@@ -214,12 +223,15 @@ void THttpService::Dispatch(const httplib::Request& req, httplib::Response& res)
 
   record.status = reply->status;
   res.status = reply->status;
-  if (failure && failure->kind == QLatin1String("truncated")) {
-    // Announce the whole length, send half, then end the connection.
+  if (failure && (failure->kind == QLatin1String("truncated") || failure->kind == QLatin1String("stall"))) {
+    // Announce the whole length and send half; then end the connection, or
+    // for a stall keep it open without a byte more for delayMs first.
     auto body = std::make_shared<std::string>(reply->body.toStdString());
+    const int stallMs = failure->kind == QLatin1String("stall") ? failure->delayMs : 0;
     res.set_content_provider(body->size(), reply->contentType.toStdString(),
-                             [body](size_t offset, size_t, httplib::DataSink& sink) {
+                             [this, body, stallMs](size_t offset, size_t, httplib::DataSink& sink) {
                                if (offset == 0) sink.write(body->data(), body->size() / 2);
+                               if (stallMs > 0) Hold(stallMs);
                                return false;
                              });
   } else {

@@ -43,8 +43,8 @@ class THttpService {
   void SetTimeAsNumber(bool asNumber) { FTimeAsNumber = asNumber; }
   void ResetSettings();
   qint64 NowMs() const;
-  // Ends injected delays at once (the connections are dropped), so a stop
-  // never waits for them.
+  // Ends injected delays and stalls at once (the connections are dropped),
+  // so a stop never waits for them. A reset ends the ones running too.
   void Stop();
   int InFlight() const { return FInFlight; }  // requests being handled now
   // The follow-list layout of one resource for a user, as pushed on news.
@@ -70,9 +70,14 @@ class THttpService {
   std::atomic<qint64> FClockOffsetMs{0};
   std::atomic<bool> FTimeAsNumber{false};
   std::atomic<int> FInFlight{0};
+  // Waits delayMs, or less when the service stops or resets; true when it
+  // was cut short.
+  bool Hold(int delayMs);
+
   std::mutex FStopMutex;
   std::condition_variable FStopCv;
   bool FStopping = false;
+  uint64_t FHoldGeneration = 0;  // raised by every reset
   mutable std::mutex FVersionMutex;
   QJsonObject FVersion;
 };

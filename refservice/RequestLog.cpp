@@ -3,7 +3,7 @@
 namespace zefo::refsvc {
 
 namespace {
-const QStringList kKinds = {"status", "delay", "malformed", "truncated", "close", "body"};
+const QStringList kKinds = {"status", "delay", "malformed", "truncated", "stall", "close", "body"};
 constexpr int kMaxRecords = 10000;  // a long demo run must not grow without bound
 }  // namespace
 

@@ -26,7 +26,7 @@ struct TRecord {
 };
 
 struct TFailure {
-  QString kind;  // "status", "delay", "malformed", "truncated", "close", "body"
+  QString kind;  // "status", "delay", "malformed", "truncated", "stall", "close", "body"
   int status = 500;
   int delayMs = 0;
   QByteArray body;

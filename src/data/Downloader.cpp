@@ -51,6 +51,7 @@ void TDownThread::run() {
   options.method = THttpVerb::Get;
   options.url = EncodeUnsafeUrlChars(TrimDownloadUrl(FReq ? FReq->GetURL() : QString()));
   options.maxBodySize = kDownloadMaxBytes;
+  options.limits = HttpLimits(THttpClass::Download);
   options.shouldAbort = [] { return SynchronizeShutDown(); };
   options.onProgress = [this](int64_t received, int64_t total) {
     if (total > 0 && total != FWorkCountMax) {

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <QUrl>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -18,6 +20,15 @@ struct TSlistDeleter {
 using TCurlPtr = std::unique_ptr<CURL, TCurlDeleter>;
 using TSlistPtr = std::unique_ptr<curl_slist, TSlistDeleter>;
 
+constexpr THttpLimits kServiceCallLimits{30 * 1000, 120 * 1000};
+constexpr THttpLimits kDownloadLimits{30 * 1000, 10 * 60 * 1000};
+
+std::atomic<THttpLimits>& Limits(THttpClass requestClass) {
+  static std::atomic<THttpLimits> service{kServiceCallLimits};
+  static std::atomic<THttpLimits> download{kDownloadLimits};
+  return requestClass == THttpClass::Download ? download : service;
+}
+
 void GlobalInitOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -30,7 +41,11 @@ struct TTransferState {
   int64_t received = 0;
   bool aborted = false;
   bool tooLarge = false;
+  bool stalled = false;
   QByteArray statusLine;
+  // Bytes moved so far (both ways) and when that last changed.
+  curl_off_t moved = -1;
+  std::chrono::steady_clock::time_point lastMove = std::chrono::steady_clock::now();
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
@@ -61,10 +76,20 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
   return bytes;
 }
 
-int OnTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+// libcurl calls this at least once a second, also while nothing arrives.
+int OnTransferInfo(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t sent) {
   auto* state = static_cast<TTransferState*>(user);
   if (state->options->shouldAbort && state->options->shouldAbort()) {
     state->aborted = true;
+    return 1;
+  }
+  const auto clock = std::chrono::steady_clock::now();
+  if (now + sent != state->moved) {
+    state->moved = now + sent;
+    state->lastMove = clock;
+  } else if (const int stallMs = state->options->limits.stallMs;
+             stallMs > 0 && clock - state->lastMove > std::chrono::milliseconds(stallMs)) {
+    state->stalled = true;
     return 1;
   }
   if (state->options->onProgress && now > 0) state->options->onProgress(now, total);
@@ -94,6 +119,17 @@ TSlistPtr BuildHeaders(const THttpTransferOptions& options, bool sendsBody) {
 
 }  // namespace
 
+THttpLimits HttpLimits(THttpClass requestClass) { return Limits(requestClass).load(); }
+
+void SetHttpLimitsForTesting(THttpClass requestClass, THttpLimits limits) {
+  Limits(requestClass).store(limits);
+}
+
+void ResetHttpLimitsForTesting() {
+  Limits(THttpClass::ServiceCall).store(kServiceCallLimits);
+  Limits(THttpClass::Download).store(kDownloadLimits);
+}
+
 THttpTransferResult HttpTransfer(const THttpTransferOptions& options) {
   GlobalInitOnce();
   THttpTransferResult result;
@@ -118,6 +154,13 @@ THttpTransferResult HttpTransfer(const THttpTransferOptions& options) {
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 20L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kHttpConnectTimeoutMs);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  // A peer that stops sending, or a connection that silently died, must
+  // not hold a worker for ever: the stall is watched in OnTransferInfo.
+  if (options.limits.totalMs > 0)
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options.limits.totalMs));
+  curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(h, CURLOPT_TCP_KEEPIDLE, 30L);
+  curl_easy_setopt(h, CURLOPT_TCP_KEEPINTVL, 15L);
   curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);  // status >= 400: no body, failure
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -156,6 +199,7 @@ THttpTransferResult HttpTransfer(const THttpTransferOptions& options) {
   result.received = state.received;
   result.aborted = state.aborted;
   result.tooLarge = state.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+  result.timedOut = state.stalled || code == CURLE_OPERATION_TIMEDOUT;
 
   if (code == CURLE_OK && status < 400) {
     result.ok = true;
@@ -164,6 +208,8 @@ THttpTransferResult HttpTransfer(const THttpTransferOptions& options) {
   }
   if (result.tooLarge) {
     result.error = QStringLiteral("reply larger than %1 bytes").arg(options.maxBodySize);
+  } else if (state.stalled) {
+    result.error = QStringLiteral("nothing received for %1 ms").arg(options.limits.stallMs);
   } else if (result.aborted) {
     result.error = QStringLiteral("transfer aborted");
   } else if (code == CURLE_OK) {

@@ -18,6 +18,20 @@ enum class THttpVerb { Get, Post, Put };
 inline constexpr long kHttpConnectTimeoutMs = 15000;
 inline constexpr int64_t kHttpDefaultMaxBody = 64LL * 1024 * 1024;
 
+// How long a transfer may take: no byte moving either way for stallMs, or
+// more than totalMs in all, fails it (the caller's usual retry follows).
+// 0 = no such limit. A stall is noticed within about a second.
+struct THttpLimits {
+  int stallMs = 0;
+  int totalMs = 0;
+};
+// Service calls carry small replies; downloads may be large and slow.
+enum class THttpClass { ServiceCall, Download };
+THttpLimits HttpLimits(THttpClass requestClass);
+// Tests only: shorter limits for a class.
+void SetHttpLimitsForTesting(THttpClass requestClass, THttpLimits limits);
+void ResetHttpLimitsForTesting();
+
 struct THttpTransferOptions {
   THttpVerb method = THttpVerb::Get;
   QString url;
@@ -26,6 +40,7 @@ struct THttpTransferOptions {
   QByteArray body;                            // POST/PUT only
   QByteArray contentType;                     // sent as Content-Type when the body is sent
   int64_t maxBodySize = kHttpDefaultMaxBody;  // <= 0: no cap
+  THttpLimits limits = HttpLimits(THttpClass::ServiceCall);
   // Asked while the transfer runs; true aborts it (shutdown, cancel).
   std::function<bool()> shouldAbort;
   // Received bytes and announced total (0 when unknown).
@@ -41,6 +56,7 @@ struct THttpTransferResult {
   long status = 0;             // last HTTP status, 0 when none arrived
   bool aborted = false;        // shouldAbort or onData stopped it
   bool tooLarge = false;       // the body went over maxBodySize
+  bool timedOut = false;       // a stall or the overall limit ended it
   QString error;               // libcurl's text or our reason; empty when ok
   QString statusLine;          // last status line, e.g. "HTTP/1.1 404 Not Found"
   QByteArray body;             // empty when onData was given

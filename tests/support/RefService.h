@@ -32,9 +32,9 @@ struct TRecordedRequest {
 
 // What the next `count` requests to a path get instead of the normal reply.
 struct TFailure {
-  QString kind;      // "status", "delay", "malformed", "truncated", "close", "body"
+  QString kind;      // "status", "delay", "malformed", "truncated", "stall", "close", "body"
   int status = 500;  // for "status"
-  int delayMs = 0;   // for "delay" (then answered normally)
+  int delayMs = 0;   // for "delay" (then answered normally) and "stall" (half the body, then silence)
   QByteArray body;   // for "body": the exact reply body (status 200)
   int count = 1;     // how many requests; -1 for all until reset
 };

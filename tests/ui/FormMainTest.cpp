@@ -20,6 +20,7 @@
 #include "Defines.h"
 #include "Delays.h"
 #include "FormMain.h"
+#include "HttpTransfer.h"
 #include "IniHelper.h"
 #include "LocalCache.h"
 #include "PanelGroup.h"
@@ -226,6 +227,27 @@ TEST_F(MainFormTest, ARefusedFollowListChangesNothingAndIsAskedAgain) {
     cached.SetUserName(user->GetLoginName());
     EXPECT_EQ(cached.Count(), 2) << c.name;
   }
+}
+
+// Replies that send half their body and then nothing more must not hold up
+// the start for good: they fail, and the usual retry brings the list.
+TEST_F(MainFormTest, StalledStartUpRepliesAreRetried) {
+  SetHttpLimitsForTesting(THttpClass::ServiceCall, {300, 0});
+  for (const char* path : {"/version/update", "/resource"}) {
+    test::TFailure stall;
+    stall.kind = QStringLiteral("stall");
+    stall.delayMs = 60000;
+    ASSERT_TRUE(service.InjectFailure(QString::fromLatin1(path), stall));
+  }
+  TMainForm& f = Create();
+  bool loaded = false;
+  QObject::connect(&f, &TMainForm::SubscriptionsLoaded, [&] { loaded = true; });
+  f.show();
+  EXPECT_TRUE(WaitFor([&] { return loaded; }, 20000));
+  EXPECT_EQ(Requests(QStringLiteral("/version/update")), 2);
+  EXPECT_EQ(Requests(QStringLiteral("/resource")), 2);
+  EXPECT_GT(Order().size(), 1) << "the service's list";
+  ResetHttpLimitsForTesting();
 }
 
 TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {

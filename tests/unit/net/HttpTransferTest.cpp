@@ -1,6 +1,7 @@
 // The blocking transfer on its own: what it sends, what it reports, and the
 // limits that make it fail (status, size cap, abort, no connection).
 
+#include <QElapsedTimer>
 #include <atomic>
 
 #include "HttpTransfer.h"
@@ -136,6 +137,41 @@ TEST_F(HttpTransferTest, AbortStopsASlowTransfer) {
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.aborted);
   EXPECT_TRUE(result.body.isEmpty());
+}
+
+// A reply that sends part of its body and then nothing more must fail, not
+// hold its worker (and the start-up chain behind it) for ever.
+TEST_F(HttpTransferTest, AStalledReplyFailsAtTheStallOrOverallLimit) {
+  const struct {
+    const char* name;
+    THttpLimits limits;
+  } cases[] = {
+      {"stall limit", {300, 0}},
+      {"overall limit", {0, 1500}},
+  };
+  for (const auto& c : cases) {
+    test::TFailure stall = test::Fault(QStringLiteral("stall"));
+    stall.delayMs = 60000;
+    ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/systemTime"), stall));
+    THttpTransferOptions options = Options(QStringLiteral("/systemTime"));
+    options.limits = c.limits;
+    QElapsedTimer clock;
+    clock.start();
+    const THttpTransferResult result = HttpTransfer(options);
+    EXPECT_LT(clock.elapsed(), 10000) << c.name;
+    EXPECT_FALSE(result.ok) << c.name;
+    EXPECT_TRUE(result.timedOut) << c.name;
+    EXPECT_GT(result.received, 0) << c.name << ": half the body had arrived";
+    EXPECT_TRUE(result.body.isEmpty()) << c.name;
+  }
+}
+
+TEST(HttpTransferDefaultsTest, EveryRequestClassHasAStallAndAnOverallLimit) {
+  for (const THttpClass c : {THttpClass::ServiceCall, THttpClass::Download}) {
+    EXPECT_GT(HttpLimits(c).stallMs, 0);
+    EXPECT_GT(HttpLimits(c).totalMs, 0);
+  }
+  EXPECT_EQ(THttpTransferOptions().limits.totalMs, HttpLimits(THttpClass::ServiceCall).totalMs);
 }
 
 TEST(HttpEncodingTest, UnsafeAddressCharactersOnly) {
