@@ -12,6 +12,7 @@
 #include "CommonLog.h"
 #include "Config.h"
 #include "Defines.h"
+#include "Downloader.h"
 #include "FormMain.h"
 #include "IniHelper.h"
 #include "InstanceChannel.h"
@@ -90,8 +91,12 @@ int RunZefo(int& argc, char** argv) {
   cache.init(GetAppDataDir() + QStringLiteral("cache.db"));
 
   InitSynchronize();
-  // Workers are released and waited for while the windows still exist.
+  // Workers are released and waited for while the windows still exist;
+  // the download workers after the request workers, whose shutdown releases
+  // the hand-over they may wait in.
   TQueryThread::ShutdownOnQuit();
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                   [] { TDownloadQueue::Instance().Shutdown(TQueryThread::kQuitWaitMs); });
 
   std::unique_ptr<QWidget> survey;
   std::unique_ptr<TMainForm> mainForm;

@@ -1,7 +1,7 @@
 #include "Downloader.h"
 
 #include <QCoreApplication>
-#include <atomic>
+#include <QDeadlineTimer>
 
 #include "AtomicFile.h"
 #include "CommonLog.h"
@@ -12,8 +12,6 @@
 namespace zefo {
 
 namespace {
-std::atomic<int> g_pending{0};
-
 bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7f; }
 }  // namespace
 
@@ -25,62 +23,156 @@ QString TrimDownloadUrl(const QString& url) {
 }
 
 bool TDownloader::StartDownload(const IDownloadRequestPtr& Req, const IDownloadCallBackPtr& CallBack) {
-  auto* thread = new TDownThread(Req, CallBack, true);  // deletes itself after its completion
-  thread->start();
+  TDownloadQueue::Instance().Add({Req, CallBack});
   return true;
 }
 
-TDownThread::TDownThread(const IDownloadRequestPtr& Req, const IDownloadCallBackPtr& ACallBack,
-                         bool Suspended)
-    : FReq(Req), FCallback(ACallBack) {
-  ++g_pending;
-  // The completion belongs to the main thread, whoever starts the download.
-  if (QCoreApplication* app = QCoreApplication::instance()) moveToThread(app->thread());
-  // Queued to this object's (the main) thread once run() has returned.
-  connect(this, &QThread::finished, this, &TDownThread::OnFinished, Qt::QueuedConnection);
-  if (!Suspended) start();
+TDownloadQueue& TDownloadQueue::Instance() {
+  // Never destroyed: an idle worker may still wait on it while the process
+  // exits.
+  static TDownloadQueue& queue = *new TDownloadQueue;
+  return queue;
 }
 
-TDownThread::~TDownThread() { wait(); }
+void TDownloadQueue::Add(TDownloadJob job) {
+  const bool empty = TrimDownloadUrl(job.req ? job.req->GetURL() : QString()).isEmpty();
+  std::lock_guard<std::mutex> guard(FLock);
+  if (FStopping) return;
+  ++FPending;
+  if (empty) {
+    // Nothing to fetch: the failed completion comes without a transfer.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+      --FPending;
+      return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [this, job] {
+          if (job.callback && !Stopping() && !SynchronizeShutDown())
+            job.callback->OnComplete(job.req, QString(), {});
+          std::lock_guard<std::mutex> inner(FLock);
+          --FPending;
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  FJobs.push_back(std::move(job));
+  // A new worker only while the idle ones cannot take every queued job.
+  if (static_cast<int>(FJobs.size()) > FIdle && static_cast<int>(FWorkers.size()) < kWorkers) {
+    auto* worker = new TDownThread(*this);  // ended and freed by Shutdown
+    FWorkers.push_back(worker);
+    worker->start();
+  }
+  FChanged.notify_one();
+}
 
-int TDownThread::PendingCount() { return g_pending.load(); }
+std::optional<TDownloadJob> TDownloadQueue::Take() {
+  std::unique_lock<std::mutex> guard(FLock);
+  ++FIdle;
+  FChanged.wait(guard, [this] { return FStopping || !FJobs.empty(); });
+  --FIdle;
+  if (FStopping) return std::nullopt;
+  TDownloadJob job = std::move(FJobs.front());
+  FJobs.pop_front();
+  ++FRunning;
+  ++FStarted;
+  return job;
+}
+
+void TDownloadQueue::Done() {
+  std::lock_guard<std::mutex> guard(FLock);
+  --FRunning;
+  --FPending;
+}
+
+bool TDownloadQueue::Stopping() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FStopping;
+}
+
+int TDownloadQueue::PendingCount() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FPending;
+}
+
+int TDownloadQueue::RunningCount() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FRunning;
+}
+
+int TDownloadQueue::StartedCount() const {
+  std::lock_guard<std::mutex> guard(FLock);
+  return FStarted;
+}
+
+bool TDownloadQueue::Shutdown(int waitMs) {
+  std::vector<TDownThread*> workers;
+  {
+    std::lock_guard<std::mutex> guard(FLock);
+    FStopping = true;
+    FPending -= static_cast<int>(FJobs.size());
+    FJobs.clear();
+    workers.swap(FWorkers);
+  }
+  FChanged.notify_all();
+  QDeadlineTimer deadline(waitMs);
+  bool allEnded = true;
+  for (TDownThread* worker : workers) {
+    if (worker->wait(deadline)) {
+      delete worker;
+    } else {
+      allEnded = false;  // left running (and leaked) rather than freed under its feet
+      LogError(QStringLiteral("TDownloadQueue: a download worker did not end at shutdown"));
+    }
+  }
+  return allEnded;
+}
+
+void TDownloadQueue::ResetShutdownForTesting() {
+  std::lock_guard<std::mutex> guard(FLock);
+  FStopping = false;
+}
+
+TDownThread::TDownThread(TDownloadQueue& queue) : FQueue(queue) {}
 
 void TDownThread::run() {
-  FStream.clear();
+  while (const std::optional<TDownloadJob> job = FQueue.Take()) Download(*job);
+}
+
+void TDownThread::Download(const TDownloadJob& job) {
+  const IDownloadCallBackPtr& callback = job.callback;
   THttpTransferOptions options;
   options.method = THttpVerb::Get;
-  options.url = EncodeUnsafeUrlChars(TrimDownloadUrl(FReq ? FReq->GetURL() : QString()));
+  options.url = EncodeUnsafeUrlChars(TrimDownloadUrl(job.req ? job.req->GetURL() : QString()));
   options.maxBodySize = kDownloadMaxBytes;
   options.limits = HttpLimits(THttpClass::Download);
-  options.shouldAbort = [] { return SynchronizeShutDown(); };
-  options.onProgress = [this](int64_t received, int64_t total) {
-    if (total > 0 && total != FWorkCountMax) {
-      FWorkCountMax = total;
-      if (FCallback) (void)Synchronize([this, total] { FCallback->OnBegin(total); });
+  options.shouldAbort = [this] { return FQueue.Stopping() || SynchronizeShutDown(); };
+  int64_t workCount = 0, workCountMax = 0;
+  options.onProgress = [&](int64_t received, int64_t total) {
+    if (total > 0 && total != workCountMax) {
+      workCountMax = total;
+      if (callback) (void)Synchronize([&callback, total] { callback->OnBegin(total); });
     }
-    if (received != FWorkCount) {
-      FWorkCount = received;
-      if (FCallback) (void)Synchronize([this, received] { FCallback->OnWork(received); });
+    if (received != workCount) {
+      workCount = received;
+      if (callback) (void)Synchronize([&callback, received] { callback->OnWork(received); });
     }
   };
   THttpTransferResult result = HttpTransfer(options);
+  QString contentType;
   if (result.ok) {
-    FContentType = QString::fromLatin1(result.contentType);
-    FStream = std::move(result.body);
+    contentType = QString::fromLatin1(result.contentType);
   } else {
+    result.body.clear();
     LogMedium(QStringLiteral("TDownThread.Execute: %1 failed: %2 %3")
                   .arg(options.url.left(200), result.statusLine, result.error));
   }
-}
-
-void TDownThread::OnFinished() {
-  const IDownloadCallBackPtr callback = std::move(FCallback);
-  const IDownloadRequestPtr req = std::move(FReq);
-  QByteArray stream = std::move(FStream);
-  const QString contentType = FContentType;
-  --g_pending;
-  deleteLater();
-  if (callback && !SynchronizeShutDown()) callback->OnComplete(req, contentType, std::move(stream));
+  // The worker waits for the completion, so no more bodies than workers
+  // are ever held.
+  if (callback && !FQueue.Stopping())
+    (void)Synchronize([&] { callback->OnComplete(job.req, contentType, std::move(result.body)); });
+  FQueue.Done();
 }
 
 TSimpleDown::TSimpleDown(const QString& name, TEvent event) : FName(name), FEvent(std::move(event)) {}

@@ -1,13 +1,18 @@
 #pragma once
-// Poster, avatar and installer downloads: one worker thread per download,
+// Poster, avatar and installer downloads: a bounded queue of workers,
 // callbacks on the main thread, completion also after a failed transfer.
 
 #include <QByteArray>
 #include <QString>
 #include <QThread>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace zefo {
 
@@ -50,7 +55,7 @@ class IDownloader {
 };
 using IDownloaderPtr = std::shared_ptr<IDownloader>;
 
-// No queue, no limit, no deduplication: each call runs its own thread.
+// Queues the download on the process-wide download queue.
 class TDownloader : public IDownloader {
  public:
   bool StartDownload(const IDownloadRequestPtr& Req, const IDownloadCallBackPtr& CallBack) override;
@@ -59,30 +64,76 @@ class TDownloader : public IDownloader {
 // Largest body a download keeps; a bigger one counts as a failed transfer.
 inline constexpr int64_t kDownloadMaxBytes = 32LL * 1024 * 1024;
 
-// One GET on a worker thread. Holds the request and the callback until the
-// completion has run on the main thread, then deletes itself: create it with
-// new (Suspended = false starts it at once) and never delete it by hand.
+struct TDownloadJob {
+  IDownloadRequestPtr req;
+  IDownloadCallBackPtr callback;  // may be empty
+};
+
+class TDownThread;
+
+// Every poster, avatar and installer download of the process goes through
+// this one queue: a few workers take the downloads in order of arrival, so
+// hundreds of posters never mean hundreds of threads and sockets, and the
+// bodies in memory are at most one per worker (a worker waits until its
+// completion has run on the main thread). An address that is empty once
+// trimmed starts no transfer; its (failed) completion still comes.
+class TDownloadQueue {
+ public:
+  static constexpr int kWorkers = 4;
+
+  static TDownloadQueue& Instance();
+
+  void Add(TDownloadJob job);
+  // Downloads whose completion has not run yet (queued, running, waiting).
+  int PendingCount() const;
+  // Transfers running now, and started since the process began.
+  int RunningCount() const;
+  int StartedCount() const;
+
+  // Main thread, when the application quits (after the hand-over to the
+  // main thread has been shut down, which releases a worker waiting in it):
+  // queued downloads are dropped, running transfers aborted, no completion
+  // runs any more, and the workers are waited for (at most waitMs). True
+  // when every worker ended.
+  bool Shutdown(int waitMs);
+  // Tests only: take downloads again after Shutdown.
+  void ResetShutdownForTesting();
+
+ private:
+  friend class TDownThread;
+  TDownloadQueue() = default;
+  // Worker side: the next job, or nothing when the queue is shutting down.
+  std::optional<TDownloadJob> Take();
+  void Done();
+  bool Stopping() const;
+
+  mutable std::mutex FLock;
+  std::condition_variable FChanged;
+  std::deque<TDownloadJob> FJobs;
+  std::vector<TDownThread*> FWorkers;
+  int FIdle = 0;
+  int FPending = 0;
+  int FRunning = 0;
+  int FStarted = 0;
+  bool FStopping = false;
+};
+
+// One worker of the download queue: runs downloads one after another until
+// the queue shuts down. OnBegin, OnWork and OnComplete run on the main
+// thread while the worker waits; OnComplete comes after failed transfers
+// too (then with an empty content type and body).
 class TDownThread : public QThread {
   Q_OBJECT
  public:
-  TDownThread(const IDownloadRequestPtr& Req, const IDownloadCallBackPtr& ACallBack, bool Suspended);
-  ~TDownThread() override;
-
-  // Downloads whose completion has not run yet (tests wait for 0).
-  static int PendingCount();
+  explicit TDownThread(TDownloadQueue& queue);
 
  protected:
   void run() override;
 
  private:
-  void OnFinished();
+  void Download(const TDownloadJob& job);
 
-  IDownloadRequestPtr FReq;
-  IDownloadCallBackPtr FCallback;  // may be empty
-  QByteArray FStream;
-  QString FContentType;
-  int64_t FWorkCount = 0;
-  int64_t FWorkCountMax = 0;
+  TDownloadQueue& FQueue;
 };
 
 // Saves one download to FName plus "." and the subtype of the content type,

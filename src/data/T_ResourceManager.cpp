@@ -39,7 +39,8 @@ void TResourceManager::FetchPoster(const IResourceInfoPtr& info) {
                  .arg(info->GetResID().left(64)));
     return;
   }
-  // Started even for an empty URL: such a download brings no picture.
+  // Asked even for an empty URL: the downloader starts no transfer for it
+  // and completes it without a picture.
   const auto req = std::make_shared<TDownloadReq>(info->GetPoster());
   FDownloads.emplace(req, info->GetResID());
   FDownloader->StartDownload(req, self);

@@ -1,8 +1,10 @@
 // Downloads and the follow list against the reference service over real
 // HTTP on loopback, into a temporary data folder.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
+#include <QProcess>
 #include <QTcpServer>
 
 #include "DataTestSupport.h"
@@ -60,7 +62,7 @@ class Downloads : public test::TDataTest {
   }
   void TearDown() override {
     // No download may outlive its test.
-    EXPECT_TRUE(WaitFor([] { return TDownThread::PendingCount() == 0; }));
+    EXPECT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));
     TDataTest::TearDown();
   }
   static QString Url(const QString& path) { return service->HttpUrl() + path; }
@@ -129,17 +131,109 @@ TEST_F(Downloads, UnreachableHostStillCompletes) {
   EXPECT_TRUE(empty->body.isEmpty());
 }
 
-TEST_F(Downloads, ThreadStartedAtCreationCompletesAndFreesItself) {
+// Hundreds of slow posters must not mean hundreds of threads, sockets and
+// bodies: a few workers take them in turn.
+TEST_F(Downloads, AFewWorkersTakeManyDownloadsInTurn) {
+  test::TFailure slow;
+  slow.kind = "delay";
+  slow.delayMs = 30000;
+  slow.count = -1;
+  ASSERT_TRUE(service->InjectFailure("/poster/*", slow));
+  const int started = TDownloadQueue::Instance().StartedCount();
+  std::vector<std::shared_ptr<TRecordingCallBack>> callbacks;
+  for (int i = 0; i < 40; ++i) {
+    callbacks.push_back(std::make_shared<TRecordingCallBack>());
+    TDownloader().StartDownload(
+        std::make_shared<TDownloadReq>(Url(i % 2 ? "/poster/10001.png" : "/poster/10002.jpg")),
+        callbacks.back());
+  }
+  ASSERT_TRUE(
+      WaitFor([] { return TDownloadQueue::Instance().RunningCount() == TDownloadQueue::kWorkers; }, 3000))
+      << TDownloadQueue::Instance().RunningCount() << " " << TDownloadQueue::Instance().PendingCount() << " "
+      << callbacks[0]->completions;
+  for (int i = 0; i < 10; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(TDownloadQueue::Instance().RunningCount(), TDownloadQueue::kWorkers);
+    EXPECT_LE(service->Control("GET", "/health").toObject().value("inFlight").toInt(),
+              TDownloadQueue::kWorkers);
+  }
+  EXPECT_EQ(TDownloadQueue::Instance().StartedCount() - started, TDownloadQueue::kWorkers);
+  EXPECT_EQ(TDownloadQueue::Instance().PendingCount(), 40);
+  // The service answers again: the held transfers fail, the rest arrive.
+  ASSERT_TRUE(service->Reset());
+  ASSERT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));
+  int pictures = 0;
+  for (const auto& callback : callbacks) {
+    EXPECT_EQ(callback->completions, 1);
+    pictures += !QImage::fromData(callback->body).isNull();
+  }
+  EXPECT_EQ(pictures, 40 - TDownloadQueue::kWorkers);
+}
+
+TEST_F(Downloads, EmptyAddressesStartNoTransfer) {
+  const int started = TDownloadQueue::Instance().StartedCount();
+  std::vector<std::shared_ptr<TRecordingCallBack>> callbacks;
+  for (const char* url : {"", " ", "\t\r\n"}) {
+    callbacks.push_back(std::make_shared<TRecordingCallBack>());
+    TDownloader().StartDownload(std::make_shared<TDownloadReq>(url), callbacks.back());
+    EXPECT_EQ(callbacks.back()->completions, 0) << "completes later, never within the call";
+  }
+  ASSERT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));
+  for (const auto& callback : callbacks) {
+    EXPECT_EQ(callback->completions, 1);
+    EXPECT_TRUE(callback->allOnMain);
+    EXPECT_TRUE(callback->contentType.isEmpty());
+  }
+  EXPECT_EQ(TDownloadQueue::Instance().StartedCount(), started);
+}
+
+TEST_F(Downloads, QueueShutdownDropsQueuedAndAbortsRunningDownloads) {
+  test::TFailure slow;
+  slow.kind = "stall";
+  slow.delayMs = 30000;
+  slow.count = -1;
+  ASSERT_TRUE(service->InjectFailure("/poster/*", slow));
   auto callback = std::make_shared<TRecordingCallBack>();
-  QPointer<TDownThread> thread =
-      new TDownThread(std::make_shared<TDownloadReq>(Url("/poster/10002.jpg")), callback, false);
-  ASSERT_TRUE(WaitFor([&] { return callback->completions == 1 && thread.isNull(); }));
-  EXPECT_EQ(callback->contentType, "image/jpeg");
+  for (int i = 0; i < 20; ++i)
+    TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/poster/10001.png")), callback);
+  ASSERT_TRUE(WaitFor([] { return TDownloadQueue::Instance().RunningCount() == TDownloadQueue::kWorkers; }));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(TDownloadQueue::Instance().Shutdown(5000));
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(TDownloadQueue::Instance().PendingCount(), 0);
+  TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/poster/10001.png")), callback);
+  EXPECT_EQ(TDownloadQueue::Instance().PendingCount(), 0) << "nothing starts once shut down";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(callback->completions, 0);
+  TDownloadQueue::Instance().ResetShutdownForTesting();
+}
+
+// A client following 20,000 shows whose posters never come, under a low
+// open-file limit: it starts, and it quits at once and cleanly.
+TEST_F(Downloads, ThousandsOfStalledPostersNeitherExhaustFilesNorHoldUpTheQuit) {
+  test::TFailure stall;
+  stall.kind = "stall";
+  stall.delayMs = 30000;
+  stall.count = -1;
+  ASSERT_TRUE(service->InjectFailure("/poster/*", stall));
+  QProcess child;
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start("/bin/sh",
+              {"-c", "ulimit -n 256 && exec \"$0\" 20000 1500", test::BinDir() + "/download_quit_child"});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  ASSERT_TRUE(child.waitForFinished(30000)) << "the child hangs";
+  const QByteArray out = child.readAll();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.constData();
+  EXPECT_EQ(child.exitCode(), 0) << out.constData();
+  EXPECT_TRUE(out.contains("FOLLOWED 20000")) << out.constData();
+  EXPECT_TRUE(out.contains("RUNNING 4")) << out.constData();
+  EXPECT_TRUE(out.contains("WORKERS ENDED")) << out.constData();
 }
 
 TEST_F(Downloads, DownloadWithoutCallbackEndsQuietly) {
   TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/poster/10001.png")), nullptr);
-  EXPECT_TRUE(WaitFor([] { return TDownThread::PendingCount() == 0; }));
+  EXPECT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));
 }
 
 TEST_F(Downloads, SimpleDownSavesWithTheSubtypeAndSkipsEmptyReplies) {
@@ -158,7 +252,7 @@ TEST_F(Downloads, SimpleDownSavesWithTheSubtypeAndSkipsEmptyReplies) {
   bool called = false;
   auto none = std::make_shared<TSimpleDown>(dir + "/none", [&](const QString&) { called = true; });
   TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/avatar/sina.png")), none);
-  ASSERT_TRUE(WaitFor([] { return TDownThread::PendingCount() == 0; }));
+  ASSERT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));
   EXPECT_FALSE(called);
   EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"face.jpeg"});
 }
@@ -184,7 +278,7 @@ TEST_F(Downloads, QuitAbortsRunningDownloadsWithoutCallingBack) {
   auto callback = std::make_shared<TRecordingCallBack>();
   TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/poster/10001.png")), callback);
   ShutdownSynchronize();  // what the application does when it quits
-  EXPECT_TRUE(WaitFor([] { return TDownThread::PendingCount() == 0; }, 10000));
+  EXPECT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }, 10000));
   EXPECT_EQ(callback->completions, 0);
   InitSynchronize();
 }
