@@ -58,21 +58,35 @@ void TDownloadQueue::Add(TDownloadJob job) {
     return;
   }
   FJobs.push_back(std::move(job));
-  // A new worker only while the idle ones cannot take every queued job.
-  if (static_cast<int>(FJobs.size()) > FIdle && static_cast<int>(FWorkers.size()) < kWorkers) {
-    auto* worker = new TDownThread(*this);  // ended and freed by Shutdown
+  if (FActiveWorkers < kWorkers) {
+    ReapFinishedWorkers();
+    auto* worker = new TDownThread(*this);  // freed once it has ended
     FWorkers.push_back(worker);
+    ++FActiveWorkers;
     worker->start();
   }
-  FChanged.notify_one();
+}
+
+void TDownloadQueue::ReapFinishedWorkers() {
+  std::vector<TDownThread*> running;
+  for (TDownThread* worker : FWorkers) {
+    if (worker->isFinished()) {
+      worker->wait();
+      delete worker;
+    } else {
+      running.push_back(worker);
+    }
+  }
+  FWorkers.swap(running);
 }
 
 std::optional<TDownloadJob> TDownloadQueue::Take() {
-  std::unique_lock<std::mutex> guard(FLock);
-  ++FIdle;
-  FChanged.wait(guard, [this] { return FStopping || !FJobs.empty(); });
-  --FIdle;
-  if (FStopping) return std::nullopt;
+  std::lock_guard<std::mutex> guard(FLock);
+  // A worker ends as soon as there is nothing to do: no thread idles.
+  if (FStopping || FJobs.empty()) {
+    --FActiveWorkers;
+    return std::nullopt;
+  }
   TDownloadJob job = std::move(FJobs.front());
   FJobs.pop_front();
   ++FRunning;
@@ -115,7 +129,6 @@ bool TDownloadQueue::Shutdown(int waitMs) {
     FJobs.clear();
     workers.swap(FWorkers);
   }
-  FChanged.notify_all();
   QDeadlineTimer deadline(waitMs);
   bool allEnded = true;
   for (TDownThread* worker : workers) {

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QThread>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -102,16 +101,17 @@ class TDownloadQueue {
  private:
   friend class TDownThread;
   TDownloadQueue() = default;
-  // Worker side: the next job, or nothing when the queue is shutting down.
+  // Worker side: the next job, or nothing (then the worker ends) when the
+  // queue is empty or shutting down.
   std::optional<TDownloadJob> Take();
+  void ReapFinishedWorkers();
   void Done();
   bool Stopping() const;
 
   mutable std::mutex FLock;
-  std::condition_variable FChanged;
   std::deque<TDownloadJob> FJobs;
-  std::vector<TDownThread*> FWorkers;
-  int FIdle = 0;
+  std::vector<TDownThread*> FWorkers;  // running, or ended and not yet freed
+  int FActiveWorkers = 0;              // workers that have not left their loop
   int FPending = 0;
   int FRunning = 0;
   int FStarted = 0;
@@ -119,7 +119,7 @@ class TDownloadQueue {
 };
 
 // One worker of the download queue: runs downloads one after another until
-// the queue shuts down. OnBegin, OnWork and OnComplete run on the main
+// the queue is empty or shuts down. OnBegin, OnWork and OnComplete run on the main
 // thread while the worker waits; OnComplete comes after failed transfers
 // too (then with an empty content type and body).
 class TDownThread : public QThread {
