@@ -37,7 +37,8 @@ clean:
 FUZZ_SECONDS ?= 60
 fuzz:
 	@ZEFO_EXTRA_PACKAGES="clang libclang-rt-14-dev" bash scripts/install-deps.sh
-	@cmake -S fuzz -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build $(BUILD_DIR)-fuzz
+	@cmake -S . -B $(BUILD_DIR)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DZEFO_BUILD_FUZZ=ON -DZEFO_BUILD_TESTS=OFF -DZEFO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)-fuzz --target push_fuzz
 	@mkdir -p $(BUILD_DIR)-fuzz/corpus
-	@$(BUILD_DIR)-fuzz/push_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $(BUILD_DIR)-fuzz/corpus fuzz/corpus
+	@$(BUILD_DIR)-fuzz/bin/push_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $(BUILD_DIR)-fuzz/corpus fuzz/corpus

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "DBResources.h"
-#include "LocalCache.h"
+#include "data/DBResources.h"
+#include "data/store/LocalCache.h"
 
 namespace {
 

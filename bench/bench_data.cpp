@@ -10,12 +10,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "Defines.h"
-#include "EpisodePager.h"
-#include "PosterStore.h"
-#include "ResourceInfo.h"
-#include "T_CollectionSubject.h"
-#include "T_JSON2Resources.h"
+#include "data/ResourceInfo.h"
+#include "data/T_CollectionSubject.h"
+#include "data/T_JSON2Resources.h"
+#include "data/episodes/EpisodePager.h"
+#include "data/store/PosterStore.h"
+#include "shell/Defines.h"
 
 namespace {
 

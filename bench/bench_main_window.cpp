@@ -9,16 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-
 #include <memory>
 
-#include "Delays.h"
-#include "FormMain.h"
-#include "IniHelper.h"
-#include "LocalCache.h"
-#include "Synchronize.h"
-#include "T_JSON2Resources.h"
-#include "UserInfo.h"
+#include "data/T_JSON2Resources.h"
+#include "data/store/LocalCache.h"
+#include "net/Synchronize.h"
+#include "shell/Delays.h"
+#include "shell/IniHelper.h"
+#include "shell/UserInfo.h"
+#include "ui/main/FormMain.h"
 
 namespace {
 
@@ -28,16 +27,17 @@ QString ListText(int count, int updates, int offset) {
   QJsonArray result;
   for (int i = 0; i < count; ++i) {
     const QString rid = QString::number(100000 + offset + i);
-    result.append(QJsonObject{{"rid", rid},
-                              {"resName", QStringLiteral("节目 ") + rid},
-                              {"updateTime", QStringLiteral("2026-%1-%2 08:00:00")
-                                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                                                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
-                              {"placard", QStringLiteral("http://127.0.0.1:1/p/") + rid + QStringLiteral(".png")},
-                              {"updateCount", updates}});
+    result.append(
+        QJsonObject{{"rid", rid},
+                    {"resName", QStringLiteral("节目 ") + rid},
+                    {"updateTime", QStringLiteral("2026-%1-%2 08:00:00")
+                                       .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                    {"placard", QStringLiteral("http://127.0.0.1:1/p/") + rid + QStringLiteral(".png")},
+                    {"updateCount", updates}});
   }
-  return QString::fromUtf8(
-      QJsonDocument(QJsonObject{{"code", 1}, {"message", "ok"}, {"result", result}}).toJson(QJsonDocument::Compact));
+  return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", 1}, {"message", "ok"}, {"result", result}})
+                               .toJson(QJsonDocument::Compact));
 }
 
 struct Fixture {

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "GetHttpData.h"
-#include "HeaderGet.h"
-#include "HttpTransfer.h"
+#include "net/GetHttpData.h"
+#include "net/HttpTransfer.h"
+#include "net/service/HeaderGet.h"
 
 namespace {
 

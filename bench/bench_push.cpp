@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "PushDispatch.h"
-#include "PushFraming.h"
-#include "PushProtocol.h"
+#include "net/push/PushDispatch.h"
+#include "net/push/PushFraming.h"
+#include "net/push/PushProtocol.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "IpHandler.h"
-#include "PushDispatch.h"
-#include "PushFraming.h"
-#include "PushProtocol.h"
+#include "net/push/IpHandler.h"
+#include "net/push/PushDispatch.h"
+#include "net/push/PushFraming.h"
+#include "net/push/PushProtocol.h"
 
 namespace {
 

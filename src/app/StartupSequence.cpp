@@ -1,4 +1,4 @@
-#include "StartupSequence.h"
+#include "app/StartupSequence.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -8,18 +8,18 @@
 #include <QWidget>
 #include <memory>
 
-#include "CommandLine.h"
-#include "CommonLog.h"
-#include "Config.h"
-#include "Defines.h"
-#include "Downloader.h"
-#include "FormMain.h"
-#include "IniHelper.h"
-#include "InstanceChannel.h"
-#include "LocalCache.h"
-#include "QueryThread.h"
-#include "Synchronize.h"
-#include "UserInfo.h"
+#include "data/store/LocalCache.h"
+#include "net/QueryThread.h"
+#include "net/Synchronize.h"
+#include "net/WorkerRegistry.h"
+#include "platform/InstanceChannel.h"
+#include "shell/CommandLine.h"
+#include "shell/CommonLog.h"
+#include "shell/Config.h"
+#include "shell/Defines.h"
+#include "shell/IniHelper.h"
+#include "shell/UserInfo.h"
+#include "ui/main/FormMain.h"
 
 namespace zefo {
 namespace {
@@ -91,12 +91,8 @@ int RunZefo(int& argc, char** argv) {
   cache.init(GetAppDataDir() + QStringLiteral("cache.db"));
 
   InitSynchronize();
-  // Workers are released and waited for while the windows still exist;
-  // the download workers after the request workers, whose shutdown releases
-  // the hand-over they may wait in.
-  TQueryThread::ShutdownOnQuit();
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
-                   [] { TDownloadQueue::Instance().Shutdown(TQueryThread::kQuitWaitMs); });
+  // Workers are released and waited for while the windows still exist.
+  TWorkerRegistry::ShutdownOnQuit();
 
   std::unique_ptr<QWidget> survey;
   std::unique_ptr<TMainForm> mainForm;

@@ -1,3 +1,3 @@
-#include "StartupSequence.h"
+#include "app/StartupSequence.h"
 
 int main(int argc, char** argv) { return zefo::RunZefo(argc, argv); }

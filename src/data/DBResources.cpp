@@ -1,12 +1,12 @@
-#include "DBResources.h"
+#include "data/DBResources.h"
 
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <memory>
 
-#include "CommonLog.h"
-#include "PosterStore.h"
+#include "data/store/PosterStore.h"
+#include "shell/CommonLog.h"
 
 namespace zefo {
 namespace {

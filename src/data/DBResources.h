@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "LocalCache.h"
-#include "T_Collection.h"
+#include "data/T_Collection.h"
+#include "data/store/LocalCache.h"
 
 namespace zefo {
 

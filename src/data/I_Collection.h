@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "ResourceInfo.h"
+#include "data/ResourceInfo.h"
 
 namespace zefo {
 

@@ -1,4 +1,4 @@
-#include "ResourceInfo.h"
+#include "data/ResourceInfo.h"
 
 namespace zefo {
 

@@ -1,11 +1,11 @@
-#include "ResourceManager.h"
+#include "data/ResourceManager.h"
 
 #include <QFileInfo>
 #include <algorithm>
 
-#include "CommonLog.h"
-#include "PosterStore.h"
-#include "T_JSON2Resources.h"
+#include "data/T_JSON2Resources.h"
+#include "data/store/PosterStore.h"
+#include "shell/CommonLog.h"
 
 namespace zefo {
 

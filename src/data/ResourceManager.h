@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "Downloader.h"
-#include "NetInterfaces.h"
-#include "ResourceInfo.h"
+#include "data/ResourceInfo.h"
+#include "data/store/Downloader.h"
+#include "net/NetInterfaces.h"
 
 namespace zefo {
 

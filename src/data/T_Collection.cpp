@@ -1,4 +1,4 @@
-#include "T_Collection.h"
+#include "data/T_Collection.h"
 
 namespace zefo {
 

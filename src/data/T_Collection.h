@@ -4,7 +4,7 @@
 
 #include <QHash>
 
-#include "I_Collection.h"
+#include "data/I_Collection.h"
 
 namespace zefo {
 

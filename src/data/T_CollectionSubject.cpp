@@ -1,4 +1,4 @@
-#include "T_CollectionSubject.h"
+#include "data/T_CollectionSubject.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "T_Collection.h"
+#include "data/T_Collection.h"
 
 namespace zefo {
 

@@ -1,11 +1,11 @@
-#include "T_JSON2Resources.h"
+#include "data/T_JSON2Resources.h"
 
 #include <QJsonDocument>
 #include <cmath>
 #include <limits>
 
-#include "CommonLog.h"
-#include "NetProtocol.h"
+#include "net/service/NetProtocol.h"
+#include "shell/CommonLog.h"
 
 namespace zefo {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "T_Collection.h"
+#include "data/T_Collection.h"
 
 namespace zefo {
 

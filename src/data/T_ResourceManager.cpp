@@ -1,9 +1,9 @@
-#include "T_ResourceManager.h"
+#include "data/T_ResourceManager.h"
 
 #include <QFileInfo>
 
-#include "CommonLog.h"
-#include "PosterStore.h"
+#include "data/store/PosterStore.h"
+#include "shell/CommonLog.h"
 
 namespace zefo {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "Downloader.h"
-#include "T_CollectionSubject.h"
+#include "data/T_CollectionSubject.h"
+#include "data/store/Downloader.h"
 
 namespace zefo {
 

@@ -1,4 +1,4 @@
-#include "Executable.h"
+#include "net/Executable.h"
 
 namespace zefo {
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <mutex>
 
-#include "NetInterfaces.h"
+#include "net/NetInterfaces.h"
 
 namespace zefo {
 

@@ -1,7 +1,8 @@
-#include "GetHttpData.h"
+#include "net/GetHttpData.h"
 
-#include "CommonLog.h"
-#include "QueryThread.h"
+#include "net/QueryThread.h"
+#include "net/WorkerRegistry.h"
+#include "shell/CommonLog.h"
 
 namespace zefo {
 
@@ -43,7 +44,7 @@ QString TGetHttpData::Get(int& resultCode) {
       break;
   }
   request.url = url;
-  request.shouldAbort = [] { return TQueryThread::ShuttingDown(); };
+  request.shouldAbort = [] { return TWorkerRegistry::ShuttingDown(); };
 
   const THttpTransferResult reply = HttpTransfer(request);
   FIdhttp.SetLastStatusLine(reply.statusLine);

@@ -5,8 +5,8 @@
 
 #include <QStringList>
 
-#include "Executable.h"
-#include "HttpTransfer.h"
+#include "net/Executable.h"
+#include "net/HttpTransfer.h"
 
 namespace zefo {
 

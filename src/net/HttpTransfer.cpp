@@ -1,4 +1,4 @@
-#include "HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 #include <curl/curl.h>
 

@@ -1,25 +1,31 @@
-#include "QueryThread.h"
+#include "net/QueryThread.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <atomic>
 #include <mutex>
 #include <set>
 
-#include "CommonLog.h"
-#include "Synchronize.h"
+#include "net/Synchronize.h"
+#include "net/WorkerRegistry.h"
+#include "shell/CommonLog.h"
 
 namespace zefo {
 namespace {
 
-std::atomic<bool> g_shuttingDown{false};
 std::mutex g_registryLock;
 std::set<TQueryThread*>& Registry() {
   static std::set<TQueryThread*> threads;
   return threads;
+}
+
+void RegisterKindOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TWorkerRegistry::AddKind({"request", &TQueryThread::ShutdownThreads, nullptr});
+  });
 }
 
 int CurrentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
@@ -27,6 +33,7 @@ int CurrentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
 }  // namespace
 
 TQueryThread::TQueryThread(IExecutablePtr exe, bool bLoop) : FExe(std::move(exe)), FRunOnce(!bLoop) {
+  RegisterKindOnce();
   {
     std::lock_guard<std::mutex> guard(g_registryLock);
     Registry().insert(this);
@@ -58,7 +65,7 @@ QPointer<TQueryThread> TQueryThread::Run(IExecutablePtr exe, bool bLoop) {
 }
 
 void TQueryThread::Start() {
-  if (g_shuttingDown) {
+  if (TWorkerRegistry::ShuttingDown()) {
     FreeSelf();  // the application is quitting: nothing starts any more
     return;
   }
@@ -95,16 +102,13 @@ int TQueryThread::LiveCount() {
   return static_cast<int>(Registry().size());
 }
 
-bool TQueryThread::ShutdownAll(int waitMs) {
-  g_shuttingDown = true;
-  ShutdownSynchronize();
+bool TQueryThread::ShutdownThreads(const QDeadlineTimer& deadline) {
   std::set<TQueryThread*> threads;
   {
     std::lock_guard<std::mutex> guard(g_registryLock);
     threads = Registry();
   }
   for (TQueryThread* thread : threads) thread->requestInterruption();
-  QDeadlineTimer deadline(waitMs);
   bool allEnded = true;
   for (TQueryThread* thread : threads) {
     if (thread->wait(deadline)) {
@@ -115,18 +119,6 @@ bool TQueryThread::ShutdownAll(int waitMs) {
     }
   }
   return allEnded;
-}
-
-void TQueryThread::ShutdownOnQuit(int waitMs) {
-  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
-                   [waitMs] { ShutdownAll(waitMs); });
-}
-
-bool TQueryThread::ShuttingDown() { return g_shuttingDown; }
-
-void TQueryThread::ResetShutdownForTesting() {
-  g_shuttingDown = false;
-  InitSynchronize();
 }
 
 }  // namespace zefo

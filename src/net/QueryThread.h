@@ -4,10 +4,11 @@
 // followed by DoFinished on the main thread; the worker waits for it.
 // The thread frees itself (on the main thread) when its run has ended.
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QThread>
 
-#include "NetInterfaces.h"
+#include "net/NetInterfaces.h"
 
 namespace zefo {
 
@@ -33,18 +34,11 @@ class TQueryThread : public QThread {
   // Query threads that exist (running or about to free themselves).
   static int LiveCount();
 
-  // Main thread, when the application quits: no hand-over runs any more,
-  // running transfers are aborted, and the workers are waited for (at most
-  // waitMs) and freed. True when every worker ended.
-  static bool ShutdownAll(int waitMs);
-  // Main thread, once at start: runs ShutdownAll when the event loop ends
-  // (QCoreApplication::aboutToQuit), while the windows still exist.
-  static void ShutdownOnQuit(int waitMs = kQuitWaitMs);
-  static constexpr int kQuitWaitMs = 5000;
-  // Checked by transfers and blocking reads to give up early.
-  static bool ShuttingDown();
-  // Tests only: accept threads and hand-overs again after ShutdownAll.
-  static void ResetShutdownForTesting();
+  // Ends every query thread: asks them to terminate (running transfers see
+  // TWorkerRegistry::ShuttingDown and abort), waits until the deadline and
+  // frees them. Called by TWorkerRegistry::ShutdownAll, which shuts the
+  // hand-over down first. True when every thread ended.
+  static bool ShutdownThreads(const QDeadlineTimer& deadline);
 
  protected:
   void run() override;

@@ -1,4 +1,4 @@
-#include "Synchronize.h"
+#include "net/Synchronize.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -68,6 +68,10 @@ bool Synchronize(const std::function<void()>& fn) {
   }
   std::unique_lock<std::mutex> guard(g_lock);
   g_changed.wait(guard, [&] { return pending->done || g_shutDown; });
+  // Released by a shutdown before the call ran: it must never run later
+  // (a re-armed hand-over would otherwise call into what this worker has
+  // since freed).
+  pending->done = true;
   return pending->ran;
 }
 

@@ -1,11 +1,11 @@
-#include "Autorun.h"
+#include "platform/Autorun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 namespace zefo {
 

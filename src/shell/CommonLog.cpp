@@ -1,4 +1,4 @@
-#include "CommonLog.h"
+#include "shell/CommonLog.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <mutex>
 #include <vector>
 
-#include "CommandLine.h"
-#include "Defines.h"
+#include "shell/CommandLine.h"
+#include "shell/Defines.h"
 
 namespace zefo {
 namespace {

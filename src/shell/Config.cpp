@@ -1,8 +1,8 @@
-#include "Config.h"
+#include "shell/Config.h"
 
-#include "Autorun.h"
-#include "Defines.h"
-#include "IniHelper.h"
+#include "platform/Autorun.h"
+#include "shell/Defines.h"
+#include "shell/IniHelper.h"
 
 namespace zefo {
 namespace {

@@ -1,4 +1,4 @@
-#include "Defines.h"
+#include "shell/Defines.h"
 
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 #include <array>
 #include <mutex>
 
-#include "ServiceConfig.h"
 #include "ZefoVersion.h"
+#include "shell/ServiceConfig.h"
 
 namespace zefo {
 namespace {

@@ -1,4 +1,4 @@
-#include "Delays.h"
+#include "shell/Delays.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "IniHelper.h"
+#include "shell/IniHelper.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 
-#include "AtomicFile.h"
-#include "CommonLog.h"
+#include "platform/AtomicFile.h"
+#include "shell/CommonLog.h"
 
 namespace zefo {
 namespace {

@@ -1,4 +1,4 @@
-#include "ServiceConfig.h"
+#include "shell/ServiceConfig.h"
 
 #include <QByteArray>
 

@@ -1,10 +1,10 @@
-#include "UserInfo.h"
+#include "shell/UserInfo.h"
 
 #include <QCryptographicHash>
 #include <QUuid>
 
-#include "IniHelper.h"
-#include "ServiceConfig.h"
+#include "shell/IniHelper.h"
+#include "shell/ServiceConfig.h"
 
 namespace zefo {
 namespace {

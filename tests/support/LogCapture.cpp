@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "CommonLog.h"
+#include "shell/CommonLog.h"
 
 namespace zefo::test {
 namespace {

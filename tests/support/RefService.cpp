@@ -1,5 +1,7 @@
 #include "RefService.h"
 
+#include <sys/prctl.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -10,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 
 #include "TestEnv.h"
 
@@ -35,6 +38,9 @@ QString TRecordedRequest::Header(const QString& name) const {
 RefService::RefService(const QStringList& extraArgs) : FProcess(std::make_unique<QProcess>()) {
   FDataDir = MakeTempDir(QStringLiteral("refservice"));
   FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // A test process that crashes must not leave its service running (and
+  // holding the output pipe of whoever ran the test).
+  FProcess->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
   FProcess->start(ServiceBinary(), QStringList{"--http-port", "0", "--push-port", "0", "--control-port", "0",
                                                "--data", FDataDir} +
                                        extraArgs);

@@ -1,4 +1,4 @@
-#include "DelayTimer.h"
+#include "ui/main/DelayTimer.h"
 
 namespace zefo {
 

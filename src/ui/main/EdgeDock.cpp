@@ -1,4 +1,4 @@
-#include "EdgeDock.h"
+#include "ui/main/EdgeDock.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -9,9 +9,9 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "CommonLog.h"
-#include "Config.h"
-#include "Delays.h"
+#include "shell/CommonLog.h"
+#include "shell/Config.h"
+#include "shell/Delays.h"
 
 namespace zefo {
 namespace {

@@ -10,10 +10,10 @@
 #include <functional>
 #include <memory>
 
-#include "EpisodeManager.h"
-#include "I_Collection.h"
-#include "LatestVersion.h"
-#include "NetInterfaces.h"
+#include "data/I_Collection.h"
+#include "data/episodes/EpisodeManager.h"
+#include "net/NetInterfaces.h"
+#include "net/service/LatestVersion.h"
 
 class QLabel;
 class QMenu;

@@ -1,14 +1,14 @@
-#include "ListItemTemplates.h"
+#include "ui/main/ListItemTemplates.h"
 
 #include <QLabel>
 
-#include "AnimatedImage.h"
-#include "ImageButton.h"
-#include "ImageSwitch.h"
-#include "QualityImage.h"
-#include "Skin.h"
-#include "SkinnedWidgets.h"
-#include "UiFonts.h"
+#include "ui/widgets/AnimatedImage.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/ImageSwitch.h"
+#include "ui/widgets/QualityImage.h"
+#include "ui/widgets/Skin.h"
+#include "ui/widgets/SkinnedWidgets.h"
+#include "ui/widgets/UiFonts.h"
 
 namespace zefo {
 

@@ -1,6 +1,6 @@
-#include "PopupMgr.h"
+#include "ui/main/PopupMgr.h"
 
-#include "CommonLog.h"
+#include "shell/CommonLog.h"
 
 namespace zefo {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "ResourceInfo.h"
+#include "data/ResourceInfo.h"
 
 namespace zefo {
 

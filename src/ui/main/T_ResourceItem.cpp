@@ -1,4 +1,4 @@
-#include "T_ResourceItem.h"
+#include "ui/main/T_ResourceItem.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -7,14 +7,14 @@
 #include <QPixmap>
 #include <limits>
 
-#include "AnimatedImage.h"
-#include "CommonLog.h"
-#include "Defines.h"
-#include "ImageButton.h"
-#include "ImageSwitch.h"
-#include "ListItemTemplates.h"
-#include "PosterStore.h"
-#include "QualityImage.h"
+#include "data/store/PosterStore.h"
+#include "shell/CommonLog.h"
+#include "shell/Defines.h"
+#include "ui/main/ListItemTemplates.h"
+#include "ui/widgets/AnimatedImage.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/ImageSwitch.h"
+#include "ui/widgets/QualityImage.h"
 
 namespace zefo {
 namespace {

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <functional>
 
-#include "ItemPanel.h"
-#include "ResourceInfo.h"
+#include "data/ResourceInfo.h"
+#include "ui/widgets/ItemPanel.h"
 
 namespace zefo {
 

@@ -1,0 +1,22 @@
+#include "net/service/LatestVersion.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zefo {
+
+TVersionReply ParseLatestVersion(const QString& text, TUpdateInfo& info) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) return TVersionReply::NotJson;
+  const QJsonObject o = doc.object();
+  for (const char* key : {"versionNumber", "downloadUrl", "description", "minSupportVersion"})
+    if (!o.value(QLatin1String(key)).isString()) return TVersionReply::MissingField;
+  info.Version = o.value(QLatin1String("versionNumber")).toString();
+  info.Url = o.value(QLatin1String("downloadUrl")).toString();
+  info.Description = o.value(QLatin1String("description")).toString();
+  info.MinSupportVersion = o.value(QLatin1String("minSupportVersion")).toString();
+  return TVersionReply::Ok;
+}
+
+}  // namespace zefo

@@ -1,0 +1,34 @@
+#include "ui/widgets/Skin.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+static void InitSkinResource() { Q_INIT_RESOURCE(skin); }
+
+namespace zefo {
+
+QPixmap SkinPixmap(const QString& name, QSize size, qreal dpr) {
+  static bool initialised = (InitSkinResource(), true);
+  (void)initialised;
+  if (dpr <= 0) dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+  static QHash<QString, QPixmap> cache;
+  const QString key = QStringLiteral("%1/%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(dpr);
+  if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+
+  QSvgRenderer renderer(QStringLiteral(":/skin/%1.svg").arg(name));
+  if (!renderer.isValid()) return QPixmap();
+  if (!size.isValid()) size = renderer.defaultSize();
+  QPixmap pixmap(size * dpr);
+  pixmap.fill(Qt::transparent);
+  {
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+  }
+  pixmap.setDevicePixelRatio(dpr);
+  cache.insert(key, pixmap);
+  return pixmap;
+}
+
+}  // namespace zefo

@@ -1,0 +1,82 @@
+// Child process of the kill test: writes batches of 1,000 resources into a
+// cache file and is killed by the test while it does.
+//
+//   cache_kill_child <file> stop-mid   one batch, then a second that halts
+//                                      half-way ("MID") and waits for the kill
+//   cache_kill_child <file> loop       batches A and B in turn for ever,
+//                                      "ROUND n" after each
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <cstdio>
+#include <memory>
+
+#include "data/DBResources.h"
+#include "data/store/LocalCache.h"
+
+namespace {
+
+using namespace zefo;
+
+constexpr int kBatch = 1000;
+
+class THaltingCache : public TDBResources {
+ public:
+  using TDBResources::TDBResources;
+  int haltAfter = -1;  // writes of the current batch before halting
+
+ protected:
+  void Notify(const ICollection& sender, const QString& key, TCollectionKeyNotification action) override {
+    TDBResources::Notify(sender, key, action);
+    if (haltAfter > 0 && --haltAfter == 0) {
+      std::printf("MID\n");
+      std::fflush(stdout);
+      for (;;) pause();
+    }
+  }
+};
+
+void FillBatch(TCollection& batch, char tag) {
+  for (int i = 0; i < kBatch; ++i) {
+    auto r = std::make_shared<TResourceInfo>();
+    r->FdwResID = QStringLiteral("%1%2").arg(QLatin1Char(tag)).arg(i, 4, 10, QLatin1Char('0'));
+    r->FstrResName = QStringLiteral("batch %1 名字 %2").arg(QLatin1Char(tag)).arg(i);
+    r->FstrSummary = QString(200, QLatin1Char(tag));
+    r->FdwCurentepisode = i;
+    batch.Add(r->FdwResID, r);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 3) return 2;
+  const QString file = QString::fromLocal8Bit(argv[1]);
+  const QString mode = QString::fromLatin1(argv[2]);
+
+  TDataModule2 db;
+  if (!db.init(file)) return 3;
+  THaltingCache cache(db);
+  cache.SetUserName(QStringLiteral("killed"));
+  TCollection a, b;
+  FillBatch(a, 'a');
+  FillBatch(b, 'b');
+
+  cache.Assign(a);
+  std::printf("A-DONE\n");
+  std::fflush(stdout);
+  if (mode == QLatin1String("stop-mid")) {
+    // 1,000 removals, then 1,000 additions: halt among the additions.
+    cache.haltAfter = kBatch + kBatch / 2;
+    cache.Assign(b);
+    return 4;  // never reached: killed while halted
+  }
+  for (int round = 1;; ++round) {
+    cache.Assign(round % 2 ? b : a);
+    std::printf("ROUND %d\n", round);
+    std::fflush(stdout);
+  }
+}

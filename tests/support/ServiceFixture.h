@@ -1,0 +1,109 @@
+#pragma once
+// One reference service per test suite, reset before every test; signed
+// requests start with the difference that makes their time the service's.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <memory>
+
+#include "NetTestUtil.h"
+#include "RefService.h"
+#include "net/Executable.h"
+#include "net/Synchronize.h"
+#include "net/WorkerRegistry.h"
+#include "net/service/HeaderGet.h"
+#include "net/service/NetProtocol.h"
+
+namespace zefo::test {
+
+// The seven signing headers a request carried, in the order received.
+inline QStringList SigningHeaderNames(const TRecordedRequest& request) {
+  static const QStringList kNames = {proto::kHeaderUserName, proto::kHeaderChannel, proto::kHeaderMachine,
+                                     proto::kHeaderJson,     proto::kHeaderService, proto::kHeaderTime,
+                                     proto::kHeaderToken};
+  QStringList names;
+  for (const auto& header : request.headers) {
+    if (kNames.contains(header.first, Qt::CaseInsensitive)) names << header.first.toLower();
+  }
+  return names;
+}
+
+// Failures to inject, by kind.
+inline TFailure Fault(const QString& kind, int status = 500) {
+  TFailure failure;
+  failure.kind = kind;
+  failure.status = status;
+  return failure;
+}
+inline TFailure StatusReply(int status) { return Fault(QStringLiteral("status"), status); }
+inline TFailure BodyReply(const QByteArray& body) {
+  TFailure failure = Fault(QStringLiteral("body"));
+  failure.body = body;
+  return failure;
+}
+// Replies held back longer than any wait of the tests below, yet short
+// enough that the service (which lets a held reply finish before it stops)
+// stops soon after the suite.
+inline constexpr int kSlowReplyMs = 4000;
+inline constexpr int kAbortWaitMs = 2500;  // far more than an abort takes
+inline TFailure SlowReplies(int delayMs = kSlowReplyMs) {
+  TFailure failure = Fault(QStringLiteral("delay"));
+  failure.delayMs = delayMs;
+  failure.count = -1;
+  return failure;
+}
+
+// What one exchange delivered to the main thread.
+struct TOutcome {
+  QStringList texts;
+  int fails = 0;
+};
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Service() = std::make_unique<RefService>();
+    if (Service()->Ok()) Service()->ExportEnvironment();
+  }
+  static void TearDownTestSuite() { Service().reset(); }
+  static std::unique_ptr<RefService>& Service() {
+    static std::unique_ptr<RefService> service;
+    return service;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(Service() && Service()->Ok()) << "reference service did not start";
+    TWorkerRegistry::ResetShutdownForTesting();
+    InitSynchronize();
+    ASSERT_TRUE(Service()->Reset());
+    ASSERT_TRUE(Service()->ClearRequests());
+    SetClockDifference(WrappedClockDifference(LocalWallSeconds(), QDateTime::currentMSecsSinceEpoch()));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(WaitForThreadsGone());
+    TWorkerRegistry::ResetShutdownForTesting();
+    SetClockDifference(proto::kInitialClockDifference);
+  }
+
+  // Runs one request on its own thread and waits until the thread is gone.
+  TOutcome Run(const std::function<IGetDataPtr(TNotifyEvent)>& make) {
+    auto outcome = std::make_shared<TOutcome>();
+    IGetDataPtr getter = make([outcome](IExecutable*) { outcome->fails++; });
+    auto handler = TOnData::Create([outcome](IOnData& data) { outcome->texts << data.GetData(); });
+    TQueryThread::Run(TExecutable::Create(getter, handler), false);
+    EXPECT_TRUE(WaitForThreadsGone());
+    return *outcome;
+  }
+
+  // The recorded requests to a path (without the query).
+  QList<TRecordedRequest> RequestsTo(const QString& path) {
+    QList<TRecordedRequest> found;
+    for (const TRecordedRequest& r : Service()->Requests()) {
+      if (r.path == path) found << r;
+    }
+    return found;
+  }
+};
+
+}  // namespace zefo::test

@@ -1,0 +1,501 @@
+// Edge docking and the window frame, on a real borderless window of the
+// offscreen platform. Ticks are driven by calling the timer slots (with the
+// delays scaled far up so the timers never fire on their own), except where
+// a test checks that the timers themselves do the work.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+#include <vector>
+
+#include "TestEnv.h"
+#include "shell/Config.h"
+#include "shell/Delays.h"
+#include "shell/IniHelper.h"
+#include "ui/main/EdgeDock.h"
+
+using namespace zefo;
+
+namespace {
+
+constexpr int kWidth = 292;
+constexpr int kHeight = 631;
+constexpr int kLeft = 100;
+// A point of the window's bare background (no child covers it).
+const QPoint kBackground(150, 140);
+
+void SendMouse(QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button, buttons,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+void Press(QWidget* target, const QPoint& global) {
+  SendMouse(target, QEvent::MouseButtonPress, global, Qt::LeftButton, Qt::LeftButton);
+}
+void DragTo(QWidget* target, const QPoint& global) {
+  SendMouse(target, QEvent::MouseMove, global, Qt::NoButton, Qt::LeftButton);
+}
+void Release(QWidget* target, const QPoint& global) {
+  SendMouse(target, QEvent::MouseButtonRelease, global, Qt::LeftButton, Qt::NoButton);
+}
+void Hover(QWidget* target, const QPoint& global) {
+  SendMouse(target, QEvent::MouseMove, global, Qt::NoButton, Qt::NoButton);
+}
+
+void ProcessUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class EdgeDockTest : public ::testing::Test {
+ public:
+  void SetUp() override { MakeWindow(1000.0); }
+  void TearDown() override {
+    dock_ = nullptr;
+    window_.reset();
+    SetDelayScaleForTesting(1.0);
+  }
+
+  // scale 1000: the 20 ms ticks become 20 s, so only the test drives them.
+  void MakeWindow(double delayScale) {
+    dock_ = nullptr;
+    window_.reset();
+    SetDelayScaleForTesting(delayScale);
+    window_ = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
+    window_->resize(kWidth, kHeight);
+    window_->move(kLeft, 0);
+    header_ = new QLabel(window_.get());  // ImageBG
+    header_->setGeometry(0, 0, kWidth, 97);
+    logoOnHeader_ = new QLabel(header_);  // a label lying on ImageBG
+    logoOnHeader_->setGeometry(120, 40, 60, 16);
+    list_ = new QWidget(window_.get());  // PageControlWrap
+    list_->setGeometry(2, 162, 288, 467);
+    dock_ = new TEdgeDock(window_.get());
+    dock_->AddDragHandle(header_);
+    dock_->SetCursorPosSource([this] { return pointer_; });
+    window_->show();
+    pointer_ = Global(kBackground);
+  }
+
+  QPoint Global(const QPoint& local) const { return window_->mapToGlobal(local); }
+
+  // From a drop at the top edge to the docked-away strip.
+  void FoldAway() {
+    window_->move(kLeft, 0);
+    dock_->Dropped();
+    for (int i = 0; i < 20 && dock_->FoldRunning(); ++i) dock_->TimerFoldTimer();
+    ASSERT_EQ(dock_->State(), TDockState::DockedAway);
+  }
+  void DockOpen() {
+    FoldAway();
+    dock_->StartUnfold();
+    for (int i = 0; i < 20 && dock_->UnfoldRunning(); ++i) dock_->TimerUnFoldTimer();
+    ASSERT_EQ(dock_->State(), TDockState::DockedOpen);
+  }
+
+  std::unique_ptr<QWidget> window_;
+  QLabel* header_ = nullptr;
+  QLabel* logoOnHeader_ = nullptr;
+  QWidget* list_ = nullptr;
+  TEdgeDock* dock_ = nullptr;  // owned by window_
+  QPoint pointer_;
+};
+
+TEST(HitTestBand, TopAndBottomFourPixelBandsUnlessDockedAway) {
+  struct Case {
+    int screenY, top, height;
+    bool folded;
+    THitBand expected;
+  } cases[] = {
+      {0, 0, 631, false, THitBand::Top},       {4, 0, 631, false, THitBand::Top},
+      {5, 0, 631, false, THitBand::None},      {626, 0, 631, false, THitBand::None},
+      {627, 0, 631, false, THitBand::Bottom},  {630, 0, 631, false, THitBand::Bottom},
+      {104, 100, 631, false, THitBand::Top},   {727, 100, 631, false, THitBand::Bottom},
+      {2, 0, 631, true, THitBand::Top},         // docked open: resizing works
+      {628, 0, 631, true, THitBand::Bottom},    //
+      {0, -629, 631, true, THitBand::None},     // docked away: the strip never resizes
+      {1, -629, 631, true, THitBand::None},     //
+      {-300, -300, 631, true, THitBand::None},  // sliding while folded
+      {0, -629, 631, false, THitBand::Bottom},  // a free window partly above the screen
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HitTestBand(c.screenY, c.top, c.height, c.folded), c.expected)
+        << "y " << c.screenY << " top " << c.top << " folded " << c.folded;
+}
+
+TEST(RestoredHeight, NeverBelowTheMinimumNorAboveTheScreen) {
+  struct Case {
+    int stored, maxHeight, expected;
+  } cases[] = {
+      {635, 1080, 635}, {635, 0, 635},        {347, 1080, 347},    {346, 1080, 347}, {0, 1080, 347},
+      {-500, 0, 347},   {100000, 1080, 1080}, {100000, 0, 100000},  // screen unknown: taken as stored
+      {700, 200, 700},  // a screen lower than the minimum does not count
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RestoredHeight(c.stored, c.maxHeight), c.expected) << c.stored << " / " << c.maxHeight;
+}
+
+TEST_F(EdgeDockTest, StartsFreeWithThePointerTestRunningAndTheMinimumHeight) {
+  EXPECT_EQ(dock_->State(), TDockState::Free);
+  EXPECT_FALSE(dock_->Folded());
+  EXPECT_TRUE(dock_->PointerTestRunning());
+  EXPECT_FALSE(dock_->FoldRunning());
+  EXPECT_FALSE(dock_->UnfoldRunning());
+  EXPECT_EQ(window_->minimumHeight(), kMinTrackHeight);
+
+  // The pointer test does nothing while the window is free.
+  pointer_ = QPoint(kLeft - 50, 900);
+  dock_->TimerMouseInClientTimer();
+  dock_->PointerLeft();
+  EXPECT_EQ(dock_->State(), TDockState::Free);
+}
+
+TEST_F(EdgeDockTest, FoldFromTopZeroMovesEightyPerTickThenSnapsToTheStrip) {
+  window_->move(kLeft, 0);
+  dock_->Dropped();
+  ASSERT_TRUE(dock_->FoldRunning());
+  const std::vector<int> expected = {-80, -160, -240, -320, -400, -480, -560, -640, -629};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_FALSE(dock_->Folded()) << "tick " << i + 1;
+    dock_->TimerFoldTimer();
+    EXPECT_EQ(dock_->Top(), expected[i]) << "tick " << i + 1;
+  }
+  EXPECT_TRUE(dock_->Folded());
+  EXPECT_FALSE(dock_->FoldRunning());
+  EXPECT_FALSE(dock_->PointerTestRunning()) << "docked away, nothing to test";
+  EXPECT_EQ(dock_->State(), TDockState::DockedAway);
+  EXPECT_EQ(window_->x(), kLeft);
+  EXPECT_EQ(window_->height(), kHeight);
+
+  // Another fold tick while already docked away keeps the strip on screen.
+  dock_->TimerFoldTimer();
+  EXPECT_EQ(dock_->Top(), 2 - kHeight);
+}
+
+TEST_F(EdgeDockTest, UnfoldFromTheStripSlowsDownAndStopsAtTheTop) {
+  FoldAway();
+  dock_->StartUnfold();  // as ShowMainForm does
+  ASSERT_TRUE(dock_->UnfoldRunning());
+  const std::vector<int> expected = {-549, -469, -389, -309, -229, -149, -69, -9, 0};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    dock_->TimerUnFoldTimer();
+    EXPECT_EQ(dock_->Top(), expected[i]) << "tick " << i + 1;
+  }
+  EXPECT_FALSE(dock_->UnfoldRunning());
+  EXPECT_TRUE(dock_->Folded()) << "still docked while slid out";
+  EXPECT_TRUE(dock_->PointerTestRunning());
+  EXPECT_EQ(dock_->State(), TDockState::DockedOpen);
+}
+
+TEST_F(EdgeDockTest, UnfoldStepsNearTheEdge) {
+  struct Case {
+    int from, to;
+  } cases[] = {{-629, -549}, {-81, -1}, {-80, 0}, {-79, -19}, {-51, 9},
+               {-50, 10},    {-31, -1}, {-30, 0}, {-1, 0}};
+  for (const Case& c : cases) {
+    FoldAway();
+    window_->move(kLeft, c.from);
+    dock_->StartUnfold();
+    dock_->TimerUnFoldTimer();
+    EXPECT_EQ(dock_->Top(), c.to) << "from " << c.from;
+  }
+}
+
+TEST_F(EdgeDockTest, EachTickStopsTheOtherTimerAndUnfoldDoesNothingWhenFree) {
+  FoldAway();
+  dock_->StartUnfold();
+  dock_->TimerFoldTimer();
+  EXPECT_FALSE(dock_->UnfoldRunning());
+
+  window_->move(kLeft, 300);
+  dock_->WindowHidden();
+  dock_->Dropped();  // top 300: free
+  ASSERT_FALSE(dock_->Folded());
+  dock_->TimerUnFoldTimer();
+  EXPECT_EQ(dock_->Top(), 300);
+  EXPECT_FALSE(dock_->UnfoldRunning());
+  dock_->StartUnfold();
+  EXPECT_FALSE(dock_->UnfoldRunning()) << "a free window has nothing to unfold";
+}
+
+TEST_F(EdgeDockTest, DraggingTheBackgroundDropsIntoFoldOrFree) {
+  struct Case {
+    int dropTop;
+    bool folds;
+  } cases[] = {{5, true}, {6, false}, {0, true}, {-40, true}, {300, false}};
+  for (const Case& c : cases) {
+    DockOpen();
+    window_->move(kLeft, 100);  // dragged down a bit before, still docked
+    const QPoint start = Global(kBackground);
+    Press(window_.get(), start);
+    EXPECT_TRUE(dock_->Dragging());
+    const QPoint end = start + QPoint(7, c.dropTop - 100);
+    DragTo(window_.get(), start + QPoint(3, 40));
+    DragTo(window_.get(), end);
+    EXPECT_EQ(window_->pos(), QPoint(kLeft + 7, c.dropTop)) << "the window follows the mouse";
+    Release(window_.get(), end);
+    EXPECT_FALSE(dock_->Dragging());
+    EXPECT_EQ(dock_->State(), c.folds ? TDockState::Folding : TDockState::Free) << "drop at " << c.dropTop;
+    EXPECT_EQ(dock_->Folded(), c.folds) << "a free drop clears the docked state";
+    dock_->WindowHidden();
+  }
+}
+
+TEST_F(EdgeDockTest, OnlyTheBackgroundAndTheHandlesThemselvesStartADrag) {
+  struct Case {
+    const char* what;
+    QWidget* target;
+    QPoint local;  // in the target
+    bool drags;
+  } cases[] = {
+      {"handle (ImageBG)", header_, QPoint(30, 60), true},
+      {"window background", window_.get(), kBackground, true},
+      {"list area", list_, QPoint(100, 100), false},
+      {"label lying on the handle", logoOnHeader_, QPoint(5, 5), false},
+  };
+  for (const Case& c : cases) {
+    window_->move(kLeft, 200);
+    const QPoint start = c.target->mapToGlobal(c.local);
+    Press(c.target, start);
+    DragTo(c.target, start + QPoint(0, 50));
+    Release(c.target, start + QPoint(0, 50));
+    EXPECT_EQ(window_->y(), c.drags ? 250 : 200) << c.what;
+    EXPECT_FALSE(dock_->Dragging()) << c.what;
+  }
+}
+
+TEST_F(EdgeDockTest, AfterThePlatformMoveLoopTheNextPointerReportIsTheDrop) {
+  enum Report { BareMove, ReleaseReport, EnterReport };
+  for (Report report : {BareMove, ReleaseReport, EnterReport}) {
+    int moves = 0;
+    dock_->SetSystemMove([&moves](QWindow*) { return ++moves, true; });
+    window_->move(kLeft, 200);
+    Press(window_.get(), Global(kBackground));
+    ASSERT_EQ(moves, 1);
+    ASSERT_TRUE(dock_->Dragging());
+    // The platform moves the window; the dock must not follow the mouse.
+    window_->move(kLeft + 20, 3);
+    DragTo(window_.get(), Global(kBackground) + QPoint(0, 80));
+    EXPECT_EQ(window_->pos(), QPoint(kLeft + 20, 3)) << report;
+    EXPECT_TRUE(dock_->Dragging()) << report;
+    switch (report) {
+      case BareMove:
+        Hover(window_.get(), Global(kBackground));
+        break;
+      case ReleaseReport:
+        Release(window_.get(), Global(kBackground));
+        break;
+      case EnterReport: {
+        QEnterEvent enter{QPointF(kBackground), QPointF(kBackground), QPointF(Global(kBackground))};
+        QApplication::sendEvent(window_.get(), &enter);
+        break;
+      }
+    }
+    EXPECT_FALSE(dock_->Dragging()) << report;
+    EXPECT_EQ(dock_->State(), TDockState::Folding) << report;
+    dock_->WindowHidden();
+  }
+}
+
+TEST_F(EdgeDockTest, TheStripAndThePointerEnteringUnfoldTheDockedAwayWindow) {
+  struct Case {
+    int clientY;
+    bool unfolds;
+  } cases[] = {{kHeight - 1, true},
+               {kHeight - 2, true},
+               {kHeight - 3, true},
+               {kHeight - 4, false},
+               {kHeight - 200, false}};
+  for (const Case& c : cases) {
+    FoldAway();
+    Hover(list_, Global(QPoint(100, c.clientY)));
+    EXPECT_EQ(dock_->UnfoldRunning(), c.unfolds) << "client y " << c.clientY;
+  }
+
+  FoldAway();
+  QEnterEvent enter(QPointF(10, kHeight - 1), QPointF(10, kHeight - 1), QPointF(Global({10, kHeight - 1})));
+  QApplication::sendEvent(window_.get(), &enter);
+  EXPECT_TRUE(dock_->UnfoldRunning()) << "pointer entered";
+
+  // While a fold runs, neither the strip nor an entry restarts the unfold.
+  window_->move(kLeft, -300);
+  dock_->Dropped();
+  Hover(window_.get(), Global(QPoint(100, kHeight - 1)));
+  QApplication::sendEvent(window_.get(), &enter);
+  EXPECT_TRUE(dock_->FoldRunning());
+  EXPECT_FALSE(dock_->UnfoldRunning());
+}
+
+TEST_F(EdgeDockTest, PointerOutsideTheOpenDockedWindowFoldsItWithoutALeaveReport) {
+  MakeWindow(0.01);  // pointer test every 10 ms, fold ticks every 1 ms
+  DockOpen();
+  pointer_ = Global(QPoint(100, 300));
+  dock_->TimerMouseInClientTimer();
+  EXPECT_EQ(dock_->State(), TDockState::DockedOpen) << "pointer inside";
+
+  pointer_ = QPoint(kLeft - 40, 700);
+  ProcessUntil([this] { return dock_->State() == TDockState::DockedAway; });
+  EXPECT_EQ(dock_->State(), TDockState::DockedAway);
+  EXPECT_EQ(dock_->Top(), 2 - kHeight);
+
+  // Back on the strip: the timers slide it out and the pointer test resumes.
+  pointer_ = Global(QPoint(100, kHeight - 1));
+  Hover(window_.get(), pointer_);
+  ProcessUntil([this] { return dock_->State() == TDockState::DockedOpen; });
+  EXPECT_EQ(dock_->State(), TDockState::DockedOpen);
+  EXPECT_EQ(dock_->Top(), 0);
+  EXPECT_TRUE(dock_->PointerTestRunning());
+}
+
+TEST_F(EdgeDockTest, LeaveReportFoldsOnlyWhenThePointerIsReallyOutside) {
+  struct Case {
+    QPoint pointerLocal;
+    bool folds;
+  } cases[] = {{QPoint(100, 300), false},
+               {QPoint(-1, 300), true},
+               {QPoint(kWidth, 10), true},
+               {QPoint(5, kHeight), true},
+               {QPoint(kWidth - 1, kHeight - 1), false}};
+  for (const Case& c : cases) {
+    DockOpen();
+    pointer_ = Global(c.pointerLocal);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(window_.get(), &leave);
+    EXPECT_EQ(dock_->FoldRunning(), c.folds) << c.pointerLocal.x() << "," << c.pointerLocal.y();
+  }
+}
+
+TEST_F(EdgeDockTest, SizingBandsWorkDockedOpenAndAreOffDockedAway) {
+  std::vector<Qt::Edges> asked;
+  dock_->SetSystemResize([&asked](QWindow*, Qt::Edges edges) {
+    asked.push_back(edges);
+    return true;
+  });
+  DockOpen();
+  Press(header_, Global(QPoint(40, 2)));
+  Release(header_, Global(QPoint(40, 2)));
+  Press(list_, Global(QPoint(40, kHeight - 2)));
+  Release(list_, Global(QPoint(40, kHeight - 2)));
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], Qt::TopEdge);
+  EXPECT_EQ(asked[1], Qt::BottomEdge);
+  EXPECT_FALSE(dock_->Dragging()) << "a sizing band never drags";
+
+  asked.clear();
+  FoldAway();
+  Press(window_.get(), Global(QPoint(40, kHeight - 1)));
+  Release(window_.get(), Global(QPoint(40, kHeight - 1)));
+  EXPECT_TRUE(asked.empty()) << "docked away: the strip does not resize";
+}
+
+TEST_F(EdgeDockTest, WithoutAPlatformResizeTheBandsResizeDownToTheMinimum) {
+  DockOpen();
+  struct Case {
+    QPoint pressLocal;
+    int dy;
+    int expectedTop, expectedHeight;
+  } cases[] = {
+      {QPoint(40, 1), 50, 50, kHeight - 50},           // top band down: the bottom stays
+      {QPoint(40, kHeight - 1), 40, 0, kHeight + 40},  // bottom band down
+      {QPoint(40, kHeight - 1), -500, 0, kMinTrackHeight},
+      {QPoint(40, 3), 600, kHeight - kMinTrackHeight, kMinTrackHeight},
+  };
+  for (const Case& c : cases) {
+    window_->setGeometry(kLeft, 0, kWidth, kHeight);
+    const QPoint start = Global(c.pressLocal);
+    Press(window_.get(), start);
+    DragTo(window_.get(), start + QPoint(0, c.dy));
+    Release(window_.get(), start + QPoint(0, c.dy));
+    EXPECT_EQ(window_->y(), c.expectedTop) << c.pressLocal.y() << " by " << c.dy;
+    EXPECT_EQ(window_->height(), c.expectedHeight) << c.pressLocal.y() << " by " << c.dy;
+    EXPECT_EQ(window_->width(), kWidth);
+    EXPECT_TRUE(dock_->Folded()) << "resizing keeps the docked state";
+  }
+}
+
+TEST_F(EdgeDockTest, MinimiseOrHideToTrayClearsTheDockedStateFromAnyState) {
+  struct Case {
+    const char* what;
+    std::function<void(EdgeDockTest&)> reach;
+  } cases[] = {
+      {"docked open", [](EdgeDockTest& t) { t.DockOpen(); }},
+      {"docked away", [](EdgeDockTest& t) { t.FoldAway(); }},
+      {"folding",
+       [](EdgeDockTest& t) {
+         t.window_->move(kLeft, 0);
+         t.dock_->Dropped();
+         t.dock_->TimerFoldTimer();
+         t.dock_->TimerFoldTimer();
+       }},
+      {"unfolding",
+       [](EdgeDockTest& t) {
+         t.FoldAway();
+         t.dock_->StartUnfold();
+         t.dock_->TimerUnFoldTimer();
+       }},
+  };
+  for (const Case& c : cases) {
+    c.reach(*this);
+    dock_->WindowHidden();
+    window_->hide();
+    EXPECT_FALSE(dock_->Folded()) << c.what;
+    EXPECT_EQ(dock_->State(), TDockState::Free) << c.what;
+    EXPECT_EQ(dock_->Top(), 0) << c.what << ": comes back whole";
+
+    pointer_ = QPoint(kLeft - 40, 900);
+    dock_->TimerMouseInClientTimer();
+    dock_->StartUnfold();  // ShowMainForm
+    window_->show();
+    EXPECT_EQ(dock_->State(), TDockState::Free) << c.what;
+    EXPECT_EQ(dock_->Top(), 0) << c.what;
+  }
+}
+
+TEST_F(EdgeDockTest, PointerMovesActivateTheWindow) {
+  QWidget other(nullptr, Qt::FramelessWindowHint);
+  other.setGeometry(600, 100, 100, 100);
+  other.show();
+  other.activateWindow();
+  ProcessUntil([&] { return QApplication::activeWindow() == &other; });
+  ASSERT_EQ(QApplication::activeWindow(), &other);
+
+  Hover(list_, Global(QPoint(100, 300)));
+  ProcessUntil([this] { return QApplication::activeWindow() == window_.get(); });
+  EXPECT_EQ(QApplication::activeWindow(), window_.get());
+}
+
+TEST_F(EdgeDockTest, SizingCursorOnlyOverActiveBands) {
+  Hover(window_.get(), Global(QPoint(40, 2)));
+  EXPECT_EQ(window_->cursor().shape(), Qt::SizeVerCursor);
+  Hover(window_.get(), Global(QPoint(40, 300)));
+  EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
+  FoldAway();
+  Hover(window_.get(), Global(QPoint(40, kHeight - 1)));
+  EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(EdgeDockTest, HeightIsStoredAndRestoredThroughTheSettings) {
+  TIniHelper ini(test::MakeTempDir(QStringLiteral("dock")) + QStringLiteral("/config.ini"));
+  TConfig config(ini);
+  dock_->RestoreHeight(config);
+  EXPECT_EQ(window_->height(), 635) << "the default height";
+
+  window_->resize(kWidth, 500);
+  dock_->StoreHeight(config);
+  EXPECT_EQ(config.Height(), 500);
+
+  config.SetHeight(12);
+  dock_->RestoreHeight(config);
+  EXPECT_EQ(window_->height(), kMinTrackHeight) << "a broken value is not taken";
+  EXPECT_EQ(window_->width(), kWidth);
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+// The main window against a real reference service, on the offscreen
+// platform, with every delay shortened.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+#include "RefService.h"
+#include "TestEnv.h"
+#include "WaitFor.h"
+#include "data/DBResources.h"
+#include "data/T_JSON2Resources.h"
+#include "data/store/LocalCache.h"
+#include "net/HttpTransfer.h"
+#include "net/QueryThread.h"
+#include "net/Synchronize.h"
+#include "net/WorkerRegistry.h"
+#include "net/push/PushConnection.h"
+#include "shell/Config.h"
+#include "shell/Defines.h"
+#include "shell/Delays.h"
+#include "shell/IniHelper.h"
+#include "shell/UserInfo.h"
+#include "ui/main/FormMain.h"
+#include "ui/main/PopupMgr.h"
+#include "ui/main/T_ResourceItem.h"
+#include "ui/widgets/AnimatedImage.h"
+#include "ui/widgets/PanelGroup.h"
+#include "ui/widgets/VScrollBar.h"
+
+using namespace zefo;
+using test::WaitFor;
+
+namespace {
+
+QJsonObject Resource(const QString& rid, const QString& time, int updates = 0,
+                     const QString& status = QString()) {
+  QJsonObject o{{"rid", rid},
+                {"resName", QStringLiteral("剧 ") + rid},
+                {"updateTime", time},
+                {"placard", QStringLiteral("http://127.0.0.1:1/poster/") + rid + QStringLiteral(".png")},
+                {"updateCount", updates}};
+  if (!status.isEmpty()) o.insert("status", status);
+  return o;
+}
+
+QString ListText(const QJsonArray& result) {
+  return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", 1}, {"message", "ok"}, {"result", result}})
+                               .toJson(QJsonDocument::Compact));
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDelayScaleForTesting(0.002);
+    InitSynchronize();
+    ASSERT_TRUE(service.Ok());
+    service.ExportEnvironment();
+    dir = test::MakeTempDir(QStringLiteral("main"));
+    ini = std::make_unique<TIniHelper>(dir + QStringLiteral("/config.ini"));
+    // Not a first run: the library window would open.
+    ini->WriteString(QStringLiteral("UserInfo"), QStringLiteral("UserId"),
+                     QStringLiteral("TESTUSER0000000000000000000000AB"));
+    user = std::make_unique<TUserInfo>(*ini);
+    cache = std::make_unique<TDataModule2>();
+    ASSERT_TRUE(cache->init(dir + QStringLiteral("/cache.db")));
+    windows.ClosePrompt = [this] { return closeAnswer; };
+    windows.ShowResourceForm = [this](const QString& title, const QString&) { opened << title; };
+  }
+  void TearDown() override {
+    form.reset();
+    // Requests still in flight end here, not in the next test.
+    TWorkerRegistry::ShutdownAll(5000);
+    TWorkerRegistry::ResetShutdownForTesting();
+    SetDelayScaleForTesting(1.0);
+  }
+  TMainForm& Create(const QStringList& args = {}) {
+    form = std::make_unique<TMainForm>(*ini, *user, *cache, args, windows);
+    return *form;
+  }
+  QStringList Order() const {
+    QStringList ids;
+    for (QWidget* w : form->ListContainer()->Items()) {
+      if (auto* item = qobject_cast<TResourceItem*>(w))
+        ids << item->ResID;
+      else if (qobject_cast<TAddingItem*>(w))
+        ids << QStringLiteral("+");
+    }
+    return ids;
+  }
+  // The follow list then waits: a test drives it by hand.
+  bool KeepVersionCheckFailing() {
+    test::TFailure never;
+    never.kind = QStringLiteral("status");
+    never.count = -1;
+    return service.InjectFailure(QStringLiteral("/version/update"), never);
+  }
+  int Requests(const QString& path) {
+    int n = 0;
+    for (const test::TRecordedRequest& r : service.Requests()) n += r.path == path;
+    return n;
+  }
+
+  test::RefService service;
+  QString dir;
+  std::unique_ptr<TIniHelper> ini;
+  std::unique_ptr<TUserInfo> user;
+  std::unique_ptr<TDataModule2> cache;
+  TMainFormWindows windows;
+  int closeAnswer = cprCancel;
+  QStringList opened;
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormTest, ShowsTheServiceFollowListAfterTheVersionReply) {
+  TMainForm& f = Create();
+  f.show();
+  EXPECT_EQ(f.size(), QSize(292, TConfig(*ini).Height()));
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("Zefo"));
+  ASSERT_TRUE(WaitFor(
+      [&] { return f.VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 1; }));
+  const QStringList order = Order();
+  EXPECT_EQ(order.last(), QStringLiteral("+")) << "the adding entry stays last";
+  EXPECT_EQ(order.size() - 1, f.SubscriptionsMgr()->Count());
+  // Unread resources on top.
+  bool seenRead = false;
+  for (const QString& id : order.mid(0, order.size() - 1)) {
+    const int unread = f.FollowItem(id)->UpdateCount();
+    if (unread == 0) seenRead = true;
+    EXPECT_FALSE(seenRead && unread > 0) << id.toStdString();
+  }
+  EXPECT_TRUE(WaitFor([&] { return f.Push().IpInited(); }));
+  EXPECT_GE(Requests(QStringLiteral("/systemTime")), 1);
+  EXPECT_EQ(Requests(QStringLiteral("/resource")), 1);
+}
+
+TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
+  ASSERT_NE(f.LoadingItem(), nullptr);
+  EXPECT_EQ(f.LoadingItem()->FLabel->text(), QStringLiteral("正在获取版本信息..."));
+  EXPECT_FALSE(f.VersionReceived());
+  EXPECT_EQ(Requests(QStringLiteral("/resource")), 0) << "the follow list waits for the version";
+}
+
+TEST_F(MainFormTest, VersionReplyWithoutAFieldIsAskedAgainAfterTheDelay) {
+  ASSERT_TRUE(service.SetVersionReply(
+      QJsonObject{{"versionNumber", "1.0.0"}, {"downloadUrl", "x"}, {"description", "d"}}));
+  TMainForm& f = Create();
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
+  EXPECT_FALSE(f.VersionReceived());
+}
+
+TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
+  {
+    TMainForm& f = Create();
+    f.show();
+    ASSERT_TRUE(WaitFor([&] {
+      return f.VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 1;
+    }));
+    form.reset();
+  }
+  test::TFailure slow;
+  slow.kind = QStringLiteral("delay");
+  slow.delayMs = 4000;
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), slow));
+  service.ClearRequests();
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.VersionReceived(); }));
+  EXPECT_GT(f.ListContainer()->GetContentLength(), 1) << "the cached list, at once";
+  EXPECT_EQ(f.LoadingItem(), nullptr);
+}
+
+// A reply the service did not mean as a list must not empty the user's
+// follow list or cache; it is asked again like a failed request.
+TEST_F(MainFormTest, ARefusedFollowListChangesNothingAndIsAskedAgain) {
+  {
+    TDBResources cached(*cache);
+    cached.SetUserName(user->GetLoginName());
+    cached.Merge(*TJSON2Resources::FromJSON(
+        ListText({Resource("a", "2026-12-01 08:00:00"), Resource("b", "2026-12-03 08:00:00")})));
+  }
+  const struct {
+    const char* name;
+    const char* reply;
+  } cases[] = {
+      {"code 0", R"({"code":0,"message":"error","result":[]})"},
+      {"code as text", R"({"code":"1","message":"ok","result":[]})"},
+      {"no code", R"({"message":"ok","result":[]})"},
+      {"not JSON", "<html>busy</html>"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(service.Reset());
+    test::TFailure refusal;
+    refusal.kind = QStringLiteral("body");
+    refusal.body = c.reply;
+    refusal.count = -1;
+    ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), refusal));
+    TMainForm& f = Create();
+    f.show();
+    EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource")) >= 3; })) << c.name;
+    EXPECT_EQ(Order(), (QStringList{"b", "a", "+"})) << c.name;
+    EXPECT_FALSE(f.Push().IpInited()) << c.name << ": push waits for a real list";
+    form.reset();
+    TWorkerRegistry::ShutdownAll(5000);
+    TWorkerRegistry::ResetShutdownForTesting();
+    TDBResources cached(*cache);
+    cached.SetUserName(user->GetLoginName());
+    EXPECT_EQ(cached.Count(), 2) << c.name;
+  }
+}
+
+// Replies that send half their body and then nothing more must not hold up
+// the start for good: they fail, and the usual retry brings the list.
+TEST_F(MainFormTest, StalledStartUpRepliesAreRetried) {
+  SetHttpLimitsForTesting(THttpClass::ServiceCall, {300, 0});
+  for (const char* path : {"/version/update", "/resource"}) {
+    test::TFailure stall;
+    stall.kind = QStringLiteral("stall");
+    stall.delayMs = 60000;
+    ASSERT_TRUE(service.InjectFailure(QString::fromLatin1(path), stall));
+  }
+  TMainForm& f = Create();
+  bool loaded = false;
+  QObject::connect(&f, &TMainForm::SubscriptionsLoaded, [&] { loaded = true; });
+  f.show();
+  EXPECT_TRUE(WaitFor([&] { return loaded; }, 20000));
+  EXPECT_EQ(Requests(QStringLiteral("/version/update")), 2);
+  EXPECT_EQ(Requests(QStringLiteral("/resource")), 2);
+  EXPECT_GT(Order().size(), 1) << "the service's list";
+  ResetHttpLimitsForTesting();
+}
+
+TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  f.LoadSubscriptions();  // the adding entry and the (empty) cache
+  f.OnSubscriptions(ListText({Resource("a", "2026-12-01 08:00:00"), Resource("b", "2026-12-03 08:00:00"),
+                              Resource("c", "2026-12-02 08:00:00")}));
+  EXPECT_EQ(Order(), (QStringList{"b", "c", "a", "+"})) << "newest first, the adding entry last";
+  struct Case {
+    QJsonObject resource;
+    QStringList expected;
+  } cases[] = {
+      {Resource("soon", "2026-12-09 08:00:00", 0, QStringLiteral("即将上映")), {"b", "c", "a", "soon", "+"}},
+      {Resource("mid", "2026-12-02 12:00:00"), {"b", "mid", "c", "a", "soon", "+"}},
+      {Resource("new", "2026-11-01 08:00:00", 2), {"new", "b", "mid", "c", "a", "soon", "+"}},
+      {Resource("same", "2026-12-02 08:00:00"), {"new", "b", "mid", "same", "c", "a", "soon", "+"}},
+      {Resource("bad", "不是时间"), {"new", "b", "mid", "same", "c", "a", "bad", "soon", "+"}},
+  };
+  for (const Case& c : cases) {
+    f.OnLibraryFollowed(ListText({c.resource}));
+    // Followed on the library page: at the top whatever its time.
+    EXPECT_EQ(Order().first(), c.resource.value("rid").toString());
+    f.CancelFollow(c.resource.value("rid").toString());
+    auto list = TJSON2Resources::FromJSON(ListText({c.resource}));
+    f.SubscriptionsMgr()->Merge(*list);
+    EXPECT_EQ(Order(), c.expected) << c.resource.value("rid").toString().toStdString();
+  }
+}
+
+TEST_F(MainFormTest, ABatchIsHandledOldestUpdateFirst) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  f.LoadSubscriptions();
+  // Unread entries each go to the top, so the last handled ends up first.
+  f.OnSubscriptions(
+      ListText({Resource("t3", "2026-12-03 08:00:00", 1), Resource("t1", "2026-12-01 08:00:00", 1),
+                Resource("t2", "2026-12-02 08:00:00", 1)}));
+  EXPECT_EQ(Order(), (QStringList{"t3", "t2", "t1", "+"}));
+  EXPECT_EQ(f.PopupMgr().UpdateDepth(), 0);
+}
+
+TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  f.LoadSubscriptions();
+  f.OnSubscriptions(ListText({Resource("x", "2026-12-01 08:00:00"), Resource("y", "2026-12-02 08:00:00")}));
+  // Updates pushed for both (the posters are missing: no pop-up).
+  f.SubscriptionsMgr()->Merge(*TJSON2Resources::FromJSON(
+      ListText({Resource("x", "2026-12-05 08:00:00", 2), Resource("y", "2026-12-04 08:00:00", 1)})));
+  EXPECT_EQ(Order().mid(0, 2), (QStringList{"x", "y"}));
+  EXPECT_EQ(f.TrayIconIndex(), 1);
+  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("有更新"));
+  EXPECT_TRUE(f.PopupMgr().Shown().isEmpty()) << "no poster file, no pop-up";
+  EXPECT_TRUE(f.FollowItem("x")->Num->isVisibleTo(f.FollowItem("x")));
+
+  f.MarkRead("x");
+  EXPECT_FALSE(f.FollowItem("x")->Num->isVisibleTo(f.FollowItem("x")));
+  EXPECT_EQ(Order().first(), QStringLiteral("x")) << "marking read does not move the entry";
+  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("有更新"));
+  f.MarkRead("y");
+  EXPECT_EQ(f.TrayIconIndex(), 0);
+  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("Zefo"));
+  EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resetRemind/y")) == 1; }));
+}
+
+TEST_F(MainFormTest, ClearingUserDataEmptiesTheListsAndTheNextLoadStartsOver) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  f.LoadSubscriptions();
+  f.OnSubscriptions(
+      ListText({Resource("u", "2026-12-01 08:00:00", 1), Resource("v", "2026-12-02 08:00:00")}));
+  f.ShowUpdateSign(true);
+  ASSERT_EQ(Order(), (QStringList{"u", "v", "+"}))
+      << "a read entry with no other read one goes below the unread";
+  f.ClearUserData();
+  EXPECT_EQ(f.ListContainer()->GetContentLength(), 0);
+  EXPECT_EQ(f.SubscriptionsMgr()->Count(), 0);
+  EXPECT_EQ(f.FollowItem("u"), nullptr);
+  EXPECT_EQ(f.UnreadCount(), 0);
+  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("Zefo"));
+  EXPECT_EQ(f.AddingItem(), nullptr);
+  // The cache is not touched: the next load shows the cached list again
+  // (which keeps no update counts: newest first), above a fresh adding
+  // entry.
+  f.LoadSubscriptions();
+  EXPECT_EQ(Order(), (QStringList{"v", "u", "+"}));
+}
+
+TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  f.LoadSubscriptions();
+  QJsonArray many;
+  for (int i = 0; i < 20; ++i)
+    many.append(Resource(QStringLiteral("r%1").arg(i),
+                         QStringLiteral("2026-11-%1 08:00:00").arg(i + 1, 2, 10, QLatin1Char('0'))));
+  f.OnSubscriptions(ListText(many));
+  TVScrollBar* bar = f.FollowScrollBar();
+  ASSERT_TRUE(bar->isVisibleTo(&f));
+  const int page = bar->pageSize();
+  const int firstTop = f.ListContainer()->Item(0)->y();
+  for (int delta : {-120, -120, -360, 120, 600, -10000, 10000}) {
+    QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&f, &wheel);
+    const int pos = f.ScrollPos1();
+    EXPECT_GE(pos, 0);
+    EXPECT_TRUE(pos == 0 || (pos + page) % 74 == 0) << pos;
+    EXPECT_EQ(f.ListContainer()->Item(0)->y(), firstTop - pos) << "the content moved by the offset";
+  }
+  struct Case {
+    int position, page, snapped;
+  } cases[] = {{10, 464, 0}, {120, 464, 54}, {54, 464, 54}, {127, 464, 54}, {128, 464, 128}, {0, 60, 0}};
+  for (const Case& c : cases) EXPECT_EQ(TMainForm::SnapScroll(c.position, c.page), c.snapped) << c.position;
+}
+
+TEST_F(MainFormTest, TraySwitchParksTheWindowUntilShown) {
+  TMainForm& f = Create({QStringLiteral("-TRAY")});
+  EXPECT_EQ(f.y(), 30000);
+  f.ShowMainForm();
+  EXPECT_EQ(f.y(), 0);
+  EXPECT_TRUE(f.isVisible());
+}
+
+TEST_F(MainFormTest, CloseButtonFollowsTheAnswerAndTheStoredChoice) {
+  struct Case {
+    int answer;
+    bool closing;
+    const char* stored;  // "CloseToTray" afterwards
+  } cases[] = {{cprCancel, false, ""},
+               {cprHide, false, ""},
+               {cprExit, true, ""},
+               {cprHideRemember, false, "1"},
+               {cprExitRemember, true, "0"}};
+  for (const Case& c : cases) {
+    QFile::remove(dir + QStringLiteral("/config.ini"));
+    ini->WriteString(QStringLiteral("UserInfo"), QStringLiteral("UserId"),
+                     QStringLiteral("TESTUSER0000000000000000000000AB"));
+    closeAnswer = c.answer;
+    TMainForm& f = Create();
+    f.show();
+    auto* close = f.findChild<QWidget*>(QStringLiteral("ButtonClose"));
+    ASSERT_NE(close, nullptr);
+    // Below the window's top sizing band.
+    QTest::mouseClick(close, Qt::LeftButton, {}, QPoint(10, 12));
+    EXPECT_EQ(f.Closing(), c.closing) << c.answer;
+    EXPECT_EQ(f.isVisible(), c.answer == cprCancel) << c.answer;
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Settings"), QStringLiteral("CloseToTray"), QString()),
+              QString::fromUtf8(c.stored))
+        << c.answer;
+    form.reset();
+  }
+  // A stored choice no longer asks.
+  ini->WriteString(QStringLiteral("Settings"), QStringLiteral("CloseToTray"), QStringLiteral("1"));
+  closeAnswer = cprExit;
+  TMainForm& f = Create();
+  f.show();
+  QTest::mouseClick(f.findChild<QWidget*>(QStringLiteral("ButtonClose")), Qt::LeftButton, {}, QPoint(10, 12));
+  EXPECT_FALSE(f.Closing());
+  EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(MainFormTest, SystemCloseHidesAndOnlyExitEnds) {
+  TMainForm& f = Create();
+  f.show();
+  f.close();
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(f.Closing());
+  QAction* exit = nullptr;
+  for (QAction* a : f.TrayMenu().actions())
+    if (a->text() == QStringLiteral("退出")) exit = a;
+  ASSERT_NE(exit, nullptr);
+  exit->trigger();
+  EXPECT_TRUE(f.Closing());
+}
+
+TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor(
+      [&] { return f.VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 2; }));
+  ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
+  const QStringList before = Order();
+  const QString last = before.at(before.size() - 2);
+  ASSERT_FALSE(service.AddNews(last).isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return Order().first() == last; }, 5000));
+  EXPECT_GT(f.FollowItem(last)->UpdateCount(), 0);
+  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("有更新"));
+}
+
+TEST_F(MainFormTest, FeedbackAddressEncodesTheForumPostPage) {
+  qputenv("ZEFO_FORUM_URL", "http://forum.test");
+  qputenv("ZEFO_SERVICE_URL", "http://svc.test");
+  EXPECT_EQ(TMainForm::FeedbackUrl(QStringLiteral("qq_1")),
+            QStringLiteral("http://svc.test/connect/auto?idStr=qq_1&callback="
+                           "http%3A%2F%2Fforum.test%2Fpost.html%3Fmc%3Dthread%26fid%3D2"));
+}
+
+}  // namespace
