@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "net/Executable.h"
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
 #include "shell/CommonLog.h"
@@ -119,6 +120,13 @@ bool TQueryThread::ShutdownThreads(const QDeadlineTimer& deadline) {
     }
   }
   return allEnded;
+}
+
+void RunRequest(QObject* owner, IGetDataPtr getter, TInterfacedNotifyEvent onData) {
+  IHandleDataPtr handler =
+      onData ? std::static_pointer_cast<IHandleData>(TOnData::Create(owner, std::move(onData)))
+             : IHandleDataPtr();
+  TQueryThread::Run(TExecutable::Create(std::move(getter), std::move(handler)));
 }
 
 }  // namespace zefo

@@ -51,4 +51,9 @@ class TQueryThread : public QThread {
   int FThreadId = 0;  // the worker's id, for the log lines
 };
 
+// Runs one request on a query thread of its own; its reply reaches onData
+// on the main thread while owner lives (none is needed for requests whose
+// reply nobody reads).
+void RunRequest(QObject* owner, IGetDataPtr getter, TInterfacedNotifyEvent onData = nullptr);
+
 }  // namespace zefo

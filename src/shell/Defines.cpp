@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "ZefoVersion.h"
+#include "shell/CommonLog.h"
 #include "shell/ServiceConfig.h"
 
 namespace zefo {
@@ -207,9 +208,10 @@ QByteArray EncodeUtf7Line(const QString& text) {
 
 void StringToStream(const QString& text, QIODevice& stream) { stream.write(EncodeUtf7Line(text)); }
 
-void OpenUrl(const QString& url) {
-  if (!QProcess::startDetached(QStringLiteral("xdg-open"), {url}))
-    std::fprintf(stderr, "OpenUrl: cannot start xdg-open for %s\n", qUtf8Printable(url));
+bool OpenUrl(const QString& url) {
+  if (QProcess::startDetached(QStringLiteral("xdg-open"), {url})) return true;
+  LogError(QStringLiteral("OpenUrl: cannot start xdg-open for %1").arg(url.left(500)));
+  return false;
 }
 
 QString MissingFileText(const QString& name) {
@@ -219,7 +221,7 @@ QString MissingFileText(const QString& name) {
 bool CheckRequiredFile(const QString& name, const TAskDownload& askDownload) {
   if (QFileInfo::exists(ExecutableDir() + name)) return true;
   if (askDownload && askDownload(QStringLiteral("Zefo"), MissingFileText(name)))
-    OpenUrl(ServiceConfig::HomeUrl());
+    (void)OpenUrl(ServiceConfig::HomeUrl());
   return false;
 }
 

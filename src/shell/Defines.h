@@ -46,8 +46,9 @@ int CompareVersion(const QString& a, const QString& b);
 QByteArray EncodeUtf7Line(const QString& text);
 void StringToStream(const QString& text, QIODevice& stream);
 
-// Opens the URL in the user's default browser.
-void OpenUrl(const QString& url);
+// Opens the URL in the user's default browser; false (logged) when no
+// opener could be started, so the caller can tell the user.
+[[nodiscard]] bool OpenUrl(const QString& url);
 
 // True when the file lies beside the executable; otherwise asks (through
 // askDownload, which shows the message) and opens the home page on yes.

@@ -41,6 +41,12 @@ inline constexpr const char* kPathLatestVersion = "/version/update";
 inline constexpr const char* kPathBehavior = "/behavior";
 inline constexpr const char* kPathPushIp = "/service/ip";
 
+// Web pages, after the service base address (or the forum's).
+inline constexpr const char* kPageBeginner = "/beginner/index";
+inline constexpr const char* kPageLibrary = "/client/resource";
+inline constexpr const char* kPageConnectAuto = "/connect/auto?idStr=%1&callback=";
+inline constexpr const char* kPageForumPost = "/post.html?mc=thread&fid=2";
+
 // Statistics event codes.
 inline constexpr int kStatUninstall = 10;
 inline constexpr int kStatAutoRun = 11;

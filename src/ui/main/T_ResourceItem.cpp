@@ -106,6 +106,13 @@ void TResourceItem::leaveEvent(QEvent* event) {
   TItemPanel::leaveEvent(event);
 }
 
+void TResourceItem::RefreshHover() {
+  if (PointerInside())
+    ItemIn();
+  else
+    ItemOut();
+}
+
 void TResourceItem::ItemIn() {
   SetColor(kHighlight);
   if (FResInfo && !FResInfo->GetLastPlayedEp().isEmpty()) {

@@ -31,6 +31,9 @@ class TResourceItem : public TItemPanel {
   virtual void DoNext();
   virtual void ItemIn();
   virtual void ItemOut();
+  // Highlighted exactly when the pointer is over the entry (after the entry
+  // moved under a pointer that stood still).
+  void RefreshHover();
   virtual void ApplyEvents();
   virtual void SetData(const IResourceInfoPtr& info);
 

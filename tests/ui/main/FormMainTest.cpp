@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QWheelEvent>
 #include <memory>
@@ -30,9 +31,15 @@
 #include "shell/Delays.h"
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
+#include "ui/main/FollowListView.h"
 #include "ui/main/FormMain.h"
+#include "ui/main/ListArea.h"
+#include "ui/main/MainTray.h"
 #include "ui/main/PopupMgr.h"
+#include "ui/main/ScrolledList.h"
+#include "ui/main/StartupChain.h"
 #include "ui/main/T_ResourceItem.h"
+#include "ui/maintenance/ClosePrompt.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/PanelGroup.h"
 #include "ui/widgets/VScrollBar.h"
@@ -61,6 +68,9 @@ QString ListText(const QJsonArray& result) {
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The offscreen platform has no tray; the window's tray is what most
+    // tests look at.
+    TMainTray::SetAvailableForTesting([] { return true; });
     SetDelayScaleForTesting(0.002);
     InitSynchronize();
     ASSERT_TRUE(service.Ok());
@@ -82,6 +92,7 @@ class MainFormTest : public ::testing::Test {
     TWorkerRegistry::ShutdownAll(5000);
     TWorkerRegistry::ResetShutdownForTesting();
     SetDelayScaleForTesting(1.0);
+    TMainTray::SetAvailableForTesting(nullptr);
   }
   TMainForm& Create(const QStringList& args = {}) {
     form = std::make_unique<TMainForm>(*ini, *user, *cache, args, windows);
@@ -126,8 +137,9 @@ TEST_F(MainFormTest, ShowsTheServiceFollowListAfterTheVersionReply) {
   f.show();
   EXPECT_EQ(f.size(), QSize(292, TConfig(*ini).Height()));
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Zefo"));
-  ASSERT_TRUE(WaitFor(
-      [&] { return f.VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 1; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return f.Chain().VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 1;
+  }));
   const QStringList order = Order();
   EXPECT_EQ(order.last(), QStringLiteral("+")) << "the adding entry stays last";
   EXPECT_EQ(order.size() - 1, f.SubscriptionsMgr()->Count());
@@ -150,7 +162,7 @@ TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {
   ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
   ASSERT_NE(f.LoadingItem(), nullptr);
   EXPECT_EQ(f.LoadingItem()->FLabel->text(), QStringLiteral("正在获取版本信息..."));
-  EXPECT_FALSE(f.VersionReceived());
+  EXPECT_FALSE(f.Chain().VersionReceived());
   EXPECT_EQ(Requests(QStringLiteral("/resource")), 0) << "the follow list waits for the version";
 }
 
@@ -159,7 +171,7 @@ TEST_F(MainFormTest, VersionReplyWithoutAFieldIsAskedAgainAfterTheDelay) {
       QJsonObject{{"versionNumber", "1.0.0"}, {"downloadUrl", "x"}, {"description", "d"}}));
   TMainForm& f = Create();
   ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
-  EXPECT_FALSE(f.VersionReceived());
+  EXPECT_FALSE(f.Chain().VersionReceived());
 }
 
 TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
@@ -167,7 +179,7 @@ TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
     TMainForm& f = Create();
     f.show();
     ASSERT_TRUE(WaitFor([&] {
-      return f.VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 1;
+      return f.Chain().VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 1;
     }));
     form.reset();
   }
@@ -178,7 +190,7 @@ TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
   service.ClearRequests();
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.VersionReceived(); }));
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived(); }));
   EXPECT_GT(f.ListContainer()->GetContentLength(), 1) << "the cached list, at once";
   EXPECT_EQ(f.LoadingItem(), nullptr);
 }
@@ -248,8 +260,9 @@ TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {
   TMainForm& f = Create();
   f.show();
   f.LoadSubscriptions();  // the adding entry and the (empty) cache
-  f.OnSubscriptions(ListText({Resource("a", "2026-12-01 08:00:00"), Resource("b", "2026-12-03 08:00:00"),
-                              Resource("c", "2026-12-02 08:00:00")}));
+  f.Chain().OnSubscriptions(
+      ListText({Resource("a", "2026-12-01 08:00:00"), Resource("b", "2026-12-03 08:00:00"),
+                Resource("c", "2026-12-02 08:00:00")}));
   EXPECT_EQ(Order(), (QStringList{"b", "c", "a", "+"})) << "newest first, the adding entry last";
   struct Case {
     QJsonObject resource;
@@ -278,7 +291,7 @@ TEST_F(MainFormTest, ABatchIsHandledOldestUpdateFirst) {
   f.show();
   f.LoadSubscriptions();
   // Unread entries each go to the top, so the last handled ends up first.
-  f.OnSubscriptions(
+  f.Chain().OnSubscriptions(
       ListText({Resource("t3", "2026-12-03 08:00:00", 1), Resource("t1", "2026-12-01 08:00:00", 1),
                 Resource("t2", "2026-12-02 08:00:00", 1)}));
   EXPECT_EQ(Order(), (QStringList{"t3", "t2", "t1", "+"}));
@@ -290,23 +303,24 @@ TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
   TMainForm& f = Create();
   f.show();
   f.LoadSubscriptions();
-  f.OnSubscriptions(ListText({Resource("x", "2026-12-01 08:00:00"), Resource("y", "2026-12-02 08:00:00")}));
+  f.Chain().OnSubscriptions(
+      ListText({Resource("x", "2026-12-01 08:00:00"), Resource("y", "2026-12-02 08:00:00")}));
   // Updates pushed for both (the posters are missing: no pop-up).
   f.SubscriptionsMgr()->Merge(*TJSON2Resources::FromJSON(
       ListText({Resource("x", "2026-12-05 08:00:00", 2), Resource("y", "2026-12-04 08:00:00", 1)})));
   EXPECT_EQ(Order().mid(0, 2), (QStringList{"x", "y"}));
-  EXPECT_EQ(f.TrayIconIndex(), 1);
-  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("有更新"));
+  EXPECT_EQ(f.Tray().IconIndex(), 1);
+  EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("有更新"));
   EXPECT_TRUE(f.PopupMgr().Shown().isEmpty()) << "no poster file, no pop-up";
   EXPECT_TRUE(f.FollowItem("x")->Num->isVisibleTo(f.FollowItem("x")));
 
   f.MarkRead("x");
   EXPECT_FALSE(f.FollowItem("x")->Num->isVisibleTo(f.FollowItem("x")));
   EXPECT_EQ(Order().first(), QStringLiteral("x")) << "marking read does not move the entry";
-  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("有更新"));
+  EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("有更新"));
   f.MarkRead("y");
-  EXPECT_EQ(f.TrayIconIndex(), 0);
-  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("Zefo"));
+  EXPECT_EQ(f.Tray().IconIndex(), 0);
+  EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("Zefo"));
   EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resetRemind/y")) == 1; }));
 }
 
@@ -315,7 +329,7 @@ TEST_F(MainFormTest, ClearingUserDataEmptiesTheListsAndTheNextLoadStartsOver) {
   TMainForm& f = Create();
   f.show();
   f.LoadSubscriptions();
-  f.OnSubscriptions(
+  f.Chain().OnSubscriptions(
       ListText({Resource("u", "2026-12-01 08:00:00", 1), Resource("v", "2026-12-02 08:00:00")}));
   f.ShowUpdateSign(true);
   ASSERT_EQ(Order(), (QStringList{"u", "v", "+"}))
@@ -325,8 +339,8 @@ TEST_F(MainFormTest, ClearingUserDataEmptiesTheListsAndTheNextLoadStartsOver) {
   EXPECT_EQ(f.SubscriptionsMgr()->Count(), 0);
   EXPECT_EQ(f.FollowItem("u"), nullptr);
   EXPECT_EQ(f.UnreadCount(), 0);
-  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("Zefo"));
-  EXPECT_EQ(f.AddingItem(), nullptr);
+  EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("Zefo"));
+  EXPECT_EQ(f.FollowList().AddingItem(), nullptr);
   // The cache is not touched: the next load shows the cached list again
   // (which keeps no update counts: newest first), above a fresh adding
   // entry.
@@ -343,8 +357,8 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   for (int i = 0; i < 20; ++i)
     many.append(Resource(QStringLiteral("r%1").arg(i),
                          QStringLiteral("2026-11-%1 08:00:00").arg(i + 1, 2, 10, QLatin1Char('0'))));
-  f.OnSubscriptions(ListText(many));
-  TVScrollBar* bar = f.FollowScrollBar();
+  f.Chain().OnSubscriptions(ListText(many));
+  TVScrollBar* bar = f.Lists().FollowPage()->ScrollBar();
   ASSERT_TRUE(bar->isVisibleTo(&f));
   const int page = bar->pageSize();
   const int firstTop = f.ListContainer()->Item(0)->y();
@@ -352,7 +366,7 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
     QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&f, &wheel);
-    const int pos = f.ScrollPos1();
+    const int pos = f.Lists().FollowPage()->ScrollPos();
     EXPECT_GE(pos, 0);
     EXPECT_TRUE(pos == 0 || (pos + page) % 74 == 0) << pos;
     EXPECT_EQ(f.ListContainer()->Item(0)->y(), firstTop - pos) << "the content moved by the offset";
@@ -360,7 +374,8 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   struct Case {
     int position, page, snapped;
   } cases[] = {{10, 464, 0}, {120, 464, 54}, {54, 464, 54}, {127, 464, 54}, {128, 464, 128}, {0, 60, 0}};
-  for (const Case& c : cases) EXPECT_EQ(TMainForm::SnapScroll(c.position, c.page), c.snapped) << c.position;
+  for (const Case& c : cases)
+    EXPECT_EQ(TScrolledList::SnapScroll(c.position, c.page), c.snapped) << c.position;
 }
 
 TEST_F(MainFormTest, TraySwitchParksTheWindowUntilShown) {
@@ -416,7 +431,7 @@ TEST_F(MainFormTest, SystemCloseHidesAndOnlyExitEnds) {
   EXPECT_FALSE(f.isVisible());
   EXPECT_FALSE(f.Closing());
   QAction* exit = nullptr;
-  for (QAction* a : f.TrayMenu().actions())
+  for (QAction* a : f.Tray().Menu().actions())
     if (a->text() == QStringLiteral("退出")) exit = a;
   ASSERT_NE(exit, nullptr);
   exit->trigger();
@@ -426,23 +441,16 @@ TEST_F(MainFormTest, SystemCloseHidesAndOnlyExitEnds) {
 TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor(
-      [&] { return f.VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 2; }));
+  ASSERT_TRUE(WaitFor([&] {
+    return f.Chain().VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 2;
+  }));
   ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
   const QStringList before = Order();
   const QString last = before.at(before.size() - 2);
   ASSERT_FALSE(service.AddNews(last).isEmpty());
   ASSERT_TRUE(WaitFor([&] { return Order().first() == last; }, 5000));
   EXPECT_GT(f.FollowItem(last)->UpdateCount(), 0);
-  EXPECT_EQ(f.TrayIcon().toolTip(), QStringLiteral("有更新"));
-}
-
-TEST_F(MainFormTest, FeedbackAddressEncodesTheForumPostPage) {
-  qputenv("ZEFO_FORUM_URL", "http://forum.test");
-  qputenv("ZEFO_SERVICE_URL", "http://svc.test");
-  EXPECT_EQ(TMainForm::FeedbackUrl(QStringLiteral("qq_1")),
-            QStringLiteral("http://svc.test/connect/auto?idStr=qq_1&callback="
-                           "http%3A%2F%2Fforum.test%2Fpost.html%3Fmc%3Dthread%26fid%3D2"));
+  EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("有更新"));
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+// The order of the follow list, as pure rules: entries with unread updates
+// on top (the latest news first), then read entries by update time, newest
+// first, then not-yet-released entries, then the adding entry. The window
+// only applies what these decide.
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "data/I_Collection.h"
+
+namespace zefo {
+
+// What the order needs to know of one follow entry.
+struct TOrderKey {
+  qint64 updateTime = 0;  // ordering number of the update time; smallest when it does not parse
+  bool unread = false;    // update count other than 0
+  bool notReleased = false;
+};
+
+// The index at which a new entry goes among the follow entries (in display
+// order, without the new entry and without the adding entry below them):
+// - not released: last (just above the adding entry);
+// - unread: 0;
+// - otherwise among the read, released entries only: below the one whose
+//   time is the smallest of the later ones, else above the one whose time is
+//   the largest of the earlier ones (strict comparisons; the first met wins
+//   among equals), else just below the unread entries.
+[[nodiscard]] int FindInsertIndex(const std::vector<TOrderKey>& entries, const TOrderKey& entry);
+
+// The order in which a batch of changes is applied: the changes of present
+// resources oldest update first. A bubble sort over the update-time texts
+// (ordinal comparison); equal texts, and changes of resources that are gone
+// (updateTime gives nothing), are not swapped.
+using TUpdateTimeOf = std::function<std::optional<QString>(const QString& id)>;
+[[nodiscard]] std::vector<TCollectionChange> OrderBatch(const std::vector<TCollectionChange>& changes,
+                                                        const TUpdateTimeOf& updateTime);
+
+// The ordering number of an update-time text (year-month-day hour:minute:
+// second, or shorter forms); the smallest number for a text that does not
+// parse.
+[[nodiscard]] qint64 UpdateTimeKey(const QString& text);
+
+}  // namespace zefo

@@ -1,0 +1,40 @@
+#include "ui/main/MainFormWindows.h"
+
+#include <QMessageBox>
+
+#include "shell/CommonLog.h"
+#include "ui/maintenance/ClosePrompt.h"
+
+namespace zefo {
+namespace {
+
+void LogWindowCall(const QString& what) { LogHigh(QStringLiteral("TMainForm.") + what); }
+
+}  // namespace
+
+TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
+  if (!w.ClosePrompt) w.ClosePrompt = [window] { return ShowClosePrompt(window); };
+  if (!w.ShowDetails)
+    w.ShowDetails = [](const IResourceInfoPtr& info, const IEpisodeMgrPtr&) {
+      LogHigh(QStringLiteral("TDetailForm2.SetData %1").arg(info->GetResID()));
+    };
+  if (!w.ShowResourceForm)
+    w.ShowResourceForm = [](const QString& title, const QString& url) {
+      LogWindowCall(QStringLiteral("OpenResourceForm %1 %2").arg(title, url));
+    };
+  if (!w.ShowUpdate)
+    w.ShowUpdate = [](const TUpdateInfo& info, bool modal) {
+      LogWindowCall(
+          QStringLiteral("ShowUpdate %1%2").arg(info.Version, modal ? QStringLiteral(" (new)") : QString()));
+    };
+  if (!w.ShowSettings) w.ShowSettings = [] { LogWindowCall(QStringLiteral("ShowSettings")); };
+  if (!w.ShowAbout) w.ShowAbout = [] { LogWindowCall(QStringLiteral("ShowAbout")); };
+  if (!w.LoadPlayHistory) w.LoadPlayHistory = [] {};
+  if (!w.ShowMessage)
+    w.ShowMessage = [window](const QString& text) {
+      QMessageBox::warning(window, QStringLiteral("Zefo"), text);
+    };
+  return w;
+}
+
+}  // namespace zefo

@@ -1,0 +1,32 @@
+#pragma once
+// What the main window asks of the windows around it (detail, library,
+// login, settings, update, about, messages). Tests and, as they land, the
+// real windows fill these in; what is left empty gets a stand-in.
+
+#include <functional>
+
+#include "data/ResourceInfo.h"
+#include "data/episodes/EpisodeManager.h"
+#include "net/service/LatestVersion.h"
+
+class QWidget;
+
+namespace zefo {
+
+struct TMainFormWindows {
+  std::function<int()> ClosePrompt;  // a TClosePromptResult
+  std::function<void(const IResourceInfoPtr&, const IEpisodeMgrPtr&)> ShowDetails;
+  std::function<void(const QString& title, const QString& url)> ShowResourceForm;
+  std::function<void(const TUpdateInfo& info, bool modal)> ShowUpdate;
+  std::function<void()> ShowSettings;
+  std::function<void()> ShowAbout;
+  std::function<void()> LoadPlayHistory;
+  // Tells the user something went wrong (a page that could not be opened).
+  std::function<void(const QString& text)> ShowMessage;
+};
+
+// Every empty hook filled: windows that do not exist yet log what they were
+// asked; the close prompt and messages have real dialogs over window.
+TMainFormWindows WithStandIns(TMainFormWindows windows, QWidget* window);
+
+}  // namespace zefo

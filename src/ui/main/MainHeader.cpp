@@ -1,0 +1,106 @@
+#include "ui/main/MainHeader.h"
+
+#include <QEvent>
+#include <QLabel>
+
+#include "ui/main/ListItemTemplates.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/ImageSwitch.h"
+#include "ui/widgets/QualityImage.h"
+#include "ui/widgets/Skin.h"
+#include "ui/widgets/SkinnedWidgets.h"
+#include "ui/widgets/UiFonts.h"
+
+namespace zefo {
+namespace {
+
+constexpr int kWidth = 292;
+constexpr int kHeight = 162;  // header, search bar and tabs
+
+TImageButton* Button(QWidget* parent, const char* name, QPoint at, const char* skin) {
+  const QPixmap normal = SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin)));
+  auto* b = MakeChild<TImageButton>(parent, name, QRect(at, normal.deviceIndependentSize().toSize()));
+  b->setImgNormal(normal);
+  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
+  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+}  // namespace
+
+TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
+  setObjectName(QStringLiteral("MainHeader"));
+  setGeometry(0, 0, kWidth, kHeight);
+  ImageBG = MakeSkinImage(this, "ImageBG", {0, 0, 292, 97}, "header_bg");
+  ImageName = MakeSkinImage(this, "ImageName", {13, 6, 80, 16}, "logo");
+  ImageAvatar = MakeSkinImage(this, "ImageAvatar", {29, 32, 50, 50}, "avatar_default");
+  ImageAvatar->SetQuality(TQualityImage::HighQualityBicubic);
+  ImageMask = MakeSkinImage(this, "ImageMask", {29, 32, 50, 50}, "avatar_mask");
+  LabelProfileName = MakeChild<QLabel>(this, "LabelProfileName", {92, 48, 180, 20});
+  StyleLabel(LabelProfileName, 14, "#FFFFFF");
+  // The name is only shown: a press on it drags the window like the rest of
+  // the header, even while it is empty.
+  LabelProfileName->setAttribute(Qt::WA_TransparentForMouseEvents);
+  ButtonMenu = Button(this, "ButtonMenu", {222, 2}, "btn_menu");
+  ButtonMin = Button(this, "ButtonMin", {247, 4}, "btn_min");
+  ButtonClose = Button(this, "ButtonClose", {268, 1}, "btn_close");
+  LabelVersion = MakeChild<QLabel>(this, "LabelVersion", {200, 80, 80, 14});
+  LabelVersion->hide();
+  ImageName->installEventFilter(this);
+
+  imgSearchBK = MakeSkinImage(this, "imgSearchBK", {0, 97, 292, 33}, "search_bg");
+  LabelInput = MakeChild<QLabel>(this, "LabelInput", {36, 102, 240, 22});
+  LabelInput->setText(QStringLiteral("输入节目名称搜索"));
+  StyleLabel(LabelInput, 12, "#9AA8B5");
+  LabelInput->setCursor(Qt::IBeamCursor);
+  LabelInput->installEventFilter(this);
+
+  TabContainer = MakeChild<QWidget>(this, "TabContainer", {0, 130, 292, 32});
+  const struct {
+    TImageSwitch** tab;
+    const char* name;
+    const char* text;
+    int x;
+  } tabs[] = {{&TabFollow, "TabFollow", "已关注", 0},
+              {&TabRecent, "TabRecent", "最近观看", 98},
+              {&TabResource, "TabResource", "资源库", 196}};
+  QFont tabFont = UiFont(0);
+  tabFont.setPixelSize(13);
+  for (const auto& t : tabs) {
+    auto* sw = MakeChild<TImageSwitch>(TabContainer, t.name, {t.x, 0, 96, 32});
+    sw->setImg0(SkinPixmap(QStringLiteral("tab_hover")));
+    sw->setImg1(SkinPixmap(QStringLiteral("tab_normal")));
+    sw->setImg2(SkinPixmap(QStringLiteral("tab_active")));
+    sw->SetActiveImg(kTabNormal);
+    sw->SetText(QString::fromUtf8(t.text));
+    sw->setToolTip(QString::fromUtf8(t.text));
+    sw->setFont(tabFont);
+    sw->setCursor(Qt::PointingHandCursor);
+    sw->installEventFilter(this);
+    *t.tab = sw;
+  }
+  for (int x : {96, 195}) MakeSkinImage(TabContainer, "TabSeparator", {x + 1, 0, 1, 32}, "tab_separator");
+  connect(TabFollow, &TImageSwitch::clicked, this, [this] { emit PageRequested(1); });
+  connect(TabRecent, &TImageSwitch::clicked, this, [this] { emit PageRequested(2); });
+  connect(TabResource, &TImageSwitch::clicked, this, &TMainHeader::LibraryRequested);
+}
+
+void TMainHeader::SetActivePage(int page) {
+  TabFollow->SetActiveImg(page == 1 ? kTabActive : kTabNormal);
+  TabRecent->SetActiveImg(page == 2 ? kTabActive : kTabNormal);
+}
+
+bool TMainHeader::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* tab = qobject_cast<TImageSwitch*>(watched); tab && tab->parentWidget() == TabContainer) {
+    if (event->type() == QEvent::Enter && tab->ActiveImg() == kTabNormal) tab->SetActiveImg(kTabHover);
+    if (event->type() == QEvent::Leave && tab->ActiveImg() == kTabHover) tab->SetActiveImg(kTabNormal);
+  } else if (watched == ImageName && event->type() == QEvent::MouseButtonPress) {
+    window()->setFocus();
+  } else if (watched == LabelInput && event->type() == QEvent::MouseButtonRelease) {
+    emit SearchRequested();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zefo

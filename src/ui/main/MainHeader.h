@@ -1,0 +1,52 @@
+#pragma once
+// The top of the main window: the header with logo, avatar, profile name
+// and window buttons, the search bar, and the tab strip. It only lays out
+// and reports; the window decides what a click does.
+
+#include <QWidget>
+
+class QLabel;
+
+namespace zefo {
+
+class TImageButton;
+class TImageSwitch;
+class TQualityImage;
+
+// The picture numbers of a tab switch.
+enum { kTabHover = 0, kTabNormal = 1, kTabActive = 2 };
+
+class TMainHeader : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TMainHeader(QWidget* window);
+
+  // Shows page 1 (follow list) or 2 (recently watched) as the active tab.
+  void SetActivePage(int page);
+
+  TQualityImage* ImageBG = nullptr;
+  TQualityImage* ImageName = nullptr;
+  TQualityImage* ImageAvatar = nullptr;
+  TQualityImage* ImageMask = nullptr;
+  QLabel* LabelProfileName = nullptr;
+  TImageButton* ButtonMenu = nullptr;
+  TImageButton* ButtonMin = nullptr;
+  TImageButton* ButtonClose = nullptr;
+  QLabel* LabelVersion = nullptr;
+  TQualityImage* imgSearchBK = nullptr;
+  QLabel* LabelInput = nullptr;
+  QWidget* TabContainer = nullptr;
+  TImageSwitch* TabFollow = nullptr;
+  TImageSwitch* TabRecent = nullptr;
+  TImageSwitch* TabResource = nullptr;
+
+ signals:
+  void PageRequested(int page);
+  void LibraryRequested();
+  void SearchRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace zefo

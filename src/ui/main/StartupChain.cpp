@@ -1,0 +1,104 @@
+#include "ui/main/StartupChain.h"
+
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include "data/T_JSON2Resources.h"
+#include "net/Executable.h"
+#include "net/QueryThread.h"
+#include "net/service/Requests.h"
+#include "net/service/ServerTime.h"
+#include "shell/CommonLog.h"
+#include "shell/Defines.h"
+#include "shell/Delays.h"
+#include "shell/UserInfo.h"
+#include "ui/main/DelayTimer.h"
+
+namespace zefo {
+
+TStartupChain::TStartupChain(TUserInfo& user, QObject* parent) : QObject(parent), FUser(user) {
+  TimerCheckUpdate = new QTimer(this);
+  TimerCheckUpdate->setInterval(DelayMs(TDelay::VersionRecheckFirst));
+  connect(TimerCheckUpdate, &QTimer::timeout, this, &TStartupChain::TimerCheckUpdateTimer);
+}
+
+QString TStartupChain::LoginName() const { return FUser.GetLoginName(); }
+
+void TStartupChain::Start() {
+  RequestServerTime();
+  CheckLatestVersion();
+  TimerCheckUpdate->start();
+}
+
+void TStartupChain::TimerCheckUpdateTimer() {
+  const int r = static_cast<int>(QRandomGenerator::global()->bounded(10));
+  TimerCheckUpdate->setInterval(qMax(1, static_cast<int>((1800000 + r * 180000) * DelayScale())));
+  CheckLatestVersion();
+}
+
+void TStartupChain::RetryLater(int delayMs, void (TStartupChain::*step)()) {
+  TDelayTimer::Create(delayMs, this, [this, step] { (this->*step)(); });
+}
+
+void TStartupChain::CheckLatestVersion() {
+  auto getter = std::make_shared<TGetLatestVersion>(
+      GuardedNotify(this,
+                    [this](IExecutable*) {
+                      RetryLater(DelayMs(TDelay::VersionRetry), &TStartupChain::CheckLatestVersion);
+                    }),
+      LoginName(), FUser.ChannelId(), FUser.MachineCode());
+  RunRequest(this, getter, [this](IOnData& data) { OnLatestVersion(data.GetData()); });
+}
+
+void TStartupChain::OnLatestVersion(const QString& text) {
+  TUpdateInfo info;
+  switch (ParseLatestVersion(text, info)) {
+    case TVersionReply::NotJson:
+      LogError(QStringLiteral("TMainForm.OnLatestVersion: reply is not JSON"));
+      return;
+    case TVersionReply::MissingField:
+      // Asked again after the retry delay, so a service that keeps leaving a
+      // field out is not hammered in a tight loop.
+      LogError(QStringLiteral("TMainForm.OnLatestVersion: reply lacks a field"));
+      RetryLater(DelayMs(TDelay::VersionRetry), &TStartupChain::CheckLatestVersion);
+      return;
+    case TVersionReply::Ok:
+      break;
+  }
+  try {
+    if (CompareVersion(GetProductVersion(), info.Version) < 0) emit NewVersion(info);
+  } catch (const EConvertError& e) {
+    LogError(QStringLiteral("TMainForm.OnLatestVersion: %1").arg(QString::fromStdString(e.what())));
+    return;
+  }
+  FLatest = info;
+  if (!FVersionReceived) {
+    FVersionReceived = true;
+    emit LoadSubscriptionsDue(true);
+  }
+}
+
+void TStartupChain::RetryLoadSubscriptions() { emit LoadSubscriptionsDue(false); }
+
+void TStartupChain::RequestSubscriptions() {
+  auto getter = std::make_shared<TGetSubscription>(
+      GuardedNotify(this,
+                    [this](IExecutable*) {
+                      RetryLater(DelayMs(TDelay::FollowListRetry), &TStartupChain::RetryLoadSubscriptions);
+                    }),
+      LoginName());
+  RunRequest(this, getter, [this](IOnData& data) { OnSubscriptions(data.GetData()); });
+}
+
+void TStartupChain::OnSubscriptions(const QString& text) {
+  TListReply reply = ReadListReply(text);
+  // A refusal is no answer: it changes nothing and is asked again, like a
+  // failed request.
+  if (reply.kind == TListReplyKind::Refused) {
+    RetryLater(DelayMs(TDelay::FollowListRetry), &TStartupChain::RetryLoadSubscriptions);
+    return;
+  }
+  emit SubscriptionsArrived(reply.list);
+}
+
+}  // namespace zefo
