@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "net/service/JsonReply.h"
 #include "net/service/NetProtocol.h"
 #include "shell/CommonLog.h"
 
@@ -17,27 +18,6 @@ const char* const kUpdatedToFormat = "更新至 %d";
 const QString kNotReleasedMark = QStringLiteral("上映");
 // Below this a "current episode" is an episode number, not a date.
 constexpr int kFirstDateEpisode = 1999;
-
-QString JsonText(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Double: {
-      const double d = value.toDouble();
-      if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-        return QString::number(static_cast<qint64>(d));
-      return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-      return {};
-  }
-}
 
 // A JSON number or a text holding one, rounded; anything else (or a value
 // outside 32 bits) ends the list.
@@ -99,14 +79,6 @@ QString LastPlayedEpisode(const QJsonObject& obj) {
 
 namespace {
 
-std::optional<QJsonObject> ReplyObject(const QString& text) {
-  if (text.isEmpty()) return std::nullopt;
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-  return doc.object();
-}
-
 std::optional<QJsonArray> ResultArray(const QJsonObject& reply) {
   const QJsonValue result = reply.value(QLatin1String(proto::kFieldResult));
   if (!result.isArray()) return std::nullopt;
@@ -124,11 +96,10 @@ TListReply ReadListReply(const QString& text) {
   LogMedium(QStringLiteral("TJSON2Resources.HandleJSON =>"));
   LogLow(text);
   const std::optional<QJsonObject> reply = ReplyObject(text);
-  const QJsonValue code = reply ? reply->value(QLatin1String(proto::kFieldCode)) : QJsonValue();
-  if (!code.isDouble() || code.toDouble() != proto::kCodeSuccess) {
+  if (!reply || !IsSuccessReply(*reply)) {
     LogError(QStringLiteral("TJSON2Resources.HandleJSON: the service refused (%1)")
                  .arg(reply ? QStringLiteral("code %1, \"%2\"")
-                                  .arg(JsonText(code),
+                                  .arg(JsonText(reply->value(QLatin1String(proto::kFieldCode))),
                                        reply->value(QLatin1String(proto::kFieldMessage)).toString().left(200))
                             : QStringLiteral("not a JSON object")));
     return {TListReplyKind::Refused, nullptr};

@@ -10,32 +10,13 @@
 
 #include "net/Executable.h"
 #include "net/QueryThread.h"
+#include "net/service/JsonReply.h"
+#include "net/service/NetProtocol.h"
 #include "net/service/Requests.h"
 #include "shell/CommonLog.h"
 
 namespace zefo {
 namespace {
-
-// Every member of the episode replies is read as text.
-QString JsonText(const QJsonValue& v) {
-  switch (v.type()) {
-    case QJsonValue::String:
-      return v.toString();
-    case QJsonValue::Double: {
-      const double d = v.toDouble();
-      if (std::floor(d) == d && std::fabs(d) < 9.0e15) return QString::number(static_cast<qint64>(d));
-      return QString::number(d, 'g', 17);
-    }
-    case QJsonValue::Bool:
-      return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    default:
-      return QString();
-  }
-}
 
 // A required member; false (with the error) when it is missing.
 bool Required(const QJsonObject& o, const char* name, QString& value, QString& error) {
@@ -54,11 +35,11 @@ QString ZeroAsEmpty(const QString& v) { return v == QLatin1String("0") ? QString
 // "message". False with the error when either is missing or "code" is not a
 // number.
 bool ReadEnvelope(const QJsonObject& o, int& code, QString& error) {
-  if (!o.contains(QLatin1String("code")) || !o.contains(QLatin1String("message"))) {
+  if (!o.contains(QLatin1String(proto::kFieldCode)) || !o.contains(QLatin1String(proto::kFieldMessage))) {
     error = QStringLiteral("missing \"code\" or \"message\"");
     return false;
   }
-  const QJsonValue c = o.value(QLatin1String("code"));
+  const QJsonValue c = o.value(QLatin1String(proto::kFieldCode));
   if (!c.isDouble()) {
     error = QStringLiteral("\"code\" is not a number");
     return false;
@@ -295,7 +276,7 @@ void TEpisodeMgr::HandleAllEp(const QString& text) {
     return;
   }
   if (code != 1) return;
-  const QJsonValue result = o.value(QLatin1String("result"));
+  const QJsonValue result = o.value(QLatin1String(proto::kFieldResult));
   if (!result.isArray()) return;
   for (const QJsonValue& v : result.toArray()) {
     if (!v.isObject()) {
@@ -342,7 +323,7 @@ bool TEpisodeMgr::ReadDetail(const QString& text, QString& error) {
   const QJsonObject o = doc.object();
   int code = 0;
   if (!ReadEnvelope(o, code, error)) return false;
-  const QJsonValue result = o.value(QLatin1String("result"));
+  const QJsonValue result = o.value(QLatin1String(proto::kFieldResult));
   if (code != 1 || !result.isArray()) return true;
 
   // Entries.

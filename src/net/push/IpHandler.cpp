@@ -1,9 +1,9 @@
 #include "net/push/IpHandler.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "net/push/PushProtocol.h"
+#include "net/service/JsonReply.h"
 #include "net/service/NetProtocol.h"
 #include "shell/CommonLog.h"
 
@@ -11,15 +11,13 @@ namespace zefo {
 
 void TIpHandler::HandleData(const QString& data) {
   if (!Freceiver) return;
-  const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
-  const QJsonObject reply = doc.object();
-  const QJsonValue code = reply.value(QLatin1String(proto::kFieldCode));
-  if (!doc.isObject() || !code.isDouble() || code.toDouble() != proto::kCodeSuccess) {
+  const std::optional<QJsonObject> reply = ReplyObject(data);
+  if (!reply || !IsSuccessReply(*reply)) {
     LogError(QStringLiteral("TIpHandler.HandleData: no push address in the reply"));
     Freceiver->OnIpFail();
     return;
   }
-  const QJsonObject result = reply.value(QLatin1String(proto::kFieldResult)).toObject();
+  const QJsonObject result = reply->value(QLatin1String(proto::kFieldResult)).toObject();
   const QJsonValue ip = result.value(QLatin1String(push::kFieldIp));
   const QJsonValue port = result.value(QLatin1String(push::kFieldPort));
   const int portNumber = port.toInt(0);

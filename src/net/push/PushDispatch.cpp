@@ -1,10 +1,10 @@
 #include "net/push/PushDispatch.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <exception>
 
 #include "net/push/PushProtocol.h"
+#include "net/service/JsonReply.h"
 #include "net/service/NetProtocol.h"
 #include "shell/CommonLog.h"
 
@@ -12,19 +12,18 @@ namespace zefo {
 
 TPushRoute RoutePush(const QString& text) {
   if (text.isEmpty()) return TPushRoute::Dropped;
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+  const std::optional<QJsonObject> reply = ReplyObject(text);
+  if (!reply) {
     LogError(QStringLiteral("DispatchPush: message is not a JSON object, dropped"));
     return TPushRoute::Dropped;
   }
-  const QJsonObject message = doc.object();
+  const QJsonObject& message = *reply;
   const QJsonValue code = message.value(QLatin1String(proto::kFieldCode));
   if (!code.isDouble()) {
     LogError(QStringLiteral("DispatchPush: message without \"code\", dropped"));
     return TPushRoute::Dropped;
   }
-  if (code.toDouble() != proto::kCodeSuccess) return TPushRoute::Dropped;
+  if (!IsSuccessReply(message)) return TPushRoute::Dropped;
   const QJsonValue kind = message.value(QLatin1String(proto::kFieldMessage));
   if (!kind.isString()) {
     LogError(QStringLiteral("DispatchPush: message without \"message\", dropped"));

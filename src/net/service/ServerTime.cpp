@@ -1,13 +1,13 @@
 #include "net/service/ServerTime.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 
 #include "net/QueryThread.h"
 #include "net/WorkerRegistry.h"
 #include "net/service/HeaderGet.h"
+#include "net/service/JsonReply.h"
 #include "net/service/NetProtocol.h"
 #include "shell/CommonLog.h"
 #include "shell/Delays.h"
@@ -20,14 +20,10 @@ TServerTimeRequest::TServerTimeRequest(TNotifyEvent onFail)
                    hmGet) {}
 
 void TServerTimeRequestHandler::HandleData(const QString& data) {
-  const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8());
-  if (!doc.isObject()) return;
-  const QJsonObject reply = doc.object();
-  const QJsonValue code = reply.value(QLatin1String(proto::kFieldCode));
-  // "code" must be the number 1; a text "1" is not a success.
-  if (!code.isDouble() || code.toDouble() != proto::kCodeSuccess) return;
+  const std::optional<QJsonObject> reply = ReplyObject(data);
+  if (!reply || !IsSuccessReply(*reply)) return;
 
-  const QJsonValue result = reply.value(QLatin1String(proto::kFieldResult));
+  const QJsonValue result = reply->value(QLatin1String(proto::kFieldResult));
   QString resultText;
   if (result.isString()) {
     resultText = result.toString();
