@@ -1,16 +1,14 @@
 #include "data/ResourceManager.h"
 
-#include <QFileInfo>
 #include <algorithm>
 
 #include "data/T_JSON2Resources.h"
-#include "data/store/PosterStore.h"
 #include "shell/CommonLog.h"
 
 namespace zefo {
 
 TResourceMgr::TResourceMgr(IDownloaderPtr downloader)
-    : FDownloader(downloader ? std::move(downloader) : std::make_shared<TDownloader>()) {}
+    : FPosters(QStringLiteral("TResourceMgr"), std::move(downloader), TPosterFetcher::TEmptyAddress::Skip) {}
 
 std::shared_ptr<TResourceMgr> TResourceMgr::Create(IDownloaderPtr downloader) {
   return std::make_shared<TResourceMgr>(std::move(downloader));
@@ -103,7 +101,8 @@ void TResourceMgr::HandleData(const QString& data) {
 }
 
 void TResourceMgr::Report(const IResourceInfoPtr& info, TResourceNotification action) {
-  if (action == rnAdded && info && info->GetPosterFile().isEmpty()) FetchPoster(info);
+  if (action == rnAdded && info && info->GetPosterFile().isEmpty())
+    FPosters.Fetch(info, weak_from_this().lock());
   if (FUpdating) {
     FCache.emplace_back(info, action);
     return;
@@ -113,36 +112,13 @@ void TResourceMgr::Report(const IResourceInfoPtr& info, TResourceNotification ac
     if (IsSubscribed(receiver)) receiver->OnResourceChanged(info, action);
 }
 
-void TResourceMgr::FetchPoster(const IResourceInfoPtr& info) {
-  const QString file = FindPosterFile(info->GetResID());
-  if (!file.isEmpty() && QFileInfo::exists(file)) {
-    info->SetPosterFile(file);
-    return;
-  }
-  if (info->GetPoster().isEmpty()) return;
-  const std::shared_ptr<TResourceMgr> self = weak_from_this().lock();
-  if (!self) {
-    LogError(QStringLiteral("TResourceMgr.Add: not shared, no poster download for %1")
-                 .arg(info->GetResID().left(64)));
-    return;
-  }
-  const auto req = std::make_shared<TDownloadReq>(info->GetPoster());
-  FDownloads.emplace(req, info->GetResID());
-  FDownloader->StartDownload(req, self);
-}
-
 void TResourceMgr::OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType,
                               QByteArray AStream) {
-  const auto it = FDownloads.find(Req);
-  if (it == FDownloads.end()) return;
-  const QString id = it->second;
-  FDownloads.erase(it);
-  if (PosterExtension(AContentType).isEmpty()) return;
-  const IResourceInfoPtr info = GetItem(id);
-  if (!info) return;
-  const QString path = SavePoster(QStringLiteral("TResourceMgr"), id, AContentType, AStream);
-  if (path.isEmpty()) return;
-  info->SetPosterFile(path);
+  const auto saved =
+      FPosters.Complete(Req, AContentType, AStream, [this](const QString& id) { return HasItem(id); });
+  if (!saved) return;
+  const IResourceInfoPtr info = GetItem(saved->first);
+  info->SetPosterFile(saved->second);
   Report(info, rnUpdated);
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/PosterFetcher.h"
 #include "data/ResourceInfo.h"
 #include "data/store/Downloader.h"
 #include "net/NetInterfaces.h"
@@ -83,18 +84,16 @@ class TResourceMgr : public IResourceMgr,
   void OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType, QByteArray AStream) override;
   void OnFail(const IDownloadRequestPtr&) override {}
 
-  int PendingDownloads() const { return int(FDownloads.size()); }
+  int PendingDownloads() const { return FPosters.Pending(); }
 
  private:
   void Report(const IResourceInfoPtr& info, TResourceNotification action);
-  void FetchPoster(const IResourceInfoPtr& info);
   bool IsSubscribed(IResourceReceiver* receiver) const;
 
   std::vector<IResourceInfoPtr> FResources;
   QHash<QString, IResourceInfoPtr> FMap;
   std::vector<IResourceReceiver*> FSubscribers;
-  std::map<IDownloadRequestPtr, QString> FDownloads;
-  IDownloaderPtr FDownloader;
+  TPosterFetcher FPosters;
   bool FUpdating = false;
   std::vector<TResourceChange> FCache;
 };

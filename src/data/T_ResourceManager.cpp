@@ -1,14 +1,12 @@
 #include "data/T_ResourceManager.h"
 
-#include <QFileInfo>
-
-#include "data/store/PosterStore.h"
-#include "shell/CommonLog.h"
-
 namespace zefo {
 
+// The follow list asks even for an empty address: such a download starts no
+// transfer and completes without a picture.
 TResourceManager::TResourceManager(IDownloaderPtr downloader)
-    : FDownloader(downloader ? std::move(downloader) : std::make_shared<TDownloader>()) {}
+    : FPosters(QStringLiteral("TResourceManager"), std::move(downloader),
+               TPosterFetcher::TEmptyAddress::Download) {}
 
 std::shared_ptr<TResourceManager> TResourceManager::Create(IDownloaderPtr downloader) {
   return std::make_shared<TResourceManager>(std::move(downloader));
@@ -23,43 +21,18 @@ bool TResourceManager::HasItem(const QString& id) const { return Has(id); }
 void TResourceManager::Notify(const ICollection& sender, const QString& Key,
                               TCollectionKeyNotification Action) {
   if (Action == cnkAdded) {
-    if (const IResourceInfoPtr info = GetItem(Key)) FetchPoster(info);
+    if (const IResourceInfoPtr info = GetItem(Key)) FPosters.Fetch(info, weak_from_this().lock());
   }
   TCollectionSubject::Notify(sender, Key, Action);
 }
 
-void TResourceManager::FetchPoster(const IResourceInfoPtr& info) {
-  const QString file = FindPosterFile(info->GetResID());
-  info->SetPosterFile(file);
-  if (!file.isEmpty() && QFileInfo::exists(file)) return;
-  info->SetPosterFile(QString());
-  const std::shared_ptr<TResourceManager> self = weak_from_this().lock();
-  if (!self) {
-    LogError(QStringLiteral("TResourceManager.Notify: not shared, no poster download for %1")
-                 .arg(info->GetResID().left(64)));
-    return;
-  }
-  // Asked even for an empty URL: the downloader starts no transfer for it
-  // and completes it without a picture.
-  const auto req = std::make_shared<TDownloadReq>(info->GetPoster());
-  FDownloads.emplace(req, info->GetResID());
-  FDownloader->StartDownload(req, self);
-}
-
 void TResourceManager::OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType,
                                   QByteArray AStream) {
-  const auto it = FDownloads.find(Req);
-  if (it == FDownloads.end()) return;
-  const QString id = it->second;
-  // Each request completes once; dropping its entry keeps the map small.
-  FDownloads.erase(it);
-  if (PosterExtension(AContentType).isEmpty()) return;
-  const IResourceInfoPtr info = GetItem(id);
-  if (!info) return;
-  const QString path = SavePoster(QStringLiteral("TResourceManager"), id, AContentType, AStream);
-  if (path.isEmpty()) return;
-  info->SetPosterFile(path);
-  Notify(*this, id, cnkUpdated);
+  const auto saved =
+      FPosters.Complete(Req, AContentType, AStream, [this](const QString& id) { return Has(id); });
+  if (!saved) return;
+  GetItem(saved->first)->SetPosterFile(saved->second);
+  Notify(*this, saved->first, cnkUpdated);
 }
 
 }  // namespace zefo

@@ -2,9 +2,9 @@
 // The follow list: an observable collection of resource records that finds
 // or downloads a poster for every record that enters it.
 
-#include <map>
 #include <memory>
 
+#include "data/PosterFetcher.h"
 #include "data/T_CollectionSubject.h"
 #include "data/store/Downloader.h"
 
@@ -33,16 +33,13 @@ class TResourceManager : public TCollectionSubject,
   void OnFail(const IDownloadRequestPtr&) override {}
 
   // Poster downloads whose completion has not arrived yet.
-  int PendingDownloads() const { return int(FDownloads.size()); }
+  int PendingDownloads() const { return FPosters.Pending(); }
 
  protected:
   void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;
 
  private:
-  void FetchPoster(const IResourceInfoPtr& info);
-
-  std::map<IDownloadRequestPtr, QString> FDownloads;
-  IDownloaderPtr FDownloader;
+  TPosterFetcher FPosters;
 };
 
 }  // namespace zefo

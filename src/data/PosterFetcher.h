@@ -1,0 +1,42 @@
+#pragma once
+// The poster bookkeeping a resource list shares: find a record's poster in
+// the poster folder or download it, remember which download is for which
+// id, and save what arrives.
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "data/ResourceInfo.h"
+#include "data/store/Downloader.h"
+
+namespace zefo {
+
+class TPosterFetcher {
+ public:
+  // An empty poster address: the follow list still asks (the download
+  // completes empty), the other lists do not.
+  enum class TEmptyAddress { Download, Skip };
+
+  // caller names the list in log lines; downloader: the TDownloader when empty.
+  TPosterFetcher(QString caller, IDownloaderPtr downloader, TEmptyAddress emptyAddress);
+
+  // Sets the record's poster file when one is on disk; otherwise starts its
+  // download with callback (the list) as the completion's receiver.
+  void Fetch(const IResourceInfoPtr& info, const IDownloadCallBackPtr& callback);
+  // A completion: for a download of this fetcher whose id is still wanted,
+  // the poster is saved and its id and path come back.
+  std::optional<std::pair<QString, QString>> Complete(const IDownloadRequestPtr& req,
+                                                      const QString& contentType, const QByteArray& body,
+                                                      const std::function<bool(const QString& id)>& wanted);
+  int Pending() const { return static_cast<int>(FDownloads.size()); }
+
+ private:
+  const QString FCaller;
+  const IDownloaderPtr FDownloader;
+  const TEmptyAddress FEmptyAddress;
+  std::map<IDownloadRequestPtr, QString> FDownloads;
+};
+
+}  // namespace zefo
