@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/Subscribers.h"
 #include "data/T_JSON2Resources.h"
 #include "shell/CommonLog.h"
 
@@ -54,10 +55,6 @@ void TResourceMgr::UnSubscribe(IResourceReceiver* receiver) {
   if (it != FSubscribers.end()) FSubscribers.erase(it);
 }
 
-bool TResourceMgr::IsSubscribed(IResourceReceiver* receiver) const {
-  return std::find(FSubscribers.begin(), FSubscribers.end(), receiver) != FSubscribers.end();
-}
-
 int TResourceMgr::GetCount() const { return int(FResources.size()); }
 
 IResourceInfoPtr TResourceMgr::GetItem(int index) const {
@@ -79,9 +76,7 @@ void TResourceMgr::FinishUpdate() {
   FUpdating = false;
   const std::vector<TResourceChange> changes = std::move(FCache);
   FCache.clear();
-  const std::vector<IResourceReceiver*> receivers = FSubscribers;
-  for (IResourceReceiver* receiver : receivers)
-    if (IsSubscribed(receiver)) receiver->OnResourcesChanged(changes);
+  ForEachSubscriber(FSubscribers, [&changes](IResourceReceiver* r) { r->OnResourcesChanged(changes); });
 }
 
 void TResourceMgr::HandleData(const QString& data) {
@@ -107,9 +102,7 @@ void TResourceMgr::Report(const IResourceInfoPtr& info, TResourceNotification ac
     FCache.emplace_back(info, action);
     return;
   }
-  const std::vector<IResourceReceiver*> receivers = FSubscribers;
-  for (IResourceReceiver* receiver : receivers)
-    if (IsSubscribed(receiver)) receiver->OnResourceChanged(info, action);
+  ForEachSubscriber(FSubscribers, [&](IResourceReceiver* r) { r->OnResourceChanged(info, action); });
 }
 
 void TResourceMgr::OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType,

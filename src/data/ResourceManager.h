@@ -88,7 +88,6 @@ class TResourceMgr : public IResourceMgr,
 
  private:
   void Report(const IResourceInfoPtr& info, TResourceNotification action);
-  bool IsSubscribed(IResourceReceiver* receiver) const;
 
   std::vector<IResourceInfoPtr> FResources;
   QHash<QString, IResourceInfoPtr> FMap;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "data/Subscribers.h"
+
 namespace zefo {
 
 void TCollectionSubject::Subscribe(IObserver* observer) {
@@ -51,13 +53,7 @@ void TCollectionSubject::Notify(const ICollection&, const QString& Key, TCollect
 }
 
 void TCollectionSubject::Deliver(const std::vector<TCollectionChange>& changes) {
-  // An observer may unsubscribe itself or another one while being told;
-  // one that has left the list is not called any more.
-  const std::vector<IObserver*> observers = FSubscribers;
-  for (IObserver* observer : observers) {
-    if (std::find(FSubscribers.begin(), FSubscribers.end(), observer) == FSubscribers.end()) continue;
-    observer->Update(changes);
-  }
+  ForEachSubscriber(FSubscribers, [&changes](IObserver* observer) { observer->Update(changes); });
 }
 
 }  // namespace zefo

@@ -8,6 +8,7 @@
 #include <cfenv>
 #include <cmath>
 
+#include "data/Subscribers.h"
 #include "net/Executable.h"
 #include "net/QueryThread.h"
 #include "net/service/JsonReply.h"
@@ -103,10 +104,7 @@ void TEpisodeMgr::Unsubscribe(IEpListener* listener) {
 }
 
 void TEpisodeMgr::NotifyListeners() {
-  // A listener may unsubscribe itself or another one while being told.
-  const std::vector<IEpListener*> snapshot = FListeners;
-  for (IEpListener* l : snapshot)
-    if (std::find(FListeners.begin(), FListeners.end(), l) != FListeners.end()) l->OnEpMgrChanged(*this);
+  ForEachSubscriber(FListeners, [this](IEpListener* l) { l->OnEpMgrChanged(*this); });
 }
 
 void TEpisodeMgr::SetState(TEpMgrState state) {
