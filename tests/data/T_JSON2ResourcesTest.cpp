@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 
 #include "DataTestSupport.h"
+#include "LogCapture.h"
 #include "data/T_CollectionSubject.h"
 #include "data/T_JSON2Resources.h"
 #include "shell/CommonLog.h"
@@ -38,22 +39,9 @@ std::shared_ptr<TResourceInfo> Only(const QJsonObject& obj) {
   return std::dynamic_pointer_cast<TResourceInfo>(list->toArray()[0].second);
 }
 
-QStringList g_logLines;
-void CaptureSink(const QString& line) { g_logLines << line; }
-
 class JSON2Resources : public test::TDataTest {
  protected:
-  void SetUp() override {
-    TDataTest::SetUp();
-    g_logLines.clear();
-    ResetLogForTesting();
-    AddLogSink(&CaptureSink);
-    SetLogLevel(llLow);
-  }
-  void TearDown() override {
-    ResetLogForTesting();
-    TDataTest::TearDown();
-  }
+  test::LogCapture log;
 };
 
 TEST_F(JSON2Resources, ReadsEveryMemberOfTheTable) {
@@ -118,12 +106,12 @@ TEST_F(JSON2Resources, IdComesFromRidElseId) {
       {"no id", Without(Minimal("a"), "rid"), nullptr},
   };
   for (const auto& c : cases) {
-    g_logLines.clear();
+    log.Clear();
     const auto list = TJSON2Resources::FromJSON(ListText({c.obj}));
     ASSERT_TRUE(list) << c.name;
     if (!c.id) {
       EXPECT_EQ(list->Count(), 0) << c.name;
-      EXPECT_TRUE(g_logLines.filter("Failed get \"id\" from jsobj: {").size() == 1) << c.name;
+      EXPECT_TRUE(log.Lines().filter("Failed get \"id\" from jsobj: {").size() == 1) << c.name;
       continue;
     }
     EXPECT_EQ(Ids(*list), QStringList{c.id}) << c.name;
@@ -136,7 +124,7 @@ TEST_F(JSON2Resources, IdWithANulIsRefusedAndTheListGoesOn) {
       TJSON2Resources::FromJSON(ListText({Minimal(QString::fromUtf16(u"a\u0000b", 3)), Minimal("a")}));
   ASSERT_TRUE(list);
   EXPECT_EQ(Ids(*list), QStringList{"a"});
-  EXPECT_EQ(g_logLines.filter("Refused resource id with a NUL character").size(), 1);
+  EXPECT_EQ(log.Lines().filter("Refused resource id with a NUL character").size(), 1);
 }
 
 struct CategoryCase {
@@ -294,9 +282,9 @@ TEST_F(JSON2Resources, LogsTheTextAtLowLevel) {
   const QString text = ListText({Minimal("1")});
   TJSON2Resources list;
   list.HandleJSON(text);
-  ASSERT_GE(g_logLines.size(), 2);
-  EXPECT_TRUE(g_logLines[0].endsWith("TJSON2Resources.HandleJSON =>"));
-  EXPECT_TRUE(g_logLines[1].endsWith(text));
+  ASSERT_GE(log.Lines().size(), 2);
+  EXPECT_TRUE(log.Lines()[0].endsWith("TJSON2Resources.HandleJSON =>"));
+  EXPECT_TRUE(log.Lines()[1].endsWith(text));
 }
 
 TEST_F(JSON2Resources, EmptyResultEmptiesTheFollowListAndNoResultLeavesIt) {

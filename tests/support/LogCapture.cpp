@@ -33,6 +33,11 @@ QStringList LogCapture::Lines() const {
   return g_lines;
 }
 
+void LogCapture::Clear() {
+  std::lock_guard<std::mutex> guard(g_logLock);
+  g_lines.clear();
+}
+
 bool LogCapture::Contains(const QString& part) const { return Count(part) > 0; }
 
 int LogCapture::Count(const QString& part) const {

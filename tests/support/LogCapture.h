@@ -14,6 +14,7 @@ class LogCapture {
   QStringList Lines() const;
   bool Contains(const QString& part) const;
   int Count(const QString& part) const;
+  void Clear();
 };
 
 }  // namespace zefo::test

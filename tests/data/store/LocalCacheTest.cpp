@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TestEnv.h"
 #include "data/DBResources.h"
 #include "data/store/LocalCache.h"
@@ -22,18 +23,6 @@
 
 namespace zefo {
 namespace {
-
-std::vector<QString>& LogLines() {
-  static std::vector<QString> lines;
-  return lines;
-}
-void CaptureSink(const QString& line) { LogLines().push_back(line); }
-
-bool LogContains(const QString& part) {
-  for (const QString& l : LogLines())
-    if (l.contains(part)) return true;
-  return false;
-}
 
 std::shared_ptr<TResourceInfo> MakeRes(const QString& id, const QString& name = QStringLiteral("名字")) {
   auto r = std::make_shared<TResourceInfo>();
@@ -83,11 +72,7 @@ class LocalCacheTest : public ::testing::Test {
   void SetUp() override {
     FDir = test::MakeTempDir(QStringLiteral("cache"));
     FFile = FDir + QStringLiteral("/cache.db");
-    LogLines().clear();
-    ResetLogForTesting();
-    AddLogSink(&CaptureSink);
   }
-  void TearDown() override { ResetLogForTesting(); }
 
   std::unique_ptr<TDataModule2> OpenModule() {
     auto db = std::make_unique<TDataModule2>();
@@ -96,6 +81,7 @@ class LocalCacheTest : public ::testing::Test {
   }
 
   QString FDir, FFile;
+  test::LogCapture log;
 };
 
 QStringList SortedTables(TDataModule2& db) {
@@ -351,7 +337,7 @@ TEST_P(LocalCacheBrokenTest, SetsTheFileAsideAndRebuilds) {
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
   EXPECT_EQ(kept.readAll(), original);
   EXPECT_FALSE(QFileInfo::exists(FFile + QStringLiteral("-journal")));
-  EXPECT_TRUE(LogContains(QStringLiteral("set aside as ") + aside));
+  EXPECT_TRUE(log.Contains(QStringLiteral("set aside as ") + aside));
 
   TDBResources cache(db);
   cache.SetUserName(QStringLiteral("u1"));
@@ -379,7 +365,7 @@ TEST_F(LocalCacheTest, UnusableFolderFallsBackToMemory) {
   cache.SetUserName(QStringLiteral("u"));
   cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
   EXPECT_TRUE(cache.LastError().isEmpty());
-  EXPECT_TRUE(LogContains(QStringLiteral("keeping the cache in memory")));
+  EXPECT_TRUE(log.Contains(QStringLiteral("keeping the cache in memory")));
 }
 
 // Every cached field comes back as it went in, whatever characters it holds.
@@ -616,7 +602,7 @@ TEST_F(LocalCacheTest, FailedWriteRollsTheBatchBackAndTheNextBatchWorks) {
   EXPECT_TRUE(cache.Has(QStringLiteral("a")));
   EXPECT_FALSE(cache.Has(QStringLiteral("c")));
   EXPECT_EQ(db->TransactionDepth(), 0);
-  EXPECT_TRUE(LogContains(QStringLiteral("TDBResources.Assign")));
+  EXPECT_TRUE(log.Contains(QStringLiteral("TDBResources.Assign")));
 
   cache.Merge(second);  // the same failure through Merge
   EXPECT_EQ(raw.Links(QStringLiteral("u")), (QStringList{"a", "b"}));
@@ -672,7 +658,7 @@ TEST_F(LocalCacheTest, AFileLackingAColumnIsSetAsideAndRebuilt) {
   TDataModule2 db;
   EXPECT_TRUE(db.init(FFile));
   EXPECT_FALSE(db.SetAsideFileName().isEmpty());
-  EXPECT_TRUE(LogContains(QStringLiteral("table resourceinfo has no column LocalPic")));
+  EXPECT_TRUE(log.Contains(QStringLiteral("table resourceinfo has no column LocalPic")));
   TDBResources cache(db);
   cache.SetUserName(QStringLiteral("u"));
   EXPECT_EQ(cache.Count(), 0);
@@ -711,7 +697,7 @@ TEST_F(LocalCacheTest, APosterPathOutsideThePosterFolderIsIgnored) {
       {"the folder itself", GetPosterDir(), false},
   };
   for (const auto& c : cases) {
-    LogLines().clear();
+    log.Clear();
     const QString id = QString::fromLatin1(c.name);
     {
       auto db = OpenModule();
@@ -727,7 +713,7 @@ TEST_F(LocalCacheTest, APosterPathOutsideThePosterFolderIsIgnored) {
     const auto back = std::dynamic_pointer_cast<IResourceInfo>(cache.Get(id));
     ASSERT_TRUE(back) << c.name;
     EXPECT_EQ(back->GetPosterFile(), c.kept ? c.path : QString()) << c.name;
-    EXPECT_EQ(LogContains(QStringLiteral("lies outside the poster folder")), !c.kept) << c.name;
+    EXPECT_EQ(log.Contains(QStringLiteral("lies outside the poster folder")), !c.kept) << c.name;
   }
 }
 
@@ -753,7 +739,7 @@ TEST_F(LocalCacheTest, ALockedFileIsWaitedForThenLeftAlone) {
     EXPECT_FALSE(db.init(FFile));
     EXPECT_TRUE(db.IsOpen());
     EXPECT_TRUE(db.SetAsideFileName().isEmpty());
-    EXPECT_TRUE(LogContains(QStringLiteral("stays locked by another program")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("stays locked by another program")));
     TDBResources cache(db);
     cache.SetUserName(QStringLiteral("u"));
     cache.Add(QStringLiteral("m"), MakeRes(QStringLiteral("m")));
