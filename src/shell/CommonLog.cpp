@@ -8,7 +8,8 @@
 #include <QLocale>
 #include <cstdio>
 #include <mutex>
-#include <vector>
+#include <array>
+#include <atomic>
 
 #include "shell/CommandLine.h"
 #include "shell/Defines.h"
@@ -16,28 +17,40 @@
 namespace zefo {
 namespace {
 
-std::vector<TLogSink>& Sinks() {
-  static std::vector<TLogSink> sinks;
-  return sinks;
-}
-
-unsigned char g_level = llHigh;
+// Workers log while the main thread may change the sinks (tests) and after
+// the statics of the process have begun to go: the sinks and the level are
+// atomics, which need no destruction; what has a destructor is never
+// destroyed.
+constexpr size_t kMaxSinks = 4;
+std::array<std::atomic<TLogSink>, kMaxSinks> g_sinks{};
+std::atomic<unsigned char> g_level{llHigh};
 
 // Guards the creation of the log file and each append, so lines from
 // different threads never interleave within the file.
 std::mutex& FileLock() {
-  static std::mutex lock;
+  static std::mutex& lock = *new std::mutex;
   return lock;
 }
 
 QString& LogFileOverride() {
-  static QString path;
+  static QString& path = *new QString;
   return path;
+}
+
+bool HasSinks() {
+  for (const auto& sink : g_sinks)
+    if (sink.load()) return true;
+  return false;
 }
 
 }  // namespace
 
-void AddLogSink(TLogSink sink) { Sinks().push_back(sink); }
+void AddLogSink(TLogSink sink) {
+  for (auto& slot : g_sinks) {
+    TLogSink empty = nullptr;
+    if (slot.compare_exchange_strong(empty, sink)) return;
+  }
+}
 void SetLogLevel(unsigned char level) { g_level = level; }
 unsigned char LogLevel() { return g_level; }
 
@@ -60,9 +73,10 @@ QString FormatLogLine(const QString& text) {
 }
 
 void WriteLogLine(const QString& text) {
-  if (Sinks().empty()) return;  // no log asked for: skip the costly time stamp
+  if (!HasSinks()) return;  // no log asked for: skip the costly time stamp
   const QString line = FormatLogLine(text);
-  for (TLogSink sink : Sinks()) sink(line);
+  for (const auto& slot : g_sinks)
+    if (const TLogSink sink = slot.load()) sink(line);
 }
 
 void LogError(const QString& text) { WriteLogLine(QStringLiteral("ERROR: ") + text); }
@@ -97,7 +111,7 @@ void DebugLogSink(const QString& line) {
 }
 
 void ResetLogForTesting() {
-  Sinks().clear();
+  for (auto& slot : g_sinks) slot = nullptr;
   g_level = llHigh;
 }
 

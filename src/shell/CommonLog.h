@@ -11,7 +11,7 @@ using TLogSink = void (*)(const QString& line);
 
 enum TLogLevel : unsigned char { llHigh = 0, llMedium = 1, llLow = 2 };
 
-// Start-up only: the sink list is read without a lock afterwards.
+// Start-up (and tests): up to four sinks; further ones are ignored.
 void AddLogSink(TLogSink sink);
 void SetLogLevel(unsigned char level);
 unsigned char LogLevel();

@@ -8,12 +8,26 @@
 static void InitSkinResource() { Q_INIT_RESOURCE(skin); }
 
 namespace zefo {
+namespace {
+
+// Pictures are freed while the application object still exists (a pixmap
+// outliving it is undefined), never by a static destructor.
+QHash<QString, QPixmap>& Cache() {
+  static QHash<QString, QPixmap>& cache = [] () -> QHash<QString, QPixmap>& {
+    auto* c = new QHash<QString, QPixmap>;
+    qAddPostRoutine([] { Cache().clear(); });
+    return *c;
+  }();
+  return cache;
+}
+
+}  // namespace
 
 QPixmap SkinPixmap(const QString& name, QSize size, qreal dpr) {
   static bool initialised = (InitSkinResource(), true);
   (void)initialised;
   if (dpr <= 0) dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-  static QHash<QString, QPixmap> cache;
+  QHash<QString, QPixmap>& cache = Cache();
   const QString key = QStringLiteral("%1/%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(dpr);
   if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
 
