@@ -4,9 +4,22 @@
 
 namespace zefo {
 
+namespace {
+
+// Standard error stands in for the debugger's output channel, and a desktop
+// program prints nothing there unless asked with "-debug".
+bool DebugOutputWanted(const QStringList& args) {
+  for (const QString& arg : args)
+    if (arg.compare(QLatin1String("-debug"), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int FindSwitch(const QStringList& args, const QString& sw) {
+  const bool echo = DebugOutputWanted(args);
   for (int i = 0; i < args.size(); ++i) {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(args[i]));
+    if (echo) std::fprintf(stderr, "%s\n", qUtf8Printable(args[i]));
     if (args[i].compare(sw, Qt::CaseInsensitive) == 0) return i + 1;
   }
   return -1;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "shell/CommandLine.h"
 #include "shell/CommonLog.h"
@@ -24,6 +27,29 @@ TEST(FindSwitch, ReturnsOneBasedPositionIgnoringCaseOrMinusOne) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FindSwitch(c.args, QString::fromUtf8(c.sw)), c.expected) << c.args.join(' ').toStdString();
+}
+
+TEST(FindSwitch, EchoesTheArgumentsOnStandardErrorOnlyWithDebug) {
+  const struct {
+    QStringList args;
+    bool echoed;
+  } cases[] = {{Args({"-tray", "-log"}), false}, {Args({"-tray", "-DEBUG"}), true}};
+  for (const auto& c : cases) {
+    fflush(stderr);
+    const int saved = dup(2);
+    FILE* capture = tmpfile();
+    dup2(fileno(capture), 2);
+    (void)FindSwitch(c.args, QStringLiteral("-log"));
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    rewind(capture);
+    char buffer[256] = {0};
+    const size_t n = fread(buffer, 1, sizeof(buffer) - 1, capture);
+    fclose(capture);
+    EXPECT_STREQ(buffer, c.echoed ? "-tray\n-DEBUG\n" : "") << c.args.join(' ').toStdString();
+    (void)n;
+  }
 }
 
 TEST(DelaySeconds, NeedsAnIntegerInTheNextArgument) {
