@@ -252,7 +252,10 @@ void TEdgeDock::MouseMovedWhileDragging(const QPoint& globalPos) {
 void TEdgeDock::EndDrag() {
   const TDrag drag = FDrag;
   FDrag = TDrag::None;
-  if (drag == TDrag::Manual || drag == TDrag::System) Dropped();
+  // A click is not a drop: a panel that did not move (a press and release
+  // on the header of a panel at the top) stays where it is.
+  const bool moved = FWindow->frameGeometry().topLeft() != FDragStartGeometry.topLeft();
+  if ((drag == TDrag::Manual || drag == TDrag::System) && moved) Dropped();
 }
 
 void TEdgeDock::RestoreHeight(const TConfig& config) {

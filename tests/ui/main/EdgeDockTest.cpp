@@ -249,6 +249,21 @@ TEST_F(EdgeDockTest, DraggingTheBackgroundDropsIntoFoldOrFree) {
   }
 }
 
+TEST_F(EdgeDockTest, AClickOnTheHeaderAtTheTopIsNotADrop) {
+  for (const bool platformMove : {false, true}) {
+    dock_->SetSystemMove([platformMove](QWindow*) { return platformMove; });
+    window_->move(kLeft, 0);
+    const QPoint at = header_->mapToGlobal(QPoint(30, 60));
+    Press(header_, at);
+    Release(header_, at);
+    if (platformMove) Hover(window_.get(), at);  // the report after the platform's loop
+    EXPECT_FALSE(dock_->Dragging()) << platformMove;
+    EXPECT_EQ(dock_->State(), TDockState::Free) << platformMove;
+    EXPECT_FALSE(dock_->FoldRunning()) << platformMove;
+    EXPECT_EQ(window_->pos(), QPoint(kLeft, 0)) << platformMove;
+  }
+}
+
 TEST_F(EdgeDockTest, OnlyTheBackgroundAndTheHandlesThemselvesStartADrag) {
   struct Case {
     const char* what;
