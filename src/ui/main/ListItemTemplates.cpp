@@ -57,10 +57,12 @@ TResourceListItemForm::TResourceListItemForm(QWidget* parent) : QWidget(parent, 
   StyleLabel(LabelStatus2, 12, "#999999");
   NumBG = Picture(this, "NumBG", {44, 7, 16, 16}, "badge_new");
   NumBG->hide();
-  Num = MakeChild<QLabel>(this, "Num", {42, 6, 20, 14});
+  // The glyph is centred on the badge's circle and small enough to stay
+  // inside it.
+  Num = MakeChild<QLabel>(this, "Num", {44, 7, 16, 16});
   Num->setAlignment(Qt::AlignCenter);
   Num->setText(QStringLiteral("新"));
-  StyleLabel(Num, 12, "#FFFFFF", true);
+  StyleLabel(Num, 10, "#FFFFFF", true);
   Num->hide();
   ButtonFollow = MakeChild<TImageSwitch>(this, "ButtonFollow", {229, 10, 40, 16});
   ButtonFollow->setImg0(SkinPixmap(QStringLiteral("follow_off")));

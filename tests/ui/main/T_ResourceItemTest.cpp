@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <cmath>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -45,7 +47,7 @@ TEST_F(ResourceItemTest, PartsSitWhereTheTemplatePutsThem) {
     QRect geometry;
   } cases[] = {
       {item.Poster, {8, 5, 48, 64}},  {item.Mask, {9, 5, 48, 64}},      {item.NumBG, {44, 7, 16, 16}},
-      {item.Num, {42, 6, 20, 14}},    {item.Follow, {229, 10, 40, 16}}, {item.Play, {226, 46, 21, 20}},
+      {item.Num, {44, 7, 16, 16}},    {item.Follow, {229, 10, 40, 16}}, {item.Play, {226, 46, 21, 20}},
       {item.Next, {253, 46, 22, 20}},
   };
   for (const Case& c : cases) {
@@ -58,6 +60,27 @@ TEST_F(ResourceItemTest, PartsSitWhereTheTemplatePutsThem) {
   EXPECT_EQ(item.Num->text(), QStringLiteral("新"));
   EXPECT_EQ(item.Play->toolTip(), QStringLiteral("播放这一集"));
   EXPECT_TRUE(item.ResName->text().isEmpty());
+}
+
+TEST_F(ResourceItemTest, TheNewBadgeGlyphStaysInsideItsCircle) {
+  TSubsListResourceItem item(nullptr, &form);
+  item.SetData(Record(QString(), 1));
+  ASSERT_TRUE(item.Num->isVisibleTo(&item));
+  EXPECT_EQ(item.Num->geometry(), item.NumBG->geometry());
+  // Every pixel of the glyph's ink lies within the circle.
+  QImage ink(item.Num->size(), QImage::Format_ARGB32_Premultiplied);
+  ink.fill(Qt::transparent);
+  item.Num->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
+  const QPointF centre(ink.width() / 2.0, ink.height() / 2.0);
+  const double radius = item.NumBG->width() / 2.0;
+  int inked = 0;
+  for (int y = 0; y < ink.height(); ++y)
+    for (int x = 0; x < ink.width(); ++x) {
+      if (qAlpha(ink.pixel(x, y)) < 64) continue;
+      ++inked;
+      EXPECT_LE(std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()), radius) << x << "," << y;
+    }
+  EXPECT_GT(inked, 10) << "the glyph is drawn";
 }
 
 TEST_F(ResourceItemTest, PlayAndNextShowOnlyForARecordWithALastPlayedEpisode) {
