@@ -71,7 +71,8 @@ TEST_F(ResourceItemTest, TheNewBadgeGlyphStaysInsideItsCircle) {
   QImage ink(item.Num->size(), QImage::Format_ARGB32_Premultiplied);
   ink.fill(Qt::transparent);
   item.Num->render(&ink, QPoint(), QRegion(), QWidget::DrawChildren);
-  const QPointF centre(ink.width() / 2.0, ink.height() / 2.0);
+  const QRectF circle = item.NumBG->geometry();
+  const QPointF centre = circle.center() - QPointF(item.Num->pos());
   const double radius = item.NumBG->width() / 2.0;
   int inked = 0;
   for (int y = 0; y < ink.height(); ++y)
