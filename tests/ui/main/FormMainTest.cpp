@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,7 @@
 #include "ui/main/FollowListView.h"
 #include "ui/main/FormMain.h"
 #include "ui/main/ListArea.h"
+#include "ui/main/MainHeader.h"
 #include "ui/main/MainTray.h"
 #include "ui/main/PopupMgr.h"
 #include "ui/main/ScrolledList.h"
@@ -41,7 +43,9 @@
 #include "ui/main/T_ResourceItem.h"
 #include "ui/maintenance/ClosePrompt.h"
 #include "ui/widgets/AnimatedImage.h"
+#include "ui/widgets/ImageButton.h"
 #include "ui/widgets/PanelGroup.h"
+#include "ui/widgets/QualityImage.h"
 #include "ui/widgets/VScrollBar.h"
 
 using namespace zefo;
@@ -371,6 +375,22 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
     EXPECT_TRUE(pos == 0 || (pos + page) % 74 == 0) << pos;
     EXPECT_EQ(f.ListContainer()->Item(0)->y(), firstTop - pos) << "the content moved by the offset";
   }
+  // The entry now under a pointer that stood still is the highlighted one.
+  const QPoint pointer = f.ListContainer()->mapToGlobal(QPoint(100, 40));
+  TResourceItem::CursorPos = [pointer] { return pointer; };
+  for (int delta : {-74 * 3, 74 * 2}) {
+    QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&f, &wheel);
+    for (QWidget* w : f.ListContainer()->Items()) {
+      auto* item = qobject_cast<TResourceItem*>(w);
+      if (!item) continue;
+      EXPECT_EQ(item->Color() != QColor(Qt::white),
+                item->geometry().contains(f.ListContainer()->mapFromGlobal(pointer)))
+          << item->ResID.toStdString();
+    }
+  }
+  TResourceItem::CursorPos = [] { return QCursor::pos(); };
   struct Case {
     int position, page, snapped;
   } cases[] = {{10, 464, 0}, {120, 464, 54}, {54, 464, 54}, {127, 464, 54}, {128, 464, 128}, {0, 60, 0}};
@@ -384,6 +404,46 @@ TEST_F(MainFormTest, TraySwitchParksTheWindowUntilShown) {
   f.ShowMainForm();
   EXPECT_EQ(f.y(), 0);
   EXPECT_TRUE(f.isVisible());
+}
+
+// A plain GNOME session shows no tray: hiding there would lose the panel.
+TEST_F(MainFormTest, WithoutATrayHidingMinimisesToTheTaskbar) {
+  TMainTray::SetAvailableForTesting([] { return false; });
+  TMainForm& f = Create({QStringLiteral("-tray")});
+  EXPECT_NE(f.windowType(), Qt::Tool) << "a taskbar button to come back by";
+  f.show();
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(f.isMinimized()) << "-tray starts minimised";
+  EXPECT_EQ(f.y(), 0);
+  f.ShowMainForm();
+  EXPECT_FALSE(f.isMinimized());
+  QTest::mouseClick(static_cast<QWidget*>(f.Header().ButtonMin), Qt::LeftButton);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(f.isMinimized());
+  f.ShowMainForm();
+  f.close();  // the system close key
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(f.isMinimized());
+}
+
+TEST_F(MainFormTest, APageThatCannotBeOpenedIsExplained) {
+  QStringList told;
+  windows.ShowMessage = [&](const QString& text) { told << text; };
+  TMainForm& f = Create();
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", test::MakeTempDir(QStringLiteral("nobrowser")).toUtf8());  // no xdg-open
+  for (QAction* a : f.Tray().Menu().actions())
+    if (a->text() == QStringLiteral("反馈")) a->trigger();
+  qputenv("PATH", path);
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].startsWith(QStringLiteral("无法打开网页"))) << told[0].toStdString();
+  EXPECT_TRUE(told[0].contains(QStringLiteral("/connect/auto?idStr="))) << told[0].toStdString();
+}
+
+TEST_F(MainFormTest, ThePressOnTheProfileNameDragsLikeTheHeader) {
+  TMainForm& f = Create();
+  const QLabel* name = f.Header().LabelProfileName;
+  EXPECT_EQ(f.childAt(name->geometry().center()), static_cast<QWidget*>(f.Header().ImageBG));
 }
 
 TEST_F(MainFormTest, CloseButtonFollowsTheAnswerAndTheStoredChoice) {
