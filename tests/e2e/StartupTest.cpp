@@ -72,12 +72,10 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, SecondStartAsksTheFirstToShowAndEndsWithZero) {
   QProcess& first = Start({QStringLiteral("-log"), QStringLiteral("-L")});
   ASSERT_TRUE(WaitForOwner());
+  // How fast it ends is measured by bench_startup.
   for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("-uninstall")}}) {
-    QElapsedTimer t;
-    t.start();
     QProcess& second = Start(args);
     ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(t.elapsed(), 1500);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
   }

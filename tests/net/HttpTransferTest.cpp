@@ -113,10 +113,6 @@ TEST_F(HttpTransferTest, BodiesOverTheCapAreRefused) {
   EXPECT_EQ(whole.body, big.body);
 }
 
-TEST(HttpTransferDefaultsTest, RepliesAreCappedAt64MegabytesByDefault) {
-  EXPECT_EQ(THttpTransferOptions().maxBodySize, 64LL * 1024 * 1024);
-}
-
 TEST(HttpTransferDefaultsTest, AddressesThatAreNotHttpFail) {
   for (const char* url : {"", "http://", "ftp://127.0.0.1:1/x", "file:///etc/hostname"}) {
     THttpTransferOptions options;

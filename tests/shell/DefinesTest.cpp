@@ -75,7 +75,9 @@ TEST(SiteTables, LookUpIgnoringCaseExceptVideoMode) {
     EXPECT_TRUE(SupportsVideoMode(QString::fromUtf8(code))) << code;
 }
 
-TEST(ProductVersion, IsTheCompiledInVersion) { EXPECT_EQ(GetProductVersion(), QStringLiteral("1.1.3")); }
+TEST(ProductVersion, IsTheVersionTheBuildWasGiven) {
+  EXPECT_EQ(GetProductVersion(), QStringLiteral(ZEFO_TEST_PROJECT_VERSION));
+}
 
 TEST(StringToStream, WritesUtf7WithCrLf) {
   struct Case {

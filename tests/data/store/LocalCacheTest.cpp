@@ -239,6 +239,8 @@ struct TVersionCase {
   bool kept;
 };
 
+void PrintTo(const TVersionCase& c, std::ostream* os) { *os << c.name; }
+
 class LocalCacheVersionTest : public LocalCacheTest, public ::testing::WithParamInterface<TVersionCase> {};
 
 TEST_P(LocalCacheVersionTest, KeepsOnlyTheCurrentSixTableFile) {
@@ -285,6 +287,8 @@ struct TBrokenCase {
   const char* name;
   int damageFrom;  // damage a real cache from this offset on; 0 writes junk instead
 };
+
+void PrintTo(const TBrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class LocalCacheBrokenTest : public LocalCacheTest, public ::testing::WithParamInterface<TBrokenCase> {};
 
@@ -378,6 +382,8 @@ struct TRoundTripCase {
   QString year;
   TPlayStatus expectedStatus;
 };
+
+void PrintTo(const TRoundTripCase& c, std::ostream* os) { *os << c.name; }
 
 class LocalCacheRoundTripTest : public LocalCacheTest,
                                 public ::testing::WithParamInterface<TRoundTripCase> {};
