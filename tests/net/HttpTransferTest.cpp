@@ -146,9 +146,7 @@ TEST_F(HttpTransferTest, AStalledReplyFailsAtTheStallOrOverallLimit) {
       {"overall limit", {0, 1500}},
   };
   for (const auto& c : cases) {
-    test::TFailure stall = test::Fault(QStringLiteral("stall"));
-    stall.delayMs = 60000;
-    ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/systemTime"), stall));
+    ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/systemTime"), test::Stalled(60000, 1)));
     THttpTransferOptions options = Options(QStringLiteral("/systemTime"));
     options.limits = c.limits;
     QElapsedTimer clock;

@@ -29,6 +29,37 @@ QString ServiceBinary() {
 
 }  // namespace
 
+TFailure Fault(const QString& kind, int count) {
+  TFailure failure;
+  failure.kind = kind;
+  failure.count = count;
+  return failure;
+}
+
+TFailure StatusReply(int status, int count) {
+  TFailure failure = Fault(QStringLiteral("status"), count);
+  failure.status = status;
+  return failure;
+}
+
+TFailure BodyReply(const QByteArray& body, int count) {
+  TFailure failure = Fault(QStringLiteral("body"), count);
+  failure.body = body;
+  return failure;
+}
+
+TFailure Delayed(int delayMs, int count) {
+  TFailure failure = Fault(QStringLiteral("delay"), count);
+  failure.delayMs = delayMs;
+  return failure;
+}
+
+TFailure Stalled(int delayMs, int count) {
+  TFailure failure = Fault(QStringLiteral("stall"), count);
+  failure.delayMs = delayMs;
+  return failure;
+}
+
 QString TRecordedRequest::Header(const QString& name) const {
   for (const auto& h : headers)
     if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;

@@ -39,6 +39,15 @@ struct TFailure {
   int count = 1;     // how many requests; -1 for all until reset
 };
 
+// Failures to inject, by kind; a count of -1 lasts until the next reset.
+TFailure Fault(const QString& kind, int count = 1);
+TFailure StatusReply(int status, int count = 1);
+TFailure BodyReply(const QByteArray& body, int count = 1);
+// Held delayMs, then answered normally.
+TFailure Delayed(int delayMs, int count = -1);
+// Half the body, then silence for delayMs.
+TFailure Stalled(int delayMs, int count = -1);
+
 class RefService {
  public:
   explicit RefService(const QStringList& extraArgs = {});

@@ -29,30 +29,12 @@ inline QStringList SigningHeaderNames(const TRecordedRequest& request) {
   return names;
 }
 
-// Failures to inject, by kind.
-inline TFailure Fault(const QString& kind, int status = 500) {
-  TFailure failure;
-  failure.kind = kind;
-  failure.status = status;
-  return failure;
-}
-inline TFailure StatusReply(int status) { return Fault(QStringLiteral("status"), status); }
-inline TFailure BodyReply(const QByteArray& body) {
-  TFailure failure = Fault(QStringLiteral("body"));
-  failure.body = body;
-  return failure;
-}
 // Replies held back longer than any wait of the tests below, yet short
 // enough that the service (which lets a held reply finish before it stops)
 // stops soon after the suite.
 inline constexpr int kSlowReplyMs = 4000;
 inline constexpr int kAbortWaitMs = 2500;  // far more than an abort takes
-inline TFailure SlowReplies(int delayMs = kSlowReplyMs) {
-  TFailure failure = Fault(QStringLiteral("delay"));
-  failure.delayMs = delayMs;
-  failure.count = -1;
-  return failure;
-}
+inline TFailure SlowReplies(int delayMs = kSlowReplyMs) { return Delayed(delayMs); }
 
 // What one exchange delivered to the main thread.
 struct TOutcome {

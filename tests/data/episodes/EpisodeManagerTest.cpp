@@ -47,23 +47,8 @@ class TRecorder : public IEpListener {
   }
 };
 
-TFailure Fault(const char* kind, int count = 1) {
-  TFailure f;
-  f.kind = QString::fromLatin1(kind);
-  f.count = count;
-  return f;
-}
-
 TFailure Body(const QJsonObject& o) {
-  TFailure f = Fault("body");
-  f.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
-  return f;
-}
-
-TFailure RawBody(const QByteArray& body) {
-  TFailure f = Fault("body");
-  f.body = body;
-  return f;
+  return test::BodyReply(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 QJsonObject Entry(const QString& rid, const QString& episode, const QString& site,
@@ -272,10 +257,18 @@ const TEpMgrState I = esInitialized, R = esEpReady, A = esAllEpReady, F = esFail
 INSTANTIATE_TEST_SUITE_P(
     Replies, EpisodeStateTest,
     ::testing::Values(
-        TFailureCase{"all_fine", "/none", Fault("status"), A, {I, R, R, R, R, R, A}, 5, 0},
+        TFailureCase{
+            "all_fine", "/none", test::Fault(QStringLiteral("status")), A, {I, R, R, R, R, R, A}, 5, 0},
         // A failed detail request: failed, told twice.
-        TFailureCase{"detail_500", "/10002/recentUpdate", Fault("status"), F, {I, F, F}, 0, 0},
-        TFailureCase{"detail_dropped", "/10002/recentUpdate", Fault("close"), F, {I, F, F}, 0, 0},
+        TFailureCase{
+            "detail_500", "/10002/recentUpdate", test::Fault(QStringLiteral("status")), F, {I, F, F}, 0, 0},
+        TFailureCase{"detail_dropped",
+                     "/10002/recentUpdate",
+                     test::Fault(QStringLiteral("close")),
+                     F,
+                     {I, F, F},
+                     0,
+                     0},
         // A refusal still moves on; nothing was learnt, so no site is asked.
         TFailureCase{"detail_refused",
                      "/10002/recentUpdate",
@@ -293,22 +286,41 @@ INSTANTIATE_TEST_SUITE_P(
                      0},
         // Replies that cannot be read move on as a refusal does, so the
         // detail window never waits for ever.
-        TFailureCase{"detail_not_json", "/10002/recentUpdate", Fault("malformed"), R, {I, R}, 0, 0},
-        // A body cut short is a failed transfer, not a reply.
-        TFailureCase{"detail_truncated", "/10002/recentUpdate", Fault("truncated"), F, {I, F, F}, 0, 0},
-        TFailureCase{"detail_empty", "/10002/recentUpdate", RawBody(""), R, {I, R}, 0, 0},
-        TFailureCase{"detail_code_text",
+        TFailureCase{"detail_not_json",
                      "/10002/recentUpdate",
-                     RawBody(R"({"code":"1","message":"","result":[]})"),
+                     test::Fault(QStringLiteral("malformed")),
                      R,
                      {I, R},
                      0,
                      0},
-        TFailureCase{"detail_array", "/10002/recentUpdate", RawBody("[1,2]"), R, {I, R}, 0, 0},
+        // A body cut short is a failed transfer, not a reply.
+        TFailureCase{"detail_truncated",
+                     "/10002/recentUpdate",
+                     test::Fault(QStringLiteral("truncated")),
+                     F,
+                     {I, F, F},
+                     0,
+                     0},
+        TFailureCase{"detail_empty", "/10002/recentUpdate", test::BodyReply(""), R, {I, R}, 0, 0},
+        TFailureCase{"detail_code_text",
+                     "/10002/recentUpdate",
+                     test::BodyReply(R"({"code":"1","message":"","result":[]})"),
+                     R,
+                     {I, R},
+                     0,
+                     0},
+        TFailureCase{"detail_array", "/10002/recentUpdate", test::BodyReply("[1,2]"), R, {I, R}, 0, 0},
         // A failed per-site request only tells; the queue waits for a retry.
-        TFailureCase{"site_500", "/listMoreEpisode", Fault("status"), R, {I, R, R}, 1, 5},
+        TFailureCase{
+            "site_500", "/listMoreEpisode", test::Fault(QStringLiteral("status")), R, {I, R, R}, 1, 5},
         // An unreadable per-site reply counts as that site's answer.
-        TFailureCase{"site_not_json", "/listMoreEpisode", Fault("malformed"), A, {I, R, R, R, R, R, A}, 5, 0},
+        TFailureCase{"site_not_json",
+                     "/listMoreEpisode",
+                     test::Fault(QStringLiteral("malformed")),
+                     A,
+                     {I, R, R, R, R, R, A},
+                     5,
+                     0},
         TFailureCase{"site_refused",
                      "/listMoreEpisode",
                      Body(QJsonObject{{"code", 0}, {"message", ""}, {"result", QJsonArray()}}),
@@ -320,10 +332,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EpisodeManagerTest, AllEpisodesFailureBeforeTheDetailReplyFails) {
   // The detail reply comes late, so the all-episodes failure is first.
-  TFailure slow = Fault("delay");
+  TFailure slow = test::Fault(QStringLiteral("delay"));
   slow.delayMs = 400;
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10007/recentUpdate"), slow));
-  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"), Fault("status")));
+  ASSERT_TRUE(
+      Service()->InjectFailure(QStringLiteral("/play/listEpisode/"), test::Fault(QStringLiteral("status"))));
   auto mgr = Make(QStringLiteral("10007"));
   TRecorder rec;
   mgr->Subscribe(&rec);
@@ -560,9 +573,10 @@ TEST_F(EpisodeManagerTest, ProgressReportedThroughTheServiceMarksTheEpisode) {
 TEST_F(EpisodeManagerTest, AllEpisodesKeysAreSortedAndNeverDoubled) {
   ASSERT_TRUE(Service()->InjectFailure(
       QStringLiteral("/play/listEpisode/"),
-      RawBody(R"({"code":1,"message":"","result":[{"episode":"10"},{"episode":"2"},{"episode":"1"},)"
-              R"({"episode":"2"},{"title":"no episode"},{"episode":"7","minepisode":"1","duration":"0"},)"
-              R"({"episode":"8","minepisode":"0","duration":"0"}]})")));
+      test::BodyReply(
+          R"({"code":1,"message":"","result":[{"episode":"10"},{"episode":"2"},{"episode":"1"},)"
+          R"({"episode":"2"},{"title":"no episode"},{"episode":"7","minepisode":"1","duration":"0"},)"
+          R"({"episode":"8","minepisode":"0","duration":"0"}]})")));
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10001/recentUpdate"),
                                        Body(QJsonObject{{"code", 0}, {"message", ""}})));
   auto mgr = Make(QStringLiteral("10001"));

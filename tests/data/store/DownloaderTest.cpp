@@ -135,11 +135,7 @@ TEST_F(Downloads, UnreachableHostStillCompletes) {
 // Hundreds of slow posters must not mean hundreds of threads, sockets and
 // bodies: a few workers take them in turn.
 TEST_F(Downloads, AFewWorkersTakeManyDownloadsInTurn) {
-  test::TFailure slow;
-  slow.kind = "delay";
-  slow.delayMs = 30000;
-  slow.count = -1;
-  ASSERT_TRUE(service->InjectFailure("/poster/*", slow));
+  ASSERT_TRUE(service->InjectFailure("/poster/*", test::Delayed(30000)));
   const int started = TDownloadQueue::Instance().StartedCount();
   std::vector<std::shared_ptr<TRecordingCallBack>> callbacks;
   for (int i = 0; i < 40; ++i) {
@@ -189,11 +185,7 @@ TEST_F(Downloads, EmptyAddressesStartNoTransfer) {
 }
 
 TEST_F(Downloads, ShutdownDropsQueuedAndAbortsRunningDownloads) {
-  test::TFailure slow;
-  slow.kind = "stall";
-  slow.delayMs = 30000;
-  slow.count = -1;
-  ASSERT_TRUE(service->InjectFailure("/poster/*", slow));
+  ASSERT_TRUE(service->InjectFailure("/poster/*", test::Stalled(30000)));
   auto callback = std::make_shared<TRecordingCallBack>();
   for (int i = 0; i < 20; ++i)
     TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/poster/10001.png")), callback);
@@ -213,11 +205,7 @@ TEST_F(Downloads, ShutdownDropsQueuedAndAbortsRunningDownloads) {
 // A client following 20,000 shows whose posters never come, under a low
 // open-file limit: it starts, and it quits at once and cleanly.
 TEST_F(Downloads, ThousandsOfStalledPostersNeitherExhaustFilesNorHoldUpTheQuit) {
-  test::TFailure stall;
-  stall.kind = "stall";
-  stall.delayMs = 30000;
-  stall.count = -1;
-  ASSERT_TRUE(service->InjectFailure("/poster/*", stall));
+  ASSERT_TRUE(service->InjectFailure("/poster/*", test::Stalled(30000)));
   QProcess child;
   child.setProcessChannelMode(QProcess::MergedChannels);
   child.start("/bin/sh",
@@ -246,10 +234,7 @@ TEST_F(Downloads, SimpleDownSavesWithTheSubtypeAndSkipsEmptyReplies) {
   EXPECT_EQ(saved, dir + "/face.jpeg");
   EXPECT_FALSE(QImage(saved).isNull());
 
-  test::TFailure empty;
-  empty.kind = "body";
-  empty.body = QByteArray();
-  ASSERT_TRUE(service->InjectFailure("/avatar/sina.png", empty));
+  ASSERT_TRUE(service->InjectFailure("/avatar/sina.png", test::BodyReply(QByteArray())));
   bool called = false;
   auto none = std::make_shared<TSimpleDown>(dir + "/none", [&](const QString&) { called = true; });
   TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/avatar/sina.png")), none);
@@ -272,10 +257,7 @@ TEST_F(Downloads, SimpleDownRefusesAnExtensionThatLeavesTheFolder) {
 }
 
 TEST_F(Downloads, QuitAbortsRunningDownloadsWithoutCallingBack) {
-  test::TFailure slow;
-  slow.kind = "delay";
-  slow.delayMs = 20000;
-  ASSERT_TRUE(service->InjectFailure("/poster/10001.png", slow));
+  ASSERT_TRUE(service->InjectFailure("/poster/10001.png", test::Delayed(20000, 1)));
   auto callback = std::make_shared<TRecordingCallBack>();
   TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/poster/10001.png")), callback);
   ShutdownSynchronize();  // what the application does when it quits

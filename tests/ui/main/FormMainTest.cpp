@@ -114,10 +114,7 @@ class MainFormTest : public ::testing::Test {
   }
   // The follow list then waits: a test drives it by hand.
   bool KeepVersionCheckFailing() {
-    test::TFailure never;
-    never.kind = QStringLiteral("status");
-    never.count = -1;
-    return service.InjectFailure(QStringLiteral("/version/update"), never);
+    return service.InjectFailure(QStringLiteral("/version/update"), test::StatusReply(500, -1));
   }
   int Requests(const QString& path) {
     int n = 0;
@@ -187,10 +184,7 @@ TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
     }));
     form.reset();
   }
-  test::TFailure slow;
-  slow.kind = QStringLiteral("delay");
-  slow.delayMs = 4000;
-  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), slow));
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(4000, 1)));
   service.ClearRequests();
   TMainForm& f = Create();
   f.show();
@@ -219,11 +213,7 @@ TEST_F(MainFormTest, ARefusedFollowListChangesNothingAndIsAskedAgain) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(service.Reset());
-    test::TFailure refusal;
-    refusal.kind = QStringLiteral("body");
-    refusal.body = c.reply;
-    refusal.count = -1;
-    ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), refusal));
+    ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::BodyReply(c.reply, -1)));
     TMainForm& f = Create();
     f.show();
     EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource")) >= 3; })) << c.name;
@@ -243,10 +233,7 @@ TEST_F(MainFormTest, ARefusedFollowListChangesNothingAndIsAskedAgain) {
 TEST_F(MainFormTest, StalledStartUpRepliesAreRetried) {
   SetHttpLimitsForTesting(THttpClass::ServiceCall, {300, 0});
   for (const char* path : {"/version/update", "/resource"}) {
-    test::TFailure stall;
-    stall.kind = QStringLiteral("stall");
-    stall.delayMs = 60000;
-    ASSERT_TRUE(service.InjectFailure(QString::fromLatin1(path), stall));
+    ASSERT_TRUE(service.InjectFailure(QString::fromLatin1(path), test::Stalled(60000, 1)));
   }
   TMainForm& f = Create();
   bool loaded = false;
