@@ -1,6 +1,17 @@
 #include "data/ResourceInfo.h"
 
+#include "shell/Defines.h"
+
 namespace zefo {
+
+qint64 TResourceInfo::GetUpdateTimeKey() const {
+  if (!FKeyKnown || FKeyText != FstrUpdateTime) {
+    FKey = UpdateTimeKey(FstrUpdateTime);
+    FKeyText = FstrUpdateTime;
+    FKeyKnown = true;
+  }
+  return FKey;
+}
 
 void TResourceInfo::Assign(const IIDElement& other) {
   if (const auto* info = dynamic_cast<const IResourceInfo*>(&other)) Assign(*info);

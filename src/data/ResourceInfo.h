@@ -45,6 +45,9 @@ class IResourceInfo : public IIDElement {
   virtual int32_t GetTotalEpisode() const = 0;
   virtual int32_t GetCurrentEpisode() const = 0;
   virtual QString GetUpdateTime() const = 0;
+  // The update time as a number for ordering (UpdateTimeKey of Defines),
+  // worked out once per update-time text.
+  virtual qint64 GetUpdateTimeKey() const = 0;
   virtual QString GetPoster() const = 0;
   virtual QString GetPosterFile() const = 0;
   virtual void SetPosterFile(const QString& fileName) = 0;
@@ -93,6 +96,7 @@ class TResourceInfo : public IResourceInfo {
   int32_t GetTotalEpisode() const override { return FdwTotalepisode; }
   int32_t GetCurrentEpisode() const override { return FdwCurentepisode; }
   QString GetUpdateTime() const override { return FstrUpdateTime; }
+  qint64 GetUpdateTimeKey() const override;
   QString GetPoster() const override { return FstrPoster; }
   QString GetPosterFile() const override { return FstrLocalPic; }
   void SetPosterFile(const QString& fileName) override { FstrLocalPic = fileName; }
@@ -107,6 +111,10 @@ class TResourceInfo : public IResourceInfo {
   QString GetClass() const override { return FClass; }
   void Assign(const IResourceInfo& other) override;
   void MarkAsRead() override { FUpdateCount = 0; }
+ private:
+  mutable QString FKeyText;  // the update-time text FKey was worked out from
+  mutable qint64 FKey = 0;
+  mutable bool FKeyKnown = false;
 };
 
 // One episode of one resource on one site.

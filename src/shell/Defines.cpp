@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <array>
+#include <limits>
 #include <mutex>
 
 #include "ZefoVersion.h"
@@ -88,19 +89,69 @@ QString RelativeTimeText(const QDateTime& now, const QDateTime& t) {
   return t.toString(QStringLiteral("MM-dd"));
 }
 
-QString RelativeTimeFromText(const QString& text, const QDateTime& now) {
-  static const char* const kFormats[] = {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"};
-  const QString trimmed = text.trimmed();
-  for (const char* format : kFormats) {
-    const QDateTime t = QDateTime::fromString(trimmed, QLatin1String(format));
-    if (t.isValid()) return RelativeTimeText(now, t);
-  }
-  return text;
+namespace {
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+qint64 DaysFromCivil(qint64 y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const qint64 era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<qint64>(doe) - 719468;
 }
 
-QString RelativeTimeFromText(const QString& text) {
-  return RelativeTimeFromText(text, QDateTime::currentDateTime());
+bool ReadNumber(const QString& t, qsizetype& i, int maxDigits, int& value) {
+  const qsizetype start = i;
+  value = 0;
+  while (i < t.size() && i - start < maxDigits && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+    value = value * 10 + (t[i++].unicode() - '0');
+  return i > start;
 }
+
+bool Expect(const QString& t, qsizetype& i, char c) {
+  if (i >= t.size() || t[i] != QLatin1Char(c)) return false;
+  ++i;
+  return true;
+}
+
+}  // namespace
+
+qint64 UpdateTimeKey(const QString& raw) {
+  const QString t = raw.trimmed();
+  qsizetype i = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  bool ok = ReadNumber(t, i, 4, y) && Expect(t, i, '-') && ReadNumber(t, i, 2, mo) && Expect(t, i, '-') &&
+            ReadNumber(t, i, 2, d);
+  if (ok && i < t.size()) {
+    ok = Expect(t, i, ' ') && ReadNumber(t, i, 2, h) && Expect(t, i, ':') && ReadNumber(t, i, 2, mi);
+    if (ok && i < t.size()) ok = Expect(t, i, ':') && ReadNumber(t, i, 2, s) && i == t.size();
+  }
+  static const int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  ok = ok && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= (mo == 2 && !leap ? 28 : kDaysInMonth[mo - 1]) &&
+       h <= 23 && mi <= 59 && s <= 59;
+  if (!ok) return kUnparsedTimeKey;
+  return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+QDateTime WallClockNow() {
+  const QDateTime now = QDateTime::currentDateTime();
+  return QDateTime(now.date(), now.time(), Qt::UTC);
+}
+
+QString RelativeTimeFromKey(qint64 key, const QDateTime& wallNow) {
+  if (key == kUnparsedTimeKey) return QString();
+  const QDateTime wallNowUtc(wallNow.date(), wallNow.time(), Qt::UTC);
+  return RelativeTimeText(wallNowUtc, QDateTime::fromSecsSinceEpoch(key, Qt::UTC));
+}
+
+QString RelativeTimeFromText(const QString& text, const QDateTime& now) {
+  const qint64 key = UpdateTimeKey(text);
+  return key == kUnparsedTimeKey ? text : RelativeTimeFromKey(key, now);
+}
+
+QString RelativeTimeFromText(const QString& text) { return RelativeTimeFromText(text, WallClockNow()); }
 
 QString SiteDisplayName(const QString& code) {
   const TSiteEntry* e = FindSite(code);

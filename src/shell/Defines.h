@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 
 class QIODevice;
@@ -22,8 +23,22 @@ QString GetAppDataDir();
 void ResetAppDataDirForTesting();
 
 QString RelativeTimeText(const QDateTime& now, const QDateTime& t);
+
+// The ordering number of an update-time text "year-month-day
+// hour:minute:second" (or without seconds, or a date alone): the seconds of
+// that wall-clock time counted from 1970 as if it were UTC, so keys compare
+// and subtract without any time-zone lookup (mktime re-reads the zone file
+// on every call); kUnparsedTimeKey for a text that does not parse.
+inline constexpr qint64 kUnparsedTimeKey = std::numeric_limits<qint64>::min();
+[[nodiscard]] qint64 UpdateTimeKey(const QString& text);
+// The local wall-clock time now, as such a key's clock reads it. A change of
+// the time zone shows at the next call.
+[[nodiscard]] QDateTime WallClockNow();
+// The relative time of an update-time key seen at wallNow (a wall-clock
+// time); empty text for an unparsed key.
+QString RelativeTimeFromKey(qint64 key, const QDateTime& wallNow);
 // Parses "year-month-day hour:minute:second"; the text itself when it is
-// not a date.
+// not a date. now is a local wall-clock time.
 QString RelativeTimeFromText(const QString& text);
 QString RelativeTimeFromText(const QString& text, const QDateTime& now);
 

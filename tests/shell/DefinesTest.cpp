@@ -75,6 +75,30 @@ TEST(SiteTables, LookUpIgnoringCaseExceptVideoMode) {
     EXPECT_TRUE(SupportsVideoMode(QString::fromUtf8(code))) << code;
 }
 
+TEST(UpdateTimeKey, WallClockSecondsWithoutAnyTimeZone) {
+  const QDateTime utc(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+  const struct {
+    const char* text;
+    qint64 key;
+  } cases[] = {
+      {"2026-03-04 05:06:07", utc.toSecsSinceEpoch()},
+      {"2026-3-4 5:6:7", utc.toSecsSinceEpoch()},
+      {" 2026-03-04 05:06:07 ", utc.toSecsSinceEpoch()},
+      {"2026-03-04 05:06", utc.toSecsSinceEpoch() - 7},
+      {"2026-03-04", QDateTime(QDate(2026, 3, 4), QTime(0, 0), Qt::UTC).toSecsSinceEpoch()},
+      {"1970-01-01 00:00:00", 0},
+      {"2024-02-29 12:00:00", QDateTime(QDate(2024, 2, 29), QTime(12, 0), Qt::UTC).toSecsSinceEpoch()},
+      {"2026-02-29 12:00:00", kUnparsedTimeKey},
+      {"2026-13-01", kUnparsedTimeKey},
+      {"2026-03-04 24:00:00", kUnparsedTimeKey},
+      {"2026-03-04T05:06:07", kUnparsedTimeKey},
+      {"2026-03-04 05:06:07x", kUnparsedTimeKey},
+      {"不是时间", kUnparsedTimeKey},
+      {"", kUnparsedTimeKey},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UpdateTimeKey(QString::fromUtf8(c.text)), c.key) << c.text;
+}
+
 TEST(ProductVersion, IsTheVersionTheBuildWasGiven) {
   EXPECT_EQ(GetProductVersion(), QStringLiteral(ZEFO_TEST_PROJECT_VERSION));
 }

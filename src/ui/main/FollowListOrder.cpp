@@ -1,7 +1,6 @@
 #include "ui/main/FollowListOrder.h"
 
-#include <QDateTime>
-#include <limits>
+#include <algorithm>
 
 namespace zefo {
 
@@ -41,26 +40,19 @@ std::vector<TCollectionChange> OrderBatch(const std::vector<TCollectionChange>& 
   std::vector<TOrdered> ordered;
   ordered.reserve(changes.size());
   for (const TCollectionChange& change : changes) ordered.push_back({change, updateTime(change.first)});
-  const size_t n = ordered.size();
-  for (size_t p = 0; p < n; ++p) {
-    for (size_t i = 0; i + 1 < n - p; ++i) {
-      const TOrdered& a = ordered[i];
-      const TOrdered& b = ordered[i + 1];
-      if (a.time && b.time && a.time->compare(*b.time) > 0) std::swap(ordered[i], ordered[i + 1]);
-    }
+  // What the bubble sort of the rule gives, in n log n: a change without a
+  // time is never swapped, so nothing passes it, and between two such
+  // changes the bubble sort is a stable sort by time.
+  const auto byTime = [](const TOrdered& a, const TOrdered& b) { return a.time->compare(*b.time) < 0; };
+  for (auto begin = ordered.begin(); begin != ordered.end();) {
+    const auto end = std::find_if(begin, ordered.end(), [](const TOrdered& o) { return !o.time; });
+    std::stable_sort(begin, end, byTime);
+    begin = end == ordered.end() ? end : end + 1;
   }
   std::vector<TCollectionChange> result;
-  result.reserve(n);
+  result.reserve(ordered.size());
   for (TOrdered& o : ordered) result.push_back(std::move(o.change));
   return result;
-}
-
-qint64 UpdateTimeKey(const QString& text) {
-  for (const char* format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"}) {
-    const QDateTime t = QDateTime::fromString(text.trimmed(), QLatin1String(format));
-    if (t.isValid()) return t.toMSecsSinceEpoch();
-  }
-  return std::numeric_limits<qint64>::min();
 }
 
 }  // namespace zefo

@@ -31,16 +31,11 @@ struct TOrderKey {
 [[nodiscard]] int FindInsertIndex(const std::vector<TOrderKey>& entries, const TOrderKey& entry);
 
 // The order in which a batch of changes is applied: the changes of present
-// resources oldest update first. A bubble sort over the update-time texts
-// (ordinal comparison); equal texts, and changes of resources that are gone
-// (updateTime gives nothing), are not swapped.
+// resources oldest update first, as a bubble sort over the update-time texts
+// (ordinal comparison) orders them: equal texts, and changes of resources
+// that are gone (updateTime gives nothing), are not swapped.
 using TUpdateTimeOf = std::function<std::optional<QString>(const QString& id)>;
 [[nodiscard]] std::vector<TCollectionChange> OrderBatch(const std::vector<TCollectionChange>& changes,
                                                         const TUpdateTimeOf& updateTime);
-
-// The ordering number of an update-time text (year-month-day hour:minute:
-// second, or shorter forms); the smallest number for a text that does not
-// parse.
-[[nodiscard]] qint64 UpdateTimeKey(const QString& text);
 
 }  // namespace zefo

@@ -1,152 +1,152 @@
 #include "ui/main/FollowListView.h"
 
 #include <QEvent>
-#include <QFile>
-#include <QPixmap>
+#include <QFileInfo>
 
-#include "shell/CommonLog.h"
-#include "ui/main/FollowListOrder.h"
 #include "ui/main/ListItemTemplates.h"
 #include "ui/main/ScrolledList.h"
-#include "ui/widgets/PanelGroup.h"
-#include "ui/widgets/QualityImage.h"
+#include "ui/widgets/VScrollBar.h"
 
 namespace zefo {
 
 TFollowListView::TFollowListView(TScrolledList* list)
-    : QObject(list), FList(list), FItemForm(std::make_unique<TResourceListItemForm>()) {}
-
-TFollowListView::~TFollowListView() {
-  // Entries outside a container have no parent.
-  for (const QPointer<TSubsListResourceItem>& item : FItemMap) delete item.data();
-  delete FAddingItem.data();
+    : QObject(list), FList(list), FItemForm(std::make_unique<TResourceListItemForm>()) {
+  FList->ShowRow = [this](int slot, int row, const QRect& rect) { ShowRow(slot, row, rect); };
+  FList->HideSlot = [this](int slot) { HideSlot(slot); };
+  connect(FList, &TScrolledList::RowsShown, this, [this] {
+    for (TSubsListResourceItem* item : FSlots)
+      if (item->isVisible()) item->RefreshHover();
+  });
 }
+
+TFollowListView::~TFollowListView() = default;
+
+void TFollowListView::Reshow() { FList->SetRowCount(FModel.Count() + (FAddingItem ? 1 : 0)); }
 
 void TFollowListView::Apply(const std::vector<TCollectionChange>& changes,
                             const IResourceManager& followList) {
-  TPanelContainer* container = FList->Container();
-  container->SetSuppressAlign(true);
   const auto time = [&](const QString& id) -> std::optional<QString> {
     const IResourceInfoPtr info = followList.GetItem(id);
     return info ? std::optional<QString>(info->GetUpdateTime()) : std::nullopt;
   };
   for (const TCollectionChange& change : OrderBatch(changes, time)) {
     if (change.second == cnkRemoved) {
-      RemoveItem(change.first);
+      FModel.Remove(change.first);
     } else if (const IResourceInfoPtr info = followList.GetItem(change.first)) {
       if (change.second == cnkAdded)
-        AddItem(info);
+        FModel.Add(info, FNewAtTop);
       else
-        UpdateItem(info);
+        Update(info);
     }
   }
-  container->SetSuppressAlign(false);
-  container->ReAlignFrom(0);
+  Reshow();
+}
+
+void TFollowListView::Update(const IResourceInfoPtr& info) {
+  const QString id = info->GetResID();
+  TFollowRow* row = FModel.Find(id);
+  if (!row) return;
+  row->info = info;
+  FModel.Refresh(id);
+  if (info->GetUpdateCount() <= 0) return;
+  FModel.MoveToTop(id);
+  const bool raised = row->updatesActedOn < info->GetUpdateCount();
+  if (raised) row->updatesActedOn = info->GetUpdateCount();
+  const QString posterFile = info->GetPosterFile();
+  if (OnUnread) OnUnread(info, !posterFile.isEmpty() && QFileInfo::exists(posterFile), raised);
 }
 
 void TFollowListView::EnsureAddingItem(std::function<void()> onClick) {
   if (FAddingItemForm) return;
   FAddingItemForm = std::make_unique<TAddingItemForm>();
   FAddingItem = new TAddingItem(FList, FAddingItemForm.get());
+  FAddingItem->setParent(FList);
   FAddingItem->OnClick = std::move(onClick);
   FAddingItem->ApplyEvent();
-  FAddingItem->resize(FList->Container()->width(), FAddingItem->height());
-  FList->Container()->Insert(0, FAddingItem);
+  FAddingItem->hide();
+  FList->ScrollBar()->raise();
+  Reshow();
 }
 
-int TFollowListView::InsertIndex(const TSubsListResourceItem* item) const {
-  const auto key = [](const TSubsListResourceItem* entry) {
-    const IResourceInfoPtr info = entry->ResInfo();
-    return TOrderKey{entry->UpdateTimeKey(), entry->UpdateCount() != 0,
-                     info && info->GetPlayStatus() == psNotReleased};
-  };
-  std::vector<TOrderKey> entries;
-  entries.reserve(static_cast<size_t>(FItemMap.size()));
-  for (QWidget* w : FList->Container()->Items())
-    if (auto* other = qobject_cast<TSubsListResourceItem*>(w); other && other != item)
-      entries.push_back(key(other));
-  return FindInsertIndex(entries, key(item));
-}
-
-void TFollowListView::AddItem(const IResourceInfoPtr& info) {
-  const QString id = info->GetResID();
-  if (FItemMap.contains(id)) return;
-  auto* item = new TSubsListResourceItem(FList, FItemForm.get());
-  item->resize(FList->width(), item->height());
-  item->SetData(info);
-  item->OnOpen = [this, id](const IResourceInfoPtr&) {
-    if (OnOpen) OnOpen(id);
-  };
-  item->OnPlay = [this, id](const IResourceInfoPtr& r) {
-    if (OnPlay) OnPlay(id, r);
-  };
-  item->OnNext = [this, id](const IResourceInfoPtr&) {
-    if (OnNext) OnNext(id);
-  };
-  item->SetFollowed(true);
-  FItemMap.insert(id, item);
-  FItemUpdatesMap.insert(id, -1);
-  FList->Container()->Insert(FNewAtTop ? 0 : InsertIndex(item), item);
-  item->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(item, &QWidget::customContextMenuRequested, this, [this, item](const QPoint& pos) {
-    if (OnContextMenu) OnContextMenu(item, item->mapToGlobal(pos));
-  });
-  item->installEventFilter(this);
-}
-
-void TFollowListView::UpdateItem(const IResourceInfoPtr& info) {
-  const QString id = info->GetResID();
-  TSubsListResourceItem* item = FItemMap.value(id).data();
-  if (!item) return;
-  const QString posterFile = info->GetPosterFile();
-  const bool hasPoster = !posterFile.isEmpty() && QFile::exists(posterFile);
-  if (hasPoster) {
-    const QPixmap picture(posterFile);
-    if (picture.isNull())
-      LogError(QStringLiteral("LoadImage Error: ") + id);
-    else
-      item->Poster->SetPicture(picture);
+TSubsListResourceItem* TFollowListView::SlotItem(int slot) {
+  while (static_cast<int>(FSlots.size()) <= slot) {
+    auto* item = new TSubsListResourceItem(FList, FItemForm.get());
+    item->setParent(FList);
+    // The entry shows whichever row it is bound to now: its events read the
+    // id when they fire.
+    item->OnOpen = [this, item](const IResourceInfoPtr&) {
+      if (OnOpen) OnOpen(item->ResID);
+    };
+    item->OnPlay = [this, item](const IResourceInfoPtr& r) {
+      if (OnPlay) OnPlay(item->ResID, r);
+    };
+    item->OnNext = [this, item](const IResourceInfoPtr&) {
+      if (OnNext) OnNext(item->ResID);
+    };
+    item->SetFollowed(true);
+    item->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(item, &QWidget::customContextMenuRequested, this, [this, item](const QPoint& pos) {
+      if (OnContextMenu) OnContextMenu(item, item->mapToGlobal(pos));
+    });
+    item->installEventFilter(this);
+    FSlots.push_back(item);
+    FList->ScrollBar()->raise();
   }
-  if (info->GetUpdateCount() > 0) {
-    TPanelContainer* container = FList->Container();
-    container->Move(container->IndexOf(item), 0);
-    const bool raised = FItemUpdatesMap.value(id, -1) < info->GetUpdateCount();
-    if (raised) FItemUpdatesMap.insert(id, info->GetUpdateCount());
-    if (OnUnread) OnUnread(info, hasPoster, raised);
-  }
-  item->SetData(info);
+  return FSlots[static_cast<size_t>(slot)];
 }
 
-void TFollowListView::RemoveItem(const QString& id) {
-  if (TSubsListResourceItem* item = FItemMap.take(id).data()) {
-    FList->Container()->Remove(item);
-    item->deleteLater();
+void TFollowListView::ShowRow(int slot, int row, const QRect& rect) {
+  TSubsListResourceItem* item = SlotItem(slot);
+  if (row >= FModel.Count()) {
+    // The adding entry is the row below the last resource.
+    item->hide();
+    if (FAddingItem) {
+      FAddingItem->setGeometry(rect.x(), rect.y(), rect.width(), FAddingItem->height());
+      FAddingItem->show();
+      FAddingSlot = slot;
+    }
+    return;
   }
-  FItemUpdatesMap.remove(id);
+  if (slot == FAddingSlot) HideSlot(slot);
+  item->SetData(FModel.Row(row).info);
+  item->setGeometry(rect);
+  item->show();
+}
+
+void TFollowListView::HideSlot(int slot) {
+  if (slot < static_cast<int>(FSlots.size())) FSlots[static_cast<size_t>(slot)]->hide();
+  if (slot == FAddingSlot) {
+    if (FAddingItem) FAddingItem->hide();
+    FAddingSlot = -1;
+  }
+}
+
+TSubsListResourceItem* TFollowListView::Item(const QString& id) const {
+  for (TSubsListResourceItem* item : FSlots)
+    if (item->isVisibleTo(FList) && item->ResID == id) return item;
+  return nullptr;
 }
 
 bool TFollowListView::MarkRead(const QString& id) {
-  TSubsListResourceItem* item = FItemMap.value(id).data();
-  if (!item) return false;
-  item->MarkAsRead();
+  TFollowRow* row = FModel.Find(id);
+  if (!row) return false;
+  row->info->MarkAsRead();
+  FModel.Refresh(id);
+  FList->Relayout();
   return true;
 }
 
 void TFollowListView::RefreshTimeDisplays() {
-  for (const QPointer<TSubsListResourceItem>& item : FItemMap) item->RefreshTimeDisplay();
+  for (TSubsListResourceItem* item : FSlots)
+    if (item->isVisibleTo(FList)) item->RefreshTimeDisplay();
 }
 
 void TFollowListView::Clear() {
-  TPanelContainer* container = FList->Container();
-  for (const QPointer<TSubsListResourceItem>& item : FItemMap) {
-    container->Remove(item);
-    delete item.data();
-  }
-  FItemMap.clear();
-  FItemUpdatesMap.clear();
-  container->Clear();
+  FModel.Clear();
+  FAddingSlot = -1;
   delete FAddingItem.data();
   FAddingItemForm.reset();
+  Reshow();
 }
 
 bool TFollowListView::eventFilter(QObject* watched, QEvent* event) {

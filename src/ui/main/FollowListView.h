@@ -1,10 +1,10 @@
 #pragma once
-// The entries of the follow list: one per followed resource, placed by the
-// follow-list order, with the "添加资源" entry last. Applies the follow
-// list's change batches; what an update means beyond its entry (tray sign,
-// pop-up, episode manager) goes to the window through OnUnread.
+// The follow list on its page: the rows of the follow-list model, then the
+// "添加资源" entry, shown through a few reused entry widgets (the rows in
+// view, plus one). Applies the follow list's change batches; what an update
+// means beyond its row (tray sign, pop-up, episode manager) goes to the
+// window through OnUnread.
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/I_Collection.h"
+#include "ui/main/FollowListModel.h"
 #include "ui/main/T_ResourceItem.h"
 
 namespace zefo {
@@ -27,24 +28,28 @@ class TFollowListView : public QObject {
   explicit TFollowListView(TScrolledList* list);
   ~TFollowListView() override;
 
-  // Applies a batch: oldest update first, container alignment once at the end.
+  // Applies a batch: oldest update first, the rows in view shown once at
+  // the end.
   void Apply(const std::vector<TCollectionChange>& changes, const IResourceManager& followList);
 
-  // The "添加资源" entry, made once until Clear; onClick runs on a click.
+  // The "添加资源" entry below the rows, made once until Clear; onClick runs
+  // on a click.
   void EnsureAddingItem(std::function<void()> onClick);
-  // While set, new entries go to the top (resources followed on the
-  // library page).
+  // While set, new rows go to the top (resources followed on the library
+  // page).
   void SetNewAtTop(bool value) { FNewAtTop = value; }
 
-  // Marks the resource's entry read; false when it has none.
+  // Marks the resource's row read; false when it has none.
   bool MarkRead(const QString& id);
   void RefreshTimeDisplays();
-  // Every entry and the adding entry go.
+  // Every row and the adding entry go.
   void Clear();
 
-  TSubsListResourceItem* Item(const QString& id) const { return FItemMap.value(id).data(); }
+  const TFollowListModel& Model() const { return FModel; }
+  // The entry showing the resource, while its row is in view.
+  TSubsListResourceItem* Item(const QString& id) const;
   TAddingItem* AddingItem() const { return FAddingItem; }
-  int Count() const { return FItemMap.size(); }
+  int Count() const { return FModel.Count(); }
 
   std::function<void(const QString& id)> OnOpen;
   std::function<void(const QString& id, const IResourceInfoPtr& info)> OnPlay;
@@ -58,19 +63,20 @@ class TFollowListView : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void AddItem(const IResourceInfoPtr& info);
-  void UpdateItem(const IResourceInfoPtr& info);
-  void RemoveItem(const QString& id);
-  int InsertIndex(const TSubsListResourceItem* item) const;
+  void Update(const IResourceInfoPtr& info);
+  void ShowRow(int slot, int row, const QRect& rect);
+  void HideSlot(int slot);
+  TSubsListResourceItem* SlotItem(int slot);
+  void Reshow();
 
   TScrolledList* FList;
+  TFollowListModel FModel;
   std::unique_ptr<TResourceListItemForm> FItemForm;
   std::unique_ptr<TAddingItemForm> FAddingItemForm;
-  // Weak: the container owns the entries it holds and may go first.
   QPointer<TAddingItem> FAddingItem;
-  QHash<QString, QPointer<TSubsListResourceItem>> FItemMap;
-  // The highest update count acted on per entry; -1 for a new entry.
-  QHash<QString, int> FItemUpdatesMap;
+  // The reused entries, one per slot of the list; children of the list.
+  std::vector<TSubsListResourceItem*> FSlots;
+  int FAddingSlot = -1;  // the slot showing the adding entry
   bool FNewAtTop = false;
 };
 

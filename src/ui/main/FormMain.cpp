@@ -148,7 +148,6 @@ TMainForm::~TMainForm() {
 
 QString TMainForm::LoginName() const { return FUserInfo.GetLoginName(); }
 IResourceManagerPtr TMainForm::SubscriptionsMgr() const { return FSubscriptionsMgr; }
-TPanelContainer* TMainForm::ListContainer() const { return FLists->FollowPage()->Container(); }
 TLoadingItem* TMainForm::LoadingItem() const { return FLists->LoadingItem(); }
 TSubsListResourceItem* TMainForm::FollowItem(const QString& id) const { return FFollowList->Item(id); }
 
@@ -303,7 +302,6 @@ void TMainForm::ClearUserData() {
   FSubscriptionsMgr->Clear();
   FFollowList->Clear();
   FUpdates.clear();
-  FLists->RecentPage()->Container()->Clear();
   FPopupMgr->Clear();
 }
 

@@ -30,7 +30,6 @@ class TListArea;
 class TLoadingItem;
 class TMainHeader;
 class TMainTray;
-class TPanelContainer;
 class TPopupManager;
 class TPushConnection;
 class TResourceItem;
@@ -77,7 +76,6 @@ class TMainForm : public QWidget, public IObserver {
   TMainTray& Tray() const { return *FTray; }
   TFollowListView& FollowList() const { return *FFollowList; }
   TListArea& Lists() const { return *FLists; }
-  TPanelContainer* ListContainer() const;
   TSubsListResourceItem* FollowItem(const QString& id) const;
   TLoadingItem* LoadingItem() const;
   TPopupManager& PopupMgr() const { return *FPopupMgr; }

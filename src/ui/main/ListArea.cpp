@@ -13,10 +13,8 @@ TListArea::TListArea(QWidget* window) : QWidget(window) {
   setObjectName(QStringLiteral("PageControlWrap"));
   Wrap = new QWidget(this);
   Wrap->setObjectName(QStringLiteral("Wrap"));
-  WrapFollow = new TScrolledList(Wrap, QStringLiteral("WrapFollow"), QStringLiteral("FListContainer"),
-                                 QStringLiteral("VScrollBar1"), 0);
-  WrapRecent = new TScrolledList(Wrap, QStringLiteral("WrapRecent"), QStringLiteral("FRecentContainer"),
-                                 QStringLiteral("VScrollBar2"), 2);
+  WrapFollow = new TScrolledList(Wrap, QStringLiteral("WrapFollow"), QStringLiteral("VScrollBar1"), 0);
+  WrapRecent = new TScrolledList(Wrap, QStringLiteral("WrapRecent"), QStringLiteral("VScrollBar2"), 2);
   ShowPage(1);
 }
 

@@ -1,7 +1,5 @@
 #include "ui/main/ScrolledList.h"
 
-#include "ui/main/T_ResourceItem.h"
-#include "ui/widgets/PanelGroup.h"
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/VScrollBar.h"
 
@@ -33,13 +31,9 @@ void InstallScrollPictures(TVScrollBar* bar) {
 
 }  // namespace
 
-TScrolledList::TScrolledList(QWidget* parent, const QString& name, const QString& containerName,
-                             const QString& barName, int gap)
+TScrolledList::TScrolledList(QWidget* parent, const QString& name, const QString& barName, int gap)
     : QWidget(parent), FGap(gap) {
   setObjectName(name);
-  FContainer = new TPanelContainer(this);
-  FContainer->setObjectName(containerName);
-  FContainer->OnContentChange = [this](TPanelContainer*) { FitToContent(); };
   FBar = new TVScrollBar(this);
   FBar->setObjectName(barName);
   InstallScrollPictures(FBar);
@@ -48,12 +42,54 @@ TScrolledList::TScrolledList(QWidget* parent, const QString& name, const QString
   FBar->raise();
 }
 
-void TScrolledList::Wheel(int delta) { FBar->SetPosition(FScrollPos - delta); }
+int TScrolledList::ViewHeight() const {
+  // The view is the list area (this page's parent), as the bars have always
+  // measured it.
+  return parentWidget() ? parentWidget()->height() : height();
+}
+
+int TScrolledList::RowWidth() const { return width() - (FBar->isVisibleTo(this) ? FBar->width() + FGap : 0); }
 
 int TScrolledList::SnapScroll(int position, int page) {
   const int snapped = kListEntryHeight * ((position + page) / kListEntryHeight) - page;
   return snapped < 0 ? 0 : snapped;
 }
+
+void TScrolledList::SetRowCount(int rows) {
+  FRowCount = rows;
+  FitScrollBar();
+  // Fewer rows: the view never shows empty space below the last row.
+  const int last = std::max(0, FRowCount * kListEntryHeight - ViewHeight());
+  if (FScrollPos > last) {
+    FScrollPos = SnapScroll(last, ViewHeight());
+    FBar->SetPosition(FScrollPos);
+  }
+  Relayout();
+}
+
+void TScrolledList::FitScrollBar() {
+  FBar->setPageSize(ViewHeight());
+  FBar->setMin(0);
+  FBar->setMax(FRowCount * kListEntryHeight);
+  FBar->setVisible(FBar->pageSize() < FBar->max());
+}
+
+void TScrolledList::Relayout() {
+  const int first = FScrollPos / kListEntryHeight;
+  const int top = first * kListEntryHeight - FScrollPos;
+  const int slotCount = (height() + kListEntryHeight - 1) / kListEntryHeight + 1;
+  const int width = RowWidth();
+  int slot = 0;
+  for (; slot < slotCount && first + slot < FRowCount; ++slot)
+    if (ShowRow)
+      ShowRow(slot, first + slot, QRect(0, top + slot * kListEntryHeight, width, kListEntryHeight));
+  for (int unused = slot; unused < FSlotsShown; ++unused)
+    if (HideSlot) HideSlot(unused);
+  FSlotsShown = slot;
+  emit RowsShown();
+}
+
+void TScrolledList::Wheel(int delta) { FBar->SetPosition(FScrollPos - delta); }
 
 void TScrolledList::OnScroll(int& position) {
   if (!window()->isVisible()) return;
@@ -63,33 +99,15 @@ void TScrolledList::OnScroll(int& position) {
     return;
   }
   if (snapped == FScrollPos) return;
-  const int shift = FScrollPos - snapped;
-  for (QWidget* panel : FContainer->Items()) panel->move(panel->x(), panel->y() + shift);
   FScrollPos = snapped;
-  FContainer->update();
-  RefreshHover();
-}
-
-void TScrolledList::RefreshHover() {
-  for (QWidget* panel : FContainer->Items())
-    if (auto* item = qobject_cast<TResourceItem*>(panel)) item->RefreshHover();
-}
-
-void TScrolledList::FitToContent() {
-  // The view is the list area (this page's parent), as the bars have always
-  // measured it.
-  const int view = parentWidget() ? parentWidget()->height() : height();
-  FBar->setPageSize(view);
-  FBar->setMin(0);
-  FBar->setMax(FContainer->ContentHeight());
-  FBar->setVisible(FBar->pageSize() < FBar->max());
-  FContainer->resize(width() - (FBar->isVisibleTo(this) ? FBar->width() + FGap : 0), height());
+  Relayout();
 }
 
 void TScrolledList::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FBar->setGeometry(width() - kBarWidth, 0, kBarWidth, height());
-  FitToContent();
+  FitScrollBar();
+  Relayout();
 }
 
 }  // namespace zefo

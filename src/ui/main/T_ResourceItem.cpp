@@ -181,7 +181,7 @@ void TSubsListResourceItem::RefreshTimeDisplay() {
   if (!FResInfo) return;
   const TPlayStatus status = FResInfo->GetPlayStatus();
   if (status == psUpdating || status == psEnd)
-    Status2->setText(RelativeTimeFromText(FResInfo->GetUpdateTime()));
+    Status2->setText(RelativeTimeFromText(FResInfo->GetUpdateTime(), WallClockNow()));
 }
 
 void TSubsListResourceItem::ItemIn() {
@@ -206,32 +206,8 @@ void TSubsListResourceItem::MarkAsRead() {
 
 int TSubsListResourceItem::UpdateCount() const { return FResInfo ? FResInfo->GetUpdateCount() : 0; }
 
-void TSubsListResourceItem::ParseTime() const {
-  // The follow list's order compares every entry's time for each insert:
-  // each text is parsed once.
-  const QString text = FResInfo ? FResInfo->GetUpdateTime() : QString();
-  if (FTimeParsed && text == FParsedTimeText) return;
-  FParsedTime = QDateTime();
-  for (const char* format : {"yyyy-M-d H:m:s", "yyyy-M-d H:m", "yyyy-M-d"}) {
-    const QDateTime t = QDateTime::fromString(text.trimmed(), QLatin1String(format));
-    if (t.isValid()) {
-      FParsedTime = t;
-      break;
-    }
-  }
-  FParsedKey = FParsedTime.isValid() ? FParsedTime.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-  FParsedTimeText = text;
-  FTimeParsed = true;
-}
-
-QDateTime TSubsListResourceItem::UpdateDateTime() const {
-  ParseTime();
-  return FParsedTime;
-}
-
 qint64 TSubsListResourceItem::UpdateTimeKey() const {
-  ParseTime();
-  return FParsedKey;
+  return FResInfo ? FResInfo->GetUpdateTimeKey() : kUnparsedTimeKey;
 }
 
 // Recently watched -------------------------------------------------------

@@ -80,17 +80,9 @@ class TSubsListResourceItem : public TResourceItem {
   void RefreshTimeDisplay();
   // Used by the follow list's order.
   int UpdateCount() const;
-  QDateTime UpdateDateTime() const;  // invalid (sorts as 0) when unparsable
   // The update time as a number for ordering: earlier is smaller, and a
   // time that does not parse is smallest.
   qint64 UpdateTimeKey() const;
-
- private:
-  void ParseTime() const;
-  mutable QString FParsedTimeText;  // the update time last parsed
-  mutable QDateTime FParsedTime;
-  mutable qint64 FParsedKey = 0;
-  mutable bool FTimeParsed = false;
 };
 
 class TRecentResourceItem : public TResourceItem {

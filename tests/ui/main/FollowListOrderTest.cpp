@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QStringList>
+#include <random>
 
+#include "shell/Defines.h"
 #include "ui/main/FollowListOrder.h"
 
 namespace zefo {
@@ -109,6 +112,31 @@ TEST(FollowListOrderTest, ABatchRunsOldestUpdateFirstAndLeavesGoneOnesInPlace) {
   // A change of a resource that is gone is never swapped: t3 stays above it.
   EXPECT_EQ(ids, (QStringList{"t3", "gone", "t1", "t2"}));
   EXPECT_TRUE(OrderBatch({}, time).empty());
+}
+
+TEST(FollowListOrderTest, ABatchComesOutAsTheBubbleSortOfTheRuleOrdersIt) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    const int n = 1 + static_cast<int>(random() % 40);
+    std::vector<TCollectionChange> batch;
+    QHash<QString, std::optional<QString>> times;
+    for (int i = 0; i < n; ++i) {
+      const QString id = QStringLiteral("c%1").arg(i);
+      batch.emplace_back(id, cnkUpdated);
+      times.insert(id, random() % 6 == 0
+                           ? std::nullopt
+                           : std::optional<QString>(QStringLiteral("2026-12-0%1").arg(random() % 4)));
+    }
+    std::vector<TCollectionChange> bubbled = batch;
+    for (int p = 0; p < n; ++p)
+      for (int i = 0; i + 1 < n - p; ++i) {
+        const auto& a = times[bubbled[static_cast<size_t>(i)].first];
+        const auto& b = times[bubbled[static_cast<size_t>(i + 1)].first];
+        if (a && b && a->compare(*b) > 0)
+          std::swap(bubbled[static_cast<size_t>(i)], bubbled[static_cast<size_t>(i + 1)]);
+      }
+    EXPECT_EQ(OrderBatch(batch, [&](const QString& id) { return times[id]; }), bubbled) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "shell/Delays.h"
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
+#include "ui/main/FollowListModel.h"
 #include "ui/main/FollowListView.h"
 #include "ui/main/FormMain.h"
 #include "ui/main/ListArea.h"
@@ -102,15 +103,21 @@ class MainFormTest : public ::testing::Test {
     form = std::make_unique<TMainForm>(*ini, *user, *cache, args, windows);
     return *form;
   }
+  // The follow list's rows in display order, "+" for the adding entry.
   QStringList Order() const {
     QStringList ids;
-    for (QWidget* w : form->ListContainer()->Items()) {
-      if (auto* item = qobject_cast<TResourceItem*>(w))
-        ids << item->ResID;
-      else if (qobject_cast<TAddingItem*>(w))
-        ids << QStringLiteral("+");
-    }
+    const TFollowListModel& model = form->FollowList().Model();
+    for (int i = 0; i < model.Count(); ++i) ids << model.Row(i).id;
+    if (form->FollowList().AddingItem()) ids << QStringLiteral("+");
     return ids;
+  }
+  int Rows() const { return Order().size(); }
+  // The entries on screen.
+  QList<TSubsListResourceItem*> Visible() const {
+    QList<TSubsListResourceItem*> shown;
+    for (auto* item : form->Lists().FollowPage()->findChildren<TSubsListResourceItem*>())
+      if (item->isVisibleTo(form.get())) shown << item;
+    return shown;
   }
   // The follow list then waits: a test drives it by hand.
   bool KeepVersionCheckFailing() {
@@ -138,16 +145,14 @@ TEST_F(MainFormTest, ShowsTheServiceFollowListAfterTheVersionReply) {
   f.show();
   EXPECT_EQ(f.size(), QSize(292, TConfig(*ini).Height()));
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Zefo"));
-  ASSERT_TRUE(WaitFor([&] {
-    return f.Chain().VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 1;
-  }));
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 1; }));
   const QStringList order = Order();
   EXPECT_EQ(order.last(), QStringLiteral("+")) << "the adding entry stays last";
   EXPECT_EQ(order.size() - 1, f.SubscriptionsMgr()->Count());
   // Unread resources on top.
   bool seenRead = false;
   for (const QString& id : order.mid(0, order.size() - 1)) {
-    const int unread = f.FollowItem(id)->UpdateCount();
+    const int unread = f.FollowList().Model().Find(id)->info->GetUpdateCount();
     if (unread == 0) seenRead = true;
     EXPECT_FALSE(seenRead && unread > 0) << id.toStdString();
   }
@@ -179,9 +184,7 @@ TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
   {
     TMainForm& f = Create();
     f.show();
-    ASSERT_TRUE(WaitFor([&] {
-      return f.Chain().VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 1;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 1; }));
     form.reset();
   }
   ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(4000, 1)));
@@ -189,7 +192,7 @@ TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
   TMainForm& f = Create();
   f.show();
   ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived(); }));
-  EXPECT_GT(f.ListContainer()->GetContentLength(), 1) << "the cached list, at once";
+  EXPECT_GT(Rows(), 1) << "the cached list, at once";
   EXPECT_EQ(f.LoadingItem(), nullptr);
 }
 
@@ -326,7 +329,8 @@ TEST_F(MainFormTest, ClearingUserDataEmptiesTheListsAndTheNextLoadStartsOver) {
   ASSERT_EQ(Order(), (QStringList{"u", "v", "+"}))
       << "a read entry with no other read one goes below the unread";
   f.ClearUserData();
-  EXPECT_EQ(f.ListContainer()->GetContentLength(), 0);
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_TRUE(Visible().isEmpty());
   EXPECT_EQ(f.SubscriptionsMgr()->Count(), 0);
   EXPECT_EQ(f.FollowItem("u"), nullptr);
   EXPECT_EQ(f.UnreadCount(), 0);
@@ -352,7 +356,6 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   TVScrollBar* bar = f.Lists().FollowPage()->ScrollBar();
   ASSERT_TRUE(bar->isVisibleTo(&f));
   const int page = bar->pageSize();
-  const int firstTop = f.ListContainer()->Item(0)->y();
   for (int delta : {-120, -120, -360, 120, 600, -10000, 10000}) {
     QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -360,22 +363,23 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
     const int pos = f.Lists().FollowPage()->ScrollPos();
     EXPECT_GE(pos, 0);
     EXPECT_TRUE(pos == 0 || (pos + page) % 74 == 0) << pos;
-    EXPECT_EQ(f.ListContainer()->Item(0)->y(), firstTop - pos) << "the content moved by the offset";
+    // The row at the offset shows where the offset puts it.
+    const QString first = f.FollowList().Model().Row(pos / 74).id;
+    ASSERT_NE(f.FollowItem(first), nullptr) << pos;
+    EXPECT_EQ(f.FollowItem(first)->y(), (pos / 74) * 74 - pos) << pos;
   }
   // The entry now under a pointer that stood still is the highlighted one.
-  const QPoint pointer = f.ListContainer()->mapToGlobal(QPoint(100, 40));
+  QWidget* pageWidget = f.Lists().FollowPage();
+  const QPoint pointer = pageWidget->mapToGlobal(QPoint(100, 40));
   TResourceItem::CursorPos = [pointer] { return pointer; };
   for (int delta : {-74 * 3, 74 * 2}) {
     QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&f, &wheel);
-    for (QWidget* w : f.ListContainer()->Items()) {
-      auto* item = qobject_cast<TResourceItem*>(w);
-      if (!item) continue;
+    for (TSubsListResourceItem* item : Visible())
       EXPECT_EQ(item->Color() != QColor(Qt::white),
-                item->geometry().contains(f.ListContainer()->mapFromGlobal(pointer)))
+                item->geometry().contains(pageWidget->mapFromGlobal(pointer)))
           << item->ResID.toStdString();
-    }
   }
   TResourceItem::CursorPos = [] { return QCursor::pos(); };
   struct Case {
@@ -488,9 +492,7 @@ TEST_F(MainFormTest, SystemCloseHidesAndOnlyExitEnds) {
 TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] {
-    return f.Chain().VersionReceived() && !f.LoadingItem() && f.ListContainer()->GetContentLength() > 2;
-  }));
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
   const QStringList before = Order();
   const QString last = before.at(before.size() - 2);

@@ -10,6 +10,7 @@
 
 #include "TestEnv.h"
 #include "data/store/PosterStore.h"
+#include "shell/Defines.h"
 #include "ui/main/ListItemTemplates.h"
 #include "ui/main/T_ResourceItem.h"
 #include "ui/widgets/AnimatedImage.h"
@@ -151,14 +152,14 @@ TEST_F(ResourceItemTest, RelativeTimeOnlyForUpdatingOrEndedResources) {
   }
 }
 
-TEST_F(ResourceItemTest, UpdateTimeParsesOrSortsAsZero) {
+TEST_F(ResourceItemTest, UpdateTimeOrdersByTheRecordsKeyOrSortsFirst) {
   TSubsListResourceItem item(nullptr, &form);
   auto r = Record();
   r->FstrUpdateTime = QStringLiteral("2026-3-4 5:06:07");
   item.SetData(r);
-  EXPECT_EQ(item.UpdateDateTime(), QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+  EXPECT_EQ(item.UpdateTimeKey(), UpdateTimeKey(QStringLiteral("2026-03-04 05:06:07")));
   r->FstrUpdateTime = QStringLiteral("不是时间");
-  EXPECT_FALSE(item.UpdateDateTime().isValid());
+  EXPECT_EQ(item.UpdateTimeKey(), kUnparsedTimeKey);
 }
 
 TEST_F(ResourceItemTest, FollowSwitchFollowsOnceThenAsksToStop) {
