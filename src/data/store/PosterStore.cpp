@@ -1,11 +1,14 @@
 #include "data/store/PosterStore.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "platform/AtomicFile.h"
 #include "shell/CommonLog.h"
@@ -48,26 +51,60 @@ bool IsPosterPath(const QString& path) {
   return clean.startsWith(dir) && IsSafeFileNamePart(clean.mid(dir.size()));
 }
 
+namespace {
+
+// One index of the poster folder: id -> file name, the first of the folder's
+// order as readdir gives it. It is read again whenever the folder changed
+// (its modification time moves with every file added, removed or renamed;
+// a poster saved here drops the index at once, as the clock of that time
+// is coarse), so a lookup costs a stat, not a scan of hundreds of names.
+struct TPosterIndex {
+  std::mutex lock;
+  QString dir;
+  struct timespec mtime {};
+  QHash<QString, QString> names;
+};
+
+TPosterIndex& Index() {
+  static TPosterIndex& index = *new TPosterIndex;
+  return index;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+void ReadIndex(TPosterIndex& index, const QString& dir, const struct timespec& mtime) {
+  index.dir = dir;
+  index.mtime = mtime;
+  index.names.clear();
+  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(QFile::encodeName(dir).constData()), &closedir);
+  if (!folder) return;
+  while (const dirent* entry = readdir(folder.get())) {
+    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
+    const QString name = QFile::decodeName(entry->d_name);
+    // The base is everything before the last ".", so "a.b.png" is id "a.b".
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || !IsPosterSuffix(name.mid(dot + 1))) continue;
+    const QString id = name.left(dot);
+    if (!index.names.contains(id)) index.names.insert(id, name);
+  }
+}
+
+}  // namespace
+
 QString FindPosterFile(const QString& id) {
   if (!IsSafeFileNamePart(id)) return {};
   const QString dir = GetPosterDir();
-  // Runs for every record that enters a list, over a folder of hundreds of
-  // posters: read the raw entries in the folder's own order and decode only
-  // the names that start with the id and a ".".
-  const std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(QFile::encodeName(dir).constData()), &closedir);
-  if (!folder) return {};
-  const QByteArray prefix = QFile::encodeName(id) + '.';
-  while (const dirent* entry = readdir(folder.get())) {
-    if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
-    if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0) continue;
-    const QString name = QFile::decodeName(entry->d_name);
-    // The base is everything before the last ".", so "a.b.png" is not id "a".
-    if (name.lastIndexOf(QLatin1Char('.')) != id.size()) continue;
-    if (!IsPosterSuffix(name.mid(id.size() + 1))) continue;
-    const QString path = dir + name;
-    if (QFileInfo(path).isFile()) return path;
-  }
-  return {};
+  struct stat info {};
+  if (::stat(QFile::encodeName(dir).constData(), &info) != 0) return {};
+  TPosterIndex& index = Index();
+  std::lock_guard<std::mutex> guard(index.lock);
+  if (index.dir != dir || !SameTime(index.mtime, info.st_mtim)) ReadIndex(index, dir, info.st_mtim);
+  const QString name = index.names.value(id);
+  if (name.isEmpty()) return {};
+  const QString path = dir + name;
+  return QFileInfo(path).isFile() ? path : QString();
 }
 
 QString PosterExtension(const QString& contentType) {
@@ -93,7 +130,12 @@ QString SavePoster(const QString& caller, const QString& id, const QString& cont
   const QString path =
       QString::asprintf("%s%s.%s", qUtf8Printable(GetPosterDir()), qUtf8Printable(id), qUtf8Printable(ext));
   QString error;
-  if (!WriteFileAtomically(path, data, TSync::No, &error)) {
+  const bool written = WriteFileAtomically(path, data, TSync::No, &error);
+  {
+    std::lock_guard<std::mutex> guard(Index().lock);
+    Index().dir.clear();
+  }
+  if (!written) {
     LogError(QStringLiteral("%1.OnComplete: cannot write %2: %3").arg(caller, path, error));
     return {};
   }

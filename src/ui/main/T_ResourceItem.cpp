@@ -11,6 +11,7 @@
 #include "shell/CommonLog.h"
 #include "shell/Defines.h"
 #include "ui/main/ListItemTemplates.h"
+#include "ui/main/PosterPictures.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageSwitch.h"
@@ -40,6 +41,7 @@ TResourceItem::TResourceItem(QWidget* root, TResourceListItemForm* form) : TItem
   Follow = FindCloneAs<TImageSwitch>(form->ButtonFollow);
   Play = FindCloneAs<TImageButton>(form->ButtonPlay);
   Next = FindCloneAs<TImageButton>(form->ButtonNext);
+  FDefaultPoster = Poster->Picture();
   ResName->clear();
   Status->clear();
   Status2->clear();
@@ -146,28 +148,36 @@ void TResourceItem::SetFollowed(bool value) {
 void TResourceItem::SetData(const IResourceInfoPtr& info) {
   FResInfo = info;
   if (!info) return;
-  const QString posterFile = info->GetPosterFile();
-  if (!posterFile.isEmpty() && QFile::exists(posterFile)) {
-    const QPixmap picture(posterFile);
-    if (picture.isNull()) {
-      // A broken poster is dropped so it is downloaded again; nothing
-      // outside the poster folder is ever deleted.
-      LogError(QStringLiteral("TResourceItem.SetData: cannot load %1").arg(posterFile));
-      if (IsPosterPath(posterFile)) QFile::remove(posterFile);
-      info->SetPosterFile(QString());
-    } else {
-      Poster->SetPicture(picture);
-    }
-  }
+  ShowPoster(*info);
   ResName->setText(info->GetResName());
   if (!info->GetLastPlayedEp().isEmpty())
     Status->setText(QStringLiteral("上次看到") + info->GetLastPlayedEp());
   ResID = info->GetResID();
 }
 
+void TResourceItem::ShowPoster(IResourceInfo& info) {
+  // An entry is reused for other records: without a poster of its own it
+  // shows the template's picture again.
+  const QString posterFile = info.GetPosterFile();
+  QPixmap picture;
+  if (!posterFile.isEmpty() && QFile::exists(posterFile)) {
+    picture = TPosterPictures::Instance().Get(posterFile, Poster->size(), Poster->devicePixelRatioF());
+    if (picture.isNull()) {
+      // A broken poster is dropped so it is downloaded again; nothing
+      // outside the poster folder is ever deleted.
+      LogError(QStringLiteral("LoadImage Error: %1 (%2)").arg(info.GetResID(), posterFile));
+      if (IsPosterPath(posterFile)) QFile::remove(posterFile);
+      info.SetPosterFile(QString());
+    }
+  }
+  Poster->SetPicture(picture.isNull() ? FDefaultPoster : picture);
+}
+
 // Follow list ------------------------------------------------------------
 
 void TSubsListResourceItem::SetData(const IResourceInfoPtr& info) {
+  // The time of another record must not stay on a reused entry.
+  if (info != FResInfo) Status2->clear();
   TResourceItem::SetData(info);
   if (!info) return;
   const bool unread = info->GetUpdateCount() > 0;

@@ -64,7 +64,9 @@ class TResourceItem : public TItemPanel {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   bool PointerInside() const;
+  void ShowPoster(IResourceInfo& info);
 
+  QPixmap FDefaultPoster;  // the template's picture
   bool FFollowed = false;
   IResourceInfoPtr FResInfo;
 };

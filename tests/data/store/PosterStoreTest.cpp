@@ -1,3 +1,5 @@
+#include <QThread>
+
 #include "DataTestSupport.h"
 #include "FileSizeLimit.h"
 #include "data/store/PosterStore.h"
@@ -95,6 +97,18 @@ TEST_F(PosterStore, SavePosterWritesIdAndSubtypeAndRefusesEmptyData) {
   EXPECT_TRUE(SavePoster("Test", "43", "image/png", QByteArray()).isEmpty());
   EXPECT_TRUE(SavePoster("Test", "44", "image/gif", "gif").isEmpty());
   EXPECT_EQ(test::PosterFolderEntries(), QStringList{"42.JPEG"});
+}
+
+TEST_F(PosterStore, LookupsSeeWhatTheFolderHoldsNow) {
+  EXPECT_TRUE(FindPosterFile("7").isEmpty());
+  const QString saved = SavePoster("Test", "7", "image/png", "png bytes");
+  EXPECT_EQ(FindPosterFile("7"), saved) << "a poster saved right after a lookup";
+  ASSERT_TRUE(QFile::remove(saved));
+  EXPECT_TRUE(FindPosterFile("7").isEmpty()) << "a poster removed";
+  test::WriteFile(GetPosterDir() + "8.jpg", "jpeg bytes");
+  QThread::msleep(20);  // past the coarse clock of the folder's time
+  test::WriteFile(GetPosterDir() + "9.bmp", "bmp bytes");
+  EXPECT_EQ(FindPosterFile("9"), GetPosterDir() + "9.bmp") << "a file put there by hand";
 }
 
 TEST_F(PosterStore, AFullDiskKeepsTheOldPosterAndWritesNothingElse) {

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QImage>
-#include <cmath>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 #include "TestEnv.h"
 #include "data/store/PosterStore.h"
 #include "shell/Defines.h"
 #include "ui/main/ListItemTemplates.h"
+#include "ui/main/PosterPictures.h"
 #include "ui/main/T_ResourceItem.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/ImageButton.h"
@@ -232,6 +233,38 @@ TEST_F(ResourceItemTest, BrokenPosterIsForgottenAndDeletedOnlyInsideThePosterFol
     EXPECT_EQ(QFileInfo::exists(c.path), !c.deleted) << c.name;
     EXPECT_TRUE(r->FstrLocalPic.isEmpty()) << c.name;
   }
+}
+
+// Entries are reused for other records as the list scrolls: nothing of the
+// record shown before may stay, and a poster is decoded once.
+TEST_F(ResourceItemTest, AReusedEntryShowsOnlyTheRecordItIsBoundTo) {
+  const QString posterFile = GetPosterDir() + QStringLiteral("p1.png");
+  {
+    QPixmap p(300, 400);
+    p.fill(Qt::red);
+    ASSERT_TRUE(p.save(posterFile));
+  }
+  TSubsListResourceItem item(nullptr, &form);
+  const QImage blank = item.Poster->Picture().toImage();
+  auto withPoster = Record();
+  withPoster->FstrLocalPic = posterFile;
+  auto without = Record();
+  without->FdwResID = QStringLiteral("r2");
+  without->FPlayStatus = psNotReleased;
+  without->FstrStatus = QStringLiteral("即将上映");
+  const int decodes = TPosterPictures::Instance().Decodes();
+  item.SetData(withPoster);
+  EXPECT_EQ(item.Poster->Picture().toImage().pixelColor(5, 5), QColor(Qt::red));
+  EXPECT_LE(item.Poster->Picture().deviceIndependentSize().width(), 48) << "kept scaled, not full size";
+  EXPECT_FALSE(item.Status2->text().isEmpty());
+  item.SetData(without);
+  EXPECT_EQ(item.Poster->Picture().toImage(), blank) << "the template's picture again";
+  EXPECT_TRUE(item.Status2->text().isEmpty()) << "no time of the record before";
+  EXPECT_EQ(item.ResID, QStringLiteral("r2"));
+  item.SetData(withPoster);
+  item.SetData(without);
+  item.SetData(withPoster);
+  EXPECT_EQ(TPosterPictures::Instance().Decodes(), decodes + 1);
 }
 
 TEST(AddingItem, ClickOnAnyPartRunsTheEntryClickOnce) {
