@@ -16,8 +16,8 @@ using namespace zefo;
 
 constexpr int kResources = 1000;
 
-void Fill(TCollection& list, char tag) {
-  for (int i = 0; i < kResources; ++i) {
+void Fill(TCollection& list, char tag, int count = kResources) {
+  for (int i = 0; i < count; ++i) {
     auto r = std::make_shared<TResourceInfo>();
     r->FdwResID = QStringLiteral("%1%2").arg(QLatin1Char(tag)).arg(i, 6, 10, QLatin1Char('0'));
     r->FstrResName = QStringLiteral("剧名 %1").arg(i);
@@ -68,6 +68,25 @@ void BM_AssignSameList1000(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kResources);
 }
 BENCHMARK(BM_AssignSameList1000)->Unit(benchmark::kMillisecond);
+
+// The figure: a follow list of 5,000 resources the cache has never
+// seen, written for a user (5,000 rows and 5,000 links in one batch).
+void BM_AssignNewResources5000(benchmark::State& state) {
+  TCollection list;
+  Fill(list, 'n', 5000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    TDataModule2 db;
+    if (!db.init(dir.filePath(QStringLiteral("cache.db")))) std::abort();
+    TDBResources cache(db);
+    cache.SetUserName(QStringLiteral("bench"));
+    state.ResumeTiming();
+    cache.Assign(list);
+  }
+  state.SetItemsProcessed(state.iterations() * 5000);
+}
+BENCHMARK(BM_AssignNewResources5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadUser1000(benchmark::State& state) {
   TCacheFixture f;

@@ -110,6 +110,7 @@ void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKey
     FDb.BeginTransaction();
     Write(Key, Action);
     FDb.CommitTransaction();
+    FLastError.clear();
   } catch (const std::exception& e) {
     while (FDb.TransactionDepth() > depthBefore) FDb.RollbackTransaction();
     FLastError = QString::fromUtf8(e.what());

@@ -120,23 +120,31 @@ QString CreateTableSql(const char* table, const TColumnDef (&columns)[N], bool p
   return QStringLiteral("CREATE TABLE `%1` (%2)").arg(QLatin1String(table), defs.join(QLatin1Char(',')));
 }
 
-// The thirteen columns a resource record fills, in the order they are bound.
-const char* const kRecordColumns[] = {
-    "id",           "category", "resname", "madeinlist", "playstype", "totalepisode", "currentepisode",
-    "last_updated", "placard",  "summary", "status",     "year",      "LocalPic",
-};
+// The thirteen columns a resource record fills, in the order they are bound
+// (?1 ... ?13), and the statements that write them: prepared once per
+// connection, every value bound as it stands (texts as UTF-8, not copied).
+#define ZEFO_RECORD_COLUMNS                                                                            \
+  "`id`,`category`,`resname`,`madeinlist`,`playstype`,`totalepisode`,`currentepisode`,`last_updated`," \
+  "`placard`,`summary`,`status`,`year`,`LocalPic`"
+constexpr const char* kUpsertResource =
+    "INSERT INTO `resourceinfo` (" ZEFO_RECORD_COLUMNS
+    ") VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13) "
+    "ON CONFLICT(`id`) DO UPDATE SET `category`=?2,`resname`=?3,`madeinlist`=?4,`playstype`=?5,"
+    "`totalepisode`=?6,`currentepisode`=?7,`last_updated`=?8,`placard`=?9,`summary`=?10,`status`=?11,"
+    "`year`=?12,`LocalPic`=?13";
+constexpr const char* kUpdateResource =
+    "UPDATE `resourceinfo` SET `category`=?2,`resname`=?3,`madeinlist`=?4,`playstype`=?5,`totalepisode`=?6,"
+    "`currentepisode`=?7,`last_updated`=?8,`placard`=?9,`summary`=?10,`status`=?11,`year`=?12,"
+    "`LocalPic`=?13 WHERE `id`=?1";
+constexpr const char* kLinkResource =
+    "INSERT OR IGNORE INTO `user_resource` (`resource_id`,`user_id`) VALUES (?1,?2)";
+constexpr const char* kUnlinkResource = "delete from user_resource where resource_id=?1 AND user_id=?2";
+#undef ZEFO_RECORD_COLUMNS
 
-TSqlParams RecordValues(const IResourceInfo& res) {
-  return {
-      res.GetResID(),          static_cast<int>(res.GetCategory()),
-      res.GetResName(),        res.GetRegion(),
-      res.GetClass(),          res.GetTotalEpisode(),
-      res.GetCurrentEpisode(), res.GetUpdateTime(),
-      res.GetPoster(),         res.GetSummary(),
-      res.GetStatus(),         res.GetYear(),
-      res.GetPosterFile(),
-  };
-}
+// A user links a resource once: the index makes the link check a look-up
+// and lets a link be written with INSERT OR IGNORE. An index is no table,
+// so the file's version check does not change.
+constexpr const char* kLinkIndex = "user_resource_link";
 
 void Bind(SQLite::Statement& st, const TSqlParams& params) {
   int index = 1;
@@ -269,6 +277,8 @@ TDataModule2::TFileCheck TDataModule2::OpenAndCheck(const QString& fileName, QSt
     } else if (!ColumnsMatch()) {
       fault = QStringLiteral("the tables lack columns of the file format");
       return TFileCheck::Unusable;
+    } else {
+      EnsureLinkIndex();
     }
     // Damaged pages may hide behind a readable version row or survive the
     // rebuild's drops.
@@ -285,11 +295,17 @@ TDataModule2::TFileCheck TDataModule2::OpenAndCheck(const QString& fileName, QSt
 void TDataModule2::Open(const QString& fileName) {
   con1 = std::make_unique<SQLite::Database>(NativePath(fileName), SQLite::OPEN_READWRITE);
   con1->setBusyTimeout(DelayMs(TDelay::CacheBusyWait));
+  // Write-ahead logging: a commit is one append and no sync of the file
+  // itself (a power cut loses at most the last commits, never the file's
+  // consistency), and any SQLite since 3.7 (2010) reads such a file.
+  con1->exec("PRAGMA journal_mode=WAL");
+  con1->exec("PRAGMA synchronous=NORMAL");
 }
 
 void TDataModule2::Close() {
   sqlqry1 = nullptr;
   FPrepared.clear();
+  for (auto& statement : FFixed) statement.reset();
   con1.reset();
   m_transaction = 0;
 }
@@ -347,6 +363,7 @@ void TDataModule2::CreateSchema() {
   // Kept statements would pin the tables about to be dropped.
   sqlqry1 = nullptr;
   FPrepared.clear();
+  for (auto& statement : FFixed) statement.reset();
   const QStringList tables = TableNames();
   BeginTransaction();
   try {
@@ -366,6 +383,7 @@ void TDataModule2::CreateSchema() {
     ExecuteSqlDirect(CreateTableSql("playsresource", kPlaysResourceColumns, true));
     ExecuteSqlDirect(CreateTableSql("user_resource", kUserResourceColumns, false));
     ExecuteSqlDirect(CreateTableSql("user_history", kUserHistoryColumns, false));
+    EnsureLinkIndex();
   } catch (...) {
     RollbackTransaction();
     throw;
@@ -388,6 +406,9 @@ QString TDataModule2::SetAside(const QString& fileName) {
 }
 
 void TDataModule2::BeginTransaction() {
+  // A query left open would pin its snapshot of the file: with write-ahead
+  // logging a write after another program's commit could then never start.
+  if (m_transaction == 0) CloseQuery();
   ExecuteSqlDirect(QStringLiteral("SAVEPOINT zefo_tx%1").arg(m_transaction + 1));
   ++m_transaction;
 }
@@ -466,51 +487,101 @@ SQLite::Statement& TDataModule2::GetResources() {
                     {m_userName});
 }
 
-bool TDataModule2::HasResourceRow(const QString& id) {
-  SQLite::Statement& q = ExecuteSql(QStringLiteral("select * from resourceinfo where id=?"), {id});
-  const bool found = q.executeStep();
-  CloseQuery();
-  return found;
+void TStatementFinalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+sqlite3_stmt* TDataModule2::Fixed(TFixed which) {
+  static const char* const kTexts[] = {kUpsertResource, kUpdateResource, kLinkResource, kUnlinkResource};
+  std::unique_ptr<sqlite3_stmt, TStatementFinalize>& slot = FFixed[static_cast<size_t>(which)];
+  if (!slot) {
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v3(Connection().getHandle(), kTexts[static_cast<size_t>(which)], -1,
+                                      SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      throw SQLite::Exception(Connection().getHandle(), rc);
+    }
+    slot.reset(statement);
+  }
+  return slot.get();
 }
 
-void TDataModule2::WriteResourceColumns(const IResourceInfo& res, bool insert) {
-  TSqlParams values = RecordValues(res);
-  QStringList names;
-  for (const char* c : kRecordColumns) names << QStringLiteral("`%1`").arg(QLatin1String(c));
-  if (insert) {
-    QStringList marks;
-    for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-    ExecuteSqlDirect(QStringLiteral("INSERT INTO `resourceinfo` (%1) VALUES (%2)")
-                         .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                     values);
-    return;
-  }
-  QStringList sets;
-  for (const QString& n : names) sets << n + QStringLiteral("=?");
-  values.push_back(res.GetResID());
-  ExecuteSqlDirect(
-      QStringLiteral("UPDATE `resourceinfo` SET %1 WHERE `id`=?").arg(sets.join(QLatin1Char(','))), values);
+void TDataModule2::Run(sqlite3_stmt* statement) {
+  const int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (rc != SQLITE_DONE) throw SQLite::Exception(Connection().getHandle(), rc);
+}
+
+void TDataModule2::BindRecord(sqlite3_stmt* statement, const TCacheRecord& r) {
+  const auto text = [statement](int index, const QByteArray& value) {
+    sqlite3_bind_text(statement, index, value.constData(), static_cast<int>(value.size()), SQLITE_STATIC);
+  };
+  text(1, r.id);
+  sqlite3_bind_int(statement, 2, r.category);
+  text(3, r.name);
+  text(4, r.region);
+  text(5, r.genre);
+  sqlite3_bind_int(statement, 6, r.totalEpisode);
+  sqlite3_bind_int(statement, 7, r.currentEpisode);
+  text(8, r.updateTime);
+  text(9, r.poster);
+  text(10, r.summary);
+  text(11, r.status);
+  text(12, r.year);
+  text(13, r.posterFile);
+}
+
+TCacheRecord TCacheRecord::From(const IResourceInfo& res) {
+  return {res.GetResID().toUtf8(),     static_cast<int>(res.GetCategory()),
+          res.GetResName().toUtf8(),   res.GetRegion().toUtf8(),
+          res.GetClass().toUtf8(),     res.GetTotalEpisode(),
+          res.GetCurrentEpisode(),     res.GetUpdateTime().toUtf8(),
+          res.GetPoster().toUtf8(),    res.GetSummary().toUtf8(),
+          res.GetStatus().toUtf8(),    res.GetYear().toUtf8(),
+          res.GetPosterFile().toUtf8()};
+}
+
+void TDataModule2::AddResource(const TCacheRecord& record, const QByteArray& user) {
+  sqlite3_stmt* upsert = Fixed(TFixed::Upsert);
+  BindRecord(upsert, record);
+  Run(upsert);
+  sqlite3_stmt* link = Fixed(TFixed::Link);
+  sqlite3_bind_text(link, 1, record.id.constData(), static_cast<int>(record.id.size()), SQLITE_STATIC);
+  sqlite3_bind_text(link, 2, user.constData(), static_cast<int>(user.size()), SQLITE_STATIC);
+  Run(link);
+}
+
+void TDataModule2::UpdateResource(const TCacheRecord& record) {
+  sqlite3_stmt* update = Fixed(TFixed::Update);
+  BindRecord(update, record);
+  Run(update);
+}
+
+void TDataModule2::RemoveResource(const QByteArray& id, const QByteArray& user) {
+  sqlite3_stmt* unlink = Fixed(TFixed::Unlink);
+  sqlite3_bind_text(unlink, 1, id.constData(), static_cast<int>(id.size()), SQLITE_STATIC);
+  sqlite3_bind_text(unlink, 2, user.constData(), static_cast<int>(user.size()), SQLITE_STATIC);
+  Run(unlink);
 }
 
 void TDataModule2::AddResource(const IResourceInfo& res) {
-  const QString id = res.GetResID();
-  WriteResourceColumns(res, !HasResourceRow(id));
-  SQLite::Statement& link = ExecuteSql(
-      QStringLiteral("select * from user_resource where user_id=? AND resource_id=?"), {m_userName, id});
-  const bool linked = link.executeStep();
-  CloseQuery();
-  if (linked) return;
-  ExecuteSqlDirect(QStringLiteral("INSERT INTO `user_resource` (`resource_id`,`user_id`) VALUES (?,?)"),
-                   {id, m_userName});
+  AddResource(TCacheRecord::From(res), m_userName.toUtf8());
 }
 
-void TDataModule2::UpdateResource(const IResourceInfo& res) {
-  if (HasResourceRow(res.GetResID())) WriteResourceColumns(res, false);
-}
+void TDataModule2::UpdateResource(const IResourceInfo& res) { UpdateResource(TCacheRecord::From(res)); }
 
-void TDataModule2::RemoveResource(const QString& id) {
-  ExecuteSqlDirect(QStringLiteral("delete from user_resource where resource_id=? AND user_id=?"),
-                   {id, m_userName});
+void TDataModule2::RemoveResource(const QString& id) { RemoveResource(id.toUtf8(), m_userName.toUtf8()); }
+
+void TDataModule2::EnsureLinkIndex() {
+  SQLite::Statement exists(Connection(), "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
+  exists.bind(1, kLinkIndex);
+  if (exists.executeStep()) return;
+  // Links written twice by an older client go before the index forbids it.
+  Connection().exec(
+      "DELETE FROM user_resource WHERE rowid NOT IN "
+      "(SELECT MIN(rowid) FROM user_resource GROUP BY user_id, resource_id)");
+  Connection().exec(std::string("CREATE UNIQUE INDEX IF NOT EXISTS ") + kLinkIndex +
+                    " ON user_resource(user_id, resource_id)");
 }
 
 }  // namespace zefo

@@ -4,13 +4,17 @@
 // follow list on disk. Every value reaches SQL as a bound parameter, never
 // spliced into the statement text.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace SQLite {
 class Database;
@@ -20,6 +24,22 @@ class Statement;
 namespace zefo {
 
 class IResourceInfo;
+
+// What the cache keeps of a resource record, as UTF-8: taken on the thread
+// that owns the record, written on any.
+struct TCacheRecord {
+  QByteArray id;
+  int category = 0;
+  QByteArray name, region, genre;
+  int totalEpisode = 0, currentEpisode = 0;
+  QByteArray updateTime, poster, summary, status, year, posterFile;
+
+  static TCacheRecord From(const IResourceInfo& res);
+};
+
+struct TStatementFinalize {
+  void operator()(sqlite3_stmt* statement) const;
+};
 
 // Positional values for the "?" placeholders of one statement. A null
 // QVariant binds SQL NULL.
@@ -61,7 +81,7 @@ class TDataModule2 {
 
   // Runs a query on the one reading statement and returns it, positioned
   // before the first row (read with executeStep). It stays valid until the
-  // next ExecuteSql.
+  // next ExecuteSql or the next outermost BeginTransaction.
   SQLite::Statement& ExecuteSql(const QString& sql, const TSqlParams& params = {});
   // Runs a statement that returns no rows.
   void ExecuteSqlDirect(const QString& sql, const TSqlParams& params = {});
@@ -70,9 +90,15 @@ class TDataModule2 {
 
   // The rows of `resourceinfo` linked to the current user.
   SQLite::Statement& GetResources();
+  // The current user's writes.
   void AddResource(const IResourceInfo& res);
   void UpdateResource(const IResourceInfo& res);
   void RemoveResource(const QString& id);
+  // The same for a given user: the row (written or overwritten) and the
+  // link; the row when it exists; the link.
+  void AddResource(const TCacheRecord& record, const QByteArray& user);
+  void UpdateResource(const TCacheRecord& record);
+  void RemoveResource(const QByteArray& id, const QByteArray& user);
 
   QString UserName() const { return m_userName; }
   void SetUserName(const QString& name) { m_userName = name; }
@@ -90,13 +116,17 @@ class TDataModule2 {
   bool IntegrityOk();
   void CreateSchema();
   QString SetAside(const QString& fileName);
-  bool HasResourceRow(const QString& id);
-  void WriteResourceColumns(const IResourceInfo& res, bool insert);
+  enum class TFixed { Upsert, Update, Link, Unlink, Count };
+  sqlite3_stmt* Fixed(TFixed which);
+  void Run(sqlite3_stmt* statement);
+  static void BindRecord(sqlite3_stmt* statement, const TCacheRecord& record);
+  void EnsureLinkIndex();
 
   std::unique_ptr<SQLite::Database> con1;
   // Prepared statements by text; sqlqry1 is the one currently reading.
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> FPrepared;
   SQLite::Statement* sqlqry1 = nullptr;
+  std::array<std::unique_ptr<sqlite3_stmt, TStatementFinalize>, static_cast<size_t>(TFixed::Count)> FFixed;
   // Depth of the open savepoints; 0 when no transaction is open.
   int m_transaction = 0;
   QString m_userName;

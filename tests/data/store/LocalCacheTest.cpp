@@ -734,6 +734,9 @@ TEST_F(LocalCacheTest, ALockedFileIsWaitedForThenLeftAlone) {
     cache.SetUserName(QStringLiteral("u"));
     cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
   }
+  // As a file written by an older client is (or another program leaves it):
+  // with a rollback journal, whose exclusive lock keeps readers out too.
+  TRawDb(FFile).Exec("PRAGMA journal_mode=DELETE");
   const QByteArray before = [&] {
     QFile f(FFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -759,6 +762,63 @@ TEST_F(LocalCacheTest, ALockedFileIsWaitedForThenLeftAlone) {
   auto db = OpenModule();
   EXPECT_EQ(TRawDb(FFile).Links(QStringLiteral("u")), QStringList{QStringLiteral("a")});
   SetDelayScaleForTesting(1.0);
+}
+
+// With write-ahead logging a writer elsewhere keeps only writers out: the
+// list loads, a write waits and then fails cleanly, and the next one works.
+TEST_F(LocalCacheTest, AWriterElsewhereDelaysWritesThatThenFailCleanly) {
+  SetDelayScaleForTesting(0.01);
+  {
+    auto db = OpenModule();
+    TDBResources cache(*db);
+    cache.SetUserName(QStringLiteral("u"));
+    cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
+  }
+  TRawDb holder(FFile);
+  holder.Exec("BEGIN IMMEDIATE");
+  auto db = OpenModule();
+  TDBResources cache(*db);
+  cache.SetUserName(QStringLiteral("u"));
+  EXPECT_EQ(cache.Count(), 1);
+  cache.Add(QStringLiteral("m"), MakeRes(QStringLiteral("m")));
+  EXPECT_FALSE(cache.LastError().isEmpty());
+  EXPECT_FALSE(cache.Has(QStringLiteral("m")));
+  holder.Exec("COMMIT");
+  cache.Add(QStringLiteral("m"), MakeRes(QStringLiteral("m")));
+  EXPECT_TRUE(cache.LastError().isEmpty()) << cache.LastError().toStdString();
+  EXPECT_EQ(TRawDb(FFile).Links(QStringLiteral("u")), (QStringList{"a", "m"}));
+  SetDelayScaleForTesting(1.0);
+}
+
+// Files of today's client (a rollback journal, links without the index,
+// even twice) open with their content, gain the index and are written as
+// before.
+TEST_F(LocalCacheTest, AFileOfTheEarlierFormatKeepsItsListAndGainsTheIndex) {
+  {
+    auto db = OpenModule();
+    TDBResources cache(*db);
+    cache.SetUserName(QStringLiteral("u"));
+    cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
+  }
+  {
+    TRawDb raw(FFile);
+    raw.Exec("PRAGMA journal_mode=DELETE");
+    raw.Exec("DROP INDEX user_resource_link");
+    raw.Exec("INSERT INTO user_resource (resource_id, user_id) VALUES ('a', 'u')");
+    raw.Exec("INSERT INTO user_resource (resource_id, user_id) VALUES ('b', 'u')");
+    EXPECT_EQ(raw.Count("select count(*) from user_resource"), 3);
+  }
+  auto db = OpenModule();
+  EXPECT_TRUE(db->SetAsideFileName().isEmpty());
+  TRawDb raw(FFile);
+  EXPECT_EQ(raw.Links(QStringLiteral("u")), (QStringList{"a", "b"})) << "the twice-written link once";
+  EXPECT_EQ(raw.Count("select count(*) from sqlite_master where type='index' and name='user_resource_link'"),
+            1);
+  EXPECT_EQ(raw.Text("PRAGMA journal_mode"), QStringLiteral("wal"));
+  TDBResources cache(*db);
+  cache.SetUserName(QStringLiteral("u"));
+  cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));  // linked already: no second link
+  EXPECT_EQ(raw.Count("select count(*) from user_resource"), 2);
 }
 
 TEST_F(LocalCacheTest, ClosedModuleFailsCleanly) {
