@@ -69,24 +69,36 @@ void BM_AssignSameList1000(benchmark::State& state) {
 }
 BENCHMARK(BM_AssignSameList1000)->Unit(benchmark::kMillisecond);
 
-// The figure: a follow list of 5,000 resources the cache has never
-// seen, written for a user (5,000 rows and 5,000 links in one batch).
+// A follow list of 5,000 resources the cache has never seen, written for a
+// user (5,000 rows and 5,000 links in one batch), as the window does it:
+// the window's thread only takes the batch (Arg 0), the writer thread
+// writes it (Arg 1: until it is in the file).
 void BM_AssignNewResources5000(benchmark::State& state) {
   TCollection list;
   Fill(list, 'n', 5000);
+  const bool untilWritten = state.range(0) == 1;
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
     TDataModule2 db;
     if (!db.init(dir.filePath(QStringLiteral("cache.db")))) std::abort();
-    TDBResources cache(db);
-    cache.SetUserName(QStringLiteral("bench"));
+    auto cache = std::make_unique<TDBResources>(db, TCacheWriting::Background);
+    cache->SetUserName(QStringLiteral("bench"));
     state.ResumeTiming();
-    cache.Assign(list);
+    cache->Assign(list);
+    if (untilWritten) cache->Flush();
+    state.PauseTiming();
+    cache.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * 5000);
 }
-BENCHMARK(BM_AssignNewResources5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AssignNewResources5000)
+    ->ArgName("untilWritten")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_LoadUser1000(benchmark::State& state) {
   TCacheFixture f;

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <memory>
+#include <utility>
 
 #include "data/store/PosterStore.h"
 #include "shell/CommonLog.h"
@@ -45,15 +46,28 @@ IIDElementPtr RecordFromRow(SQLite::Statement& q) {
 
 }  // namespace
 
-TDBResources::TDBResources(TDataModule2& db) : FDb(db) {}
+TDBResources::TDBResources(TDataModule2& db, TCacheWriting writing) : FDb(db) {
+  if (writing == TCacheWriting::Background) {
+    FWriter = std::make_unique<TCacheWriter>(db);
+    FFailures = std::make_shared<TFailures>();
+  }
+}
+
+TDBResources::~TDBResources() = default;
 
 QString TDBResources::GetUserName() const { return FDb.UserName(); }
 
 void TDBResources::SetUserName(const QString& name) {
+  if (FWriter) FWriter->Flush();
   FDb.SetUserName(name);
+  Load();
+}
+
+void TDBResources::Load() {
   m_inited = false;
   Clear();
   try {
+    const std::lock_guard<std::recursive_mutex> guard(FDb.Mutex());
     SQLite::Statement& q = FDb.GetResources();
     while (q.executeStep()) {
       IIDElementPtr res = RecordFromRow(q);
@@ -67,8 +81,68 @@ void TDBResources::SetUserName(const QString& name) {
   m_inited = true;
 }
 
+void TDBResources::Flush() {
+  if (!FWriter) return;
+  FWriter->Flush();
+  TakeFailure();
+}
+
+void TDBResources::TakeFailure() {
+  QString error;
+  {
+    std::lock_guard<std::mutex> guard(FFailures->lock);
+    error = std::exchange(FFailures->error, QString());
+    if (!FFailures->failed && !FFailures->succeeded) return;
+    const bool failed = std::exchange(FFailures->failed, false);
+    FFailures->succeeded = false;
+    if (!failed) {
+      FLastError.clear();
+      return;
+    }
+  }
+  FLastError = error;
+  // The file no longer holds what this collection thinks it does: read it
+  // back, so the next batch writes the difference again.
+  Load();
+}
+
+void TDBResources::Post() {
+  TCacheBatch batch = std::exchange(FBatch, TCacheBatch());
+  if (batch.writes.empty()) return;
+  batch.user = FDb.UserName().toUtf8();
+  // Weak: the collection may go before the writer reports.
+  std::weak_ptr<TFailures> failures = FFailures;
+  FWriter->Post(std::move(batch), [failures](const QString& error) {
+    const std::shared_ptr<TFailures> f = failures.lock();
+    if (!f) return;
+    std::lock_guard<std::mutex> guard(f->lock);
+    if (error.isEmpty()) {
+      f->succeeded = true;
+      return;
+    }
+    f->failed = true;
+    f->error = error;
+    LogError(QStringLiteral("TDBResources: write failed: %1; batch rolled back").arg(error));
+  });
+}
+
 template <typename Op>
 void TDBResources::RunBatch(const char* name, Op op) {
+  if (FWriter) {
+    // A batch that failed on the writer is noticed here, before the next.
+    if (FBatchDepth == 0) {
+      bool failed = false;
+      {
+        std::lock_guard<std::mutex> guard(FFailures->lock);
+        failed = FFailures->failed;
+      }
+      if (failed) Flush();
+    }
+    ++FBatchDepth;
+    op();
+    if (--FBatchDepth == 0) Post();
+    return;
+  }
   const QHash<QString, IIDElementPtr> before = FMap;
   const int depthBefore = FDb.TransactionDepth();
   ++FBatchDepth;
@@ -104,6 +178,11 @@ void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKey
     Write(Key, Action);
     return;
   }
+  if (FWriter) {
+    Write(Key, Action);
+    Post();
+    return;
+  }
   // A single change outside a batch: its writes (row and link) go together.
   const int depthBefore = FDb.TransactionDepth();
   try {
@@ -122,6 +201,17 @@ void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKey
 }
 
 void TDBResources::Write(const QString& key, TCollectionKeyNotification action) {
+  if (FWriter) {
+    // A copy of the values now: the record may change before the writer
+    // gets to it.
+    if (action == cnkRemoved) {
+      FBatch.writes.push_back({TCacheWrite::Remove, {}, key.toUtf8()});
+    } else if (const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key))) {
+      FBatch.writes.push_back(
+          {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, TCacheRecord::From(*res), {}});
+    }
+    return;
+  }
   switch (action) {
     case cnkAdded:
     case cnkUpdated: {

@@ -3,8 +3,11 @@
 // each of its own changes into a write of the local cache.
 
 #include <QString>
+#include <memory>
+#include <mutex>
 
 #include "data/T_Collection.h"
+#include "data/store/CacheWriter.h"
 #include "data/store/LocalCache.h"
 
 namespace zefo {
@@ -16,24 +19,37 @@ class IDBResource {
   virtual void SetUserName(const QString& name) = 0;
 };
 
+// Where the writes go: into the file before each change returns (tests,
+// tools), or to a writer thread (the window), in order and one transaction
+// per batch.
+enum class TCacheWriting { InPlace, Background };
+
 class TDBResources : public TCollection, public IDBResource {
  public:
-  explicit TDBResources(TDataModule2& db);
+  explicit TDBResources(TDataModule2& db, TCacheWriting writing = TCacheWriting::InPlace);
+  // Writes what is queued first.
+  ~TDBResources() override;
 
   QString GetUserName() const override;
   // Loads the user's cached list; the loading itself writes nothing.
   void SetUserName(const QString& name) override;
 
   // Each batch is one transaction. When a write fails the batch is rolled
-  // back, the collection returns to the ids it had before the batch (so the
-  // next batch writes the difference again), and the error is logged; the
-  // caller's follow list carries on.
+  // back, the collection returns to what the file holds (so the next batch
+  // writes the difference again), and the error is logged; the caller's
+  // follow list carries on. Written in the background, a failure shows at
+  // the next batch or Flush.
   void Assign(const ICollection& other) override;
   void Merge(const ICollection& other) override;
+
+  // Waits until the queued writes are in the file (and takes in a failure).
+  void Flush();
 
   // The error text of the last failed write; empty after a batch that
   // completed.
   QString LastError() const { return FLastError; }
+  // The writer's thread, when writes go to one (tests).
+  const TCacheWriter* Writer() const { return FWriter.get(); }
   bool Inited() const { return m_inited; }
 
  protected:
@@ -43,11 +59,25 @@ class TDBResources : public TCollection, public IDBResource {
   template <typename Op>
   void RunBatch(const char* name, Op op);
   void Write(const QString& key, TCollectionKeyNotification action);
+  void Load();
+  void Post();
+  void TakeFailure();
+
+  // What the writer reports, read on the window's thread.
+  struct TFailures {
+    std::mutex lock;
+    bool failed = false;
+    bool succeeded = false;
+    QString error;
+  };
 
   TDataModule2& FDb;
   bool m_inited = false;
   int FBatchDepth = 0;
   QString FLastError;
+  std::unique_ptr<TCacheWriter> FWriter;
+  std::shared_ptr<TFailures> FFailures;
+  TCacheBatch FBatch;  // the writes of the batch being made
 };
 
 }  // namespace zefo

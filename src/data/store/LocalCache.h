@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -101,6 +102,10 @@ class TDataModule2 {
   void RemoveResource(const QByteArray& id, const QByteArray& user);
 
   QString UserName() const { return m_userName; }
+
+  // Held by whoever uses the connection from another thread (the cache
+  // writer) and by the window's reads while that thread exists.
+  std::recursive_mutex& Mutex() { return FMutex; }
   void SetUserName(const QString& name) { m_userName = name; }
 
  private:
@@ -132,6 +137,7 @@ class TDataModule2 {
   QString m_userName;
   QString FFileName;
   QString FSetAside;
+  std::recursive_mutex FMutex;
 };
 
 }  // namespace zefo

@@ -98,7 +98,7 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
   FSubscriptionsMgr = TResourceManager::Create();
   FSubscriptionsMgr->Subscribe(this);
   // 4.
-  FDBResources = std::make_unique<TDBResources>(FDb);
+  FDBResources = std::make_unique<TDBResources>(FDb, TCacheWriting::Background);
   // 6.
   FPopupMgr = std::make_unique<TPopupManager>();
   FPopupMgr->OnOpen = [this](const QString& id) { OpenDetails(id); };

@@ -5,6 +5,9 @@
 //                                      half-way ("MID") and waits for the kill
 //   cache_kill_child <file> loop       batches A and B in turn for ever,
 //                                      "ROUND n" after each
+//   cache_kill_child <file> loop-background
+//                                      the same, written by the cache's
+//                                      writer thread
 
 #include <unistd.h>
 
@@ -59,13 +62,15 @@ int main(int argc, char** argv) {
 
   TDataModule2 db;
   if (!db.init(file)) return 3;
-  THaltingCache cache(db);
+  const bool background = mode == QLatin1String("loop-background");
+  THaltingCache cache(db, background ? TCacheWriting::Background : TCacheWriting::InPlace);
   cache.SetUserName(QStringLiteral("killed"));
   TCollection a, b;
   FillBatch(a, 'a');
   FillBatch(b, 'b');
 
   cache.Assign(a);
+  cache.Flush();
   std::printf("A-DONE\n");
   std::fflush(stdout);
   if (mode == QLatin1String("stop-mid")) {
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
   }
   for (int round = 1;; ++round) {
     cache.Assign(round % 2 ? b : a);
+    cache.Flush();
     std::printf("ROUND %d\n", round);
     std::fflush(stdout);
   }

@@ -84,16 +84,18 @@ TEST_F(LocalCacheKillTest, KilledHalfWayThroughABatchKeepsTheBatchBefore) {
 }
 
 TEST_F(LocalCacheKillTest, KilledAtAnyMomentKeepsOneWholeBatch) {
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
-    QProcess child;
-    // Killed right after a round ends, so most likely inside the next one.
-    ASSERT_TRUE(
-        StartUntil(child, QStringLiteral("loop"), QByteArray("ROUND ") + QByteArray::number(round + 1)));
-    Kill(child);
-    const char tag = WholeBatch();
-    EXPECT_TRUE(tag == 'a' || tag == 'b');
-  }
+  for (const char* mode : {"loop", "loop-background"})
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(mode);
+      SCOPED_TRACE(round);
+      QProcess child;
+      // Killed right after a round ends, so most likely inside the next one.
+      ASSERT_TRUE(
+          StartUntil(child, QString::fromLatin1(mode), QByteArray("ROUND ") + QByteArray::number(round + 1)));
+      Kill(child);
+      const char tag = WholeBatch();
+      EXPECT_TRUE(tag == 'a' || tag == 'b');
+    }
 }
 
 }  // namespace

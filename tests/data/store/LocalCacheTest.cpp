@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "DataTestSupport.h"
 #include "LogCapture.h"
 #include "TestEnv.h"
 #include "data/DBResources.h"
@@ -819,6 +820,58 @@ TEST_F(LocalCacheTest, AFileOfTheEarlierFormatKeepsItsListAndGainsTheIndex) {
   cache.SetUserName(QStringLiteral("u"));
   cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));  // linked already: no second link
   EXPECT_EQ(raw.Count("select count(*) from user_resource"), 2);
+}
+
+// The window's cache writes on a thread of its own: a batch returns at once,
+// even while another program holds the file, and lands when it can.
+TEST_F(LocalCacheTest, BackgroundWritesLandInOrderWithoutHoldingUpTheCaller) {
+  auto db = OpenModule();
+  TCollection first, second;
+  for (const char* id : {"a", "b"}) first.Add(QString::fromLatin1(id), MakeRes(QString::fromLatin1(id)));
+  for (const char* id : {"b", "c", "d"})
+    second.Add(QString::fromLatin1(id), MakeRes(QString::fromLatin1(id)));
+  TRawDb raw(FFile);
+  {
+    TDBResources cache(*db, TCacheWriting::Background);
+    ASSERT_NE(cache.Writer(), nullptr);
+    cache.SetUserName(QStringLiteral("u"));
+    raw.Exec("BEGIN IMMEDIATE");  // another writer, for a moment
+    cache.Assign(first);
+    cache.Assign(second);
+    EXPECT_EQ(cache.Count(), 3) << "the collection changed at once";
+    raw.Exec("COMMIT");
+    cache.Flush();
+    EXPECT_TRUE(cache.LastError().isEmpty()) << cache.LastError().toStdString();
+    EXPECT_EQ(raw.Links(QStringLiteral("u")), (QStringList{"b", "c", "d"}));
+    cache.Remove(QStringLiteral("c"));
+    cache.Assign(first);  // queued, and written before the collection goes
+  }
+  EXPECT_EQ(raw.Links(QStringLiteral("u")), (QStringList{"a", "b"}));
+}
+
+TEST_F(LocalCacheTest, ABackgroundWriteThatFailsIsTakenInBeforeTheNextBatch) {
+  auto db = OpenModule();
+  TDBResources cache(*db, TCacheWriting::Background);
+  cache.SetUserName(QStringLiteral("u"));
+  TCollection first, second;
+  for (const char* id : {"a", "b"}) first.Add(QString::fromLatin1(id), MakeRes(QString::fromLatin1(id)));
+  for (const char* id : {"b", "c", "boom", "d"})
+    second.Add(QString::fromLatin1(id), MakeRes(QString::fromLatin1(id)));
+  cache.Assign(first);
+  TRawDb raw(FFile);
+  raw.Exec(
+      "CREATE TRIGGER refuse_boom BEFORE INSERT ON resourceinfo WHEN NEW.id='boom' "
+      "BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+  cache.Assign(second);
+  cache.Flush();
+  EXPECT_TRUE(cache.LastError().contains(QStringLiteral("injected failure")));
+  EXPECT_EQ(raw.Links(QStringLiteral("u")), (QStringList{"a", "b"}));
+  EXPECT_EQ(test::Ids(cache), (QStringList{"a", "b"})) << "the collection holds what the file holds";
+  raw.Exec("DROP TRIGGER refuse_boom");
+  cache.Assign(second);
+  cache.Flush();
+  EXPECT_TRUE(cache.LastError().isEmpty());
+  EXPECT_EQ(raw.Links(QStringLiteral("u")), (QStringList{"b", "boom", "c", "d"}));
 }
 
 TEST_F(LocalCacheTest, ClosedModuleFailsCleanly) {
