@@ -13,6 +13,7 @@
 #include "data/ResourceInfo.h"
 #include "data/T_CollectionSubject.h"
 #include "data/T_JSON2Resources.h"
+#include "data/T_ResourceManager.h"
 #include "data/episodes/EpisodePager.h"
 #include "data/store/PosterStore.h"
 #include "shell/Defines.h"
@@ -51,6 +52,39 @@ void BM_ConvertFollowList(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ConvertFollowList)->Arg(100)->Arg(1000);
+
+// The figure: a follow-list reply of 5,000 resources (about 5.5 MB)
+// converted and assigned to the follow list, from the text the request
+// hands over (Arg 0) or from the reply's bytes (Arg 1).
+class TNoDownloads : public IDownloader {
+ public:
+  bool StartDownload(const IDownloadRequestPtr&, const IDownloadCallBackPtr&) override { return true; }
+};
+
+void BM_ConvertAndAssignFollowList5000(benchmark::State& state) {
+  QTemporaryDir data;
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  ResetAppDataDirForTesting();
+  const QString text = FollowListText(5000);
+  const QByteArray bytes = text.toUtf8();
+  state.counters["MB"] = bytes.size() / 1e6;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto follow = TResourceManager::Create(std::make_shared<TNoDownloads>());
+    state.ResumeTiming();
+    const TListReply reply = state.range(0) ? ReadListReply(bytes) : ReadListReply(text);
+    follow->Assign(*reply.list);
+    state.PauseTiming();
+    follow.reset();
+    state.ResumeTiming();
+  }
+  ResetAppDataDirForTesting();
+}
+BENCHMARK(BM_ConvertAndAssignFollowList5000)
+    ->ArgName("fromBytes")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 class TCountingObserver : public IObserver {
  public:

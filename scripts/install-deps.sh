@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins libgl-dev
   libcurl4-openssl-dev libssl-dev openssl
-  libsqlite3-dev libsqlitecpp-dev libcpp-httplib-dev
+  libsqlite3-dev libsqlitecpp-dev libcpp-httplib-dev libsimdjson-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk curl xdg-utils
 )

@@ -1,7 +1,5 @@
 #include "data/PosterFetcher.h"
 
-#include <QFileInfo>
-
 #include "data/store/PosterStore.h"
 #include "shell/CommonLog.h"
 
@@ -13,8 +11,8 @@ TPosterFetcher::TPosterFetcher(QString caller, IDownloaderPtr downloader, TEmpty
       FEmptyAddress(emptyAddress) {}
 
 void TPosterFetcher::Fetch(const IResourceInfoPtr& info, const IDownloadCallBackPtr& callback) {
-  const QString file = FindPosterFile(info->GetResID());
-  if (!file.isEmpty() && QFileInfo::exists(file)) {
+  const QString file = FindPosterFile(info->GetResID());  // an existing file, or nothing
+  if (!file.isEmpty()) {
     info->SetPosterFile(file);
     return;
   }

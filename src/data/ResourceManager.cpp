@@ -82,16 +82,13 @@ void TResourceMgr::FinishUpdate() {
 void TResourceMgr::HandleData(const QString& data) {
   LogMedium(QStringLiteral("TResourceMgr.HandleData =>"));
   LogLow(data);
-  const std::optional<QJsonArray> array = ResourceListArray(data);
-  if (!array) return;
+  const TResourceList list = ParseResourceList(data);
+  if (list.kind == TResourceList::NotJson || list.kind == TResourceList::NoList) return;
   StartUpdate();
-  try {
-    ConvertResourceArray(*array, [this](const IResourceInfoPtr& info) { Add(info); });
-  } catch (const EResourceListError& e) {
-    // The records already added stay; their reports still go out below so
-    // the receivers match the list.
-    LogError(QStringLiteral("TResourceMgr.HandleData: %1").arg(QString::fromStdString(e.what())));
-  }
+  for (const IResourceInfoPtr& info : list.records) Add(info);
+  // The records before a faulty object stay; their reports still go out
+  // below so the receivers match the list.
+  if (list.kind == TResourceList::Faulty) LogError(QStringLiteral("TResourceMgr.HandleData: ") + list.error);
   FinishUpdate();
 }
 

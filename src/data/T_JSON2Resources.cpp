@@ -1,8 +1,11 @@
 #include "data/T_JSON2Resources.h"
 
+#include <simdjson.h>
+
 #include <QJsonDocument>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "net/service/JsonReply.h"
 #include "net/service/NetProtocol.h"
@@ -12,6 +15,9 @@ namespace zefo {
 
 namespace {
 
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
 // The service's "更新至 N" status, rewritten with the current episode.
 const QString kUpdatedToPrefix = QStringLiteral("更新至");
 const char* const kUpdatedToFormat = "更新至 %d";
@@ -19,17 +25,46 @@ const QString kNotReleasedMark = QStringLiteral("上映");
 // Below this a "current episode" is an episode number, not a date.
 constexpr int kFirstDateEpisode = 1999;
 
+QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// Qt's compact form of JSON text (object keys sorted).
+QString Compact(const std::string& json) {
+  return QString::fromUtf8(
+      QJsonDocument::fromJson(QByteArray::fromStdString(json)).toJson(QJsonDocument::Compact));
+}
+
+// A member as text, exactly as JsonText gives it for the same member read
+// by Qt's parser (numbers through a double; arrays and objects as Qt's
+// compact form, keys sorted).
+QString Text(element value) {
+  switch (value.type()) {
+    case element_type::STRING:
+      return Utf8(value.get_string().value_unsafe());
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE:
+      return JsonText(QJsonValue(value.get_double().value_unsafe()));
+    case element_type::BOOL:
+      return value.get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
+    case element_type::ARRAY:
+    case element_type::OBJECT:
+      return Compact(simdjson::minify(value));
+    case element_type::NULL_VALUE:
+      return {};
+  }
+  return {};
+}
+
 // A JSON number or a text holding one, rounded; anything else (or a value
 // outside 32 bits) ends the list.
-int32_t JsonInteger(const QJsonObject& obj, const char* name) {
-  const QJsonValue value = obj.value(QLatin1String(name));
+int32_t Integer(element value, const char* name) {
   double d = 0;
   bool ok = false;
-  if (value.isDouble()) {
-    d = value.toDouble();
+  if (value.is_number()) {
+    d = value.get_double().value_unsafe();
     ok = true;
-  } else if (value.isString()) {
-    d = value.toString().trimmed().toDouble(&ok);
+  } else if (value.is_string()) {
+    d = Utf8(value.get_string().value_unsafe()).trimmed().toDouble(&ok);
   }
   if (ok) d = std::round(d);
   if (!ok || !std::isfinite(d) || d < std::numeric_limits<int32_t>::min() ||
@@ -37,18 +72,6 @@ int32_t JsonInteger(const QJsonObject& obj, const char* name) {
     throw EResourceListError(std::string("member \"") + name + "\" is not an integer");
   return static_cast<int32_t>(d);
 }
-
-QString RequiredText(const QJsonObject& obj, const char* name) {
-  const auto it = obj.constFind(QLatin1String(name));
-  if (it == obj.constEnd()) throw EResourceListError(std::string("member \"") + name + "\" is missing");
-  return JsonText(it.value());
-}
-
-QString OptionalText(const QJsonObject& obj, const char* name) {
-  return JsonText(obj.value(QLatin1String(name)));
-}
-
-bool HasMember(const QJsonObject& obj, const char* name) { return obj.contains(QLatin1String(name)); }
 
 TResourceCategory CategoryOfCode(int code, TResourceCategory fallback) {
   switch (code) {
@@ -65,69 +88,90 @@ TResourceCategory CategoryOfCode(int code, TResourceCategory fallback) {
   }
 }
 
-QString LastPlayedEpisode(const QJsonObject& obj) {
+// The members of one resource object, read in one pass; a member given
+// twice counts with its last value, as with Qt's parser.
+struct TMembers {
+  enum TName {
+    Rid,
+    Id,
+    ResourceInfoCategory,
+    Category,
+    ResName,
+    TotalEpisode,
+    CurrentEpisode,
+    UpdateTime,
+    Placard,
+    Summary,
+    Status,
+    Year,
+    UpdateCount,
+    MadeIn,
+    PlaysType,
+    LastPlayProgress,
+    LastedEpisode,
+    Count
+  };
+  element value[Count];
+  bool present[Count] = {};
+
+  explicit TMembers(simdjson::dom::object obj) {
+    static const std::pair<std::string_view, TName> kNames[] = {
+        {"rid", Rid},
+        {"id", Id},
+        {"resourceInfoCategory", ResourceInfoCategory},
+        {"category", Category},
+        {"resName", ResName},
+        {"totalEpisode", TotalEpisode},
+        {"currentEpisode", CurrentEpisode},
+        {"updateTime", UpdateTime},
+        {"placard", Placard},
+        {"summary", Summary},
+        {"status", Status},
+        {"year", Year},
+        {"updateCount", UpdateCount},
+        {"madeinlist", MadeIn},
+        {"playstype", PlaysType},
+        {"lastPlayProgress", LastPlayProgress},
+        {"lastedEpisode", LastedEpisode},
+    };
+    for (const auto field : obj)
+      for (const auto& [key, name] : kNames)
+        if (field.key == key) {
+          value[name] = field.value;
+          present[name] = true;
+          break;
+        }
+  }
+  bool Has(TName name) const { return present[name]; }
+  QString Optional(TName name) const { return present[name] ? Text(value[name]) : QString(); }
+  QString Required(TName name, const char* text) const {
+    if (!present[name]) throw EResourceListError(std::string("member \"") + text + "\" is missing");
+    return Text(value[name]);
+  }
+};
+
+QString Episode(element progress) {
   // A malformed progress leaves the field empty; it never ends the list.
-  if (HasMember(obj, "lastPlayProgress")) {
-    const QJsonValue progress = obj.value(QLatin1String("lastPlayProgress"));
-    if (!progress.isObject()) return {};
-    return OptionalText(progress.toObject(), "episode");
-  }
-  return OptionalText(obj, "lastedEpisode");
+  simdjson::dom::object members;
+  if (progress.get_object().get(members) != simdjson::SUCCESS) return {};
+  QString episode;
+  for (const auto field : members)
+    if (field.key == "episode") episode = Text(field.value);
+  return episode;
 }
 
-}  // namespace
-
-namespace {
-
-std::optional<QJsonArray> ResultArray(const QJsonObject& reply) {
-  const QJsonValue result = reply.value(QLatin1String(proto::kFieldResult));
-  if (!result.isArray()) return std::nullopt;
-  return result.toArray();
-}
-
-}  // namespace
-
-std::optional<QJsonArray> ResourceListArray(const QString& text) {
-  const std::optional<QJsonObject> reply = ReplyObject(text);
-  return reply ? ResultArray(*reply) : std::nullopt;
-}
-
-TListReply ReadListReply(const QString& text) {
-  LogMedium(QStringLiteral("TJSON2Resources.HandleJSON =>"));
-  LogLow(text);
-  const std::optional<QJsonObject> reply = ReplyObject(text);
-  if (!reply || !IsSuccessReply(*reply)) {
-    LogError(QStringLiteral("TJSON2Resources.HandleJSON: the service refused (%1)")
-                 .arg(reply ? QStringLiteral("code %1, \"%2\"")
-                                  .arg(JsonText(reply->value(QLatin1String(proto::kFieldCode))),
-                                       reply->value(QLatin1String(proto::kFieldMessage)).toString().left(200))
-                            : QStringLiteral("not a JSON object")));
-    return {TListReplyKind::Refused, nullptr};
-  }
-  const std::optional<QJsonArray> array = ResultArray(*reply);
-  if (!array) {
-    LogError(QStringLiteral("TJSON2Resources.HandleJSON: no resource list in the text"));
-    return {TListReplyKind::Faulty, nullptr};
-  }
-  auto list = std::make_shared<TJSON2Resources>();
-  try {
-    list->AddArray(*array);
-  } catch (const EResourceListError& e) {
-    LogError(QStringLiteral("TJSON2Resources.HandleJSON: %1").arg(QString::fromStdString(e.what())));
-    return {TListReplyKind::Faulty, nullptr};
-  }
-  return {TListReplyKind::List, std::move(list)};
-}
-
-IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode) {
+// One resource object; null for an object without a readable id (logged);
+// throws EResourceListError as the header says. categoryCode is carried
+// from object to object of one list.
+IResourceInfoPtr Resource(simdjson::dom::object obj, int& categoryCode) {
+  const TMembers m(obj);
   auto info = std::make_shared<TResourceInfo>();
-  if (HasMember(obj, "rid")) {
-    info->FdwResID = OptionalText(obj, "rid");
-  } else if (HasMember(obj, "id")) {
-    info->FdwResID = OptionalText(obj, "id");
+  if (m.Has(TMembers::Rid)) {
+    info->FdwResID = m.Optional(TMembers::Rid);
+  } else if (m.Has(TMembers::Id)) {
+    info->FdwResID = m.Optional(TMembers::Id);
   } else {
-    LogError(QStringLiteral("Failed get \"id\" from jsobj: ") +
-             QString::fromUtf8(QJsonDocument(obj).toJson(QJsonDocument::Compact)));
+    LogError(QStringLiteral("Failed get \"id\" from jsobj: ") + Compact(simdjson::minify(obj)));
     return nullptr;
   }
   // An id is a key in the cache and in file names: one with a NUL would come
@@ -136,23 +180,27 @@ IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode) {
     LogError(QStringLiteral("Refused resource id with a NUL character: ") + info->FdwResID.left(64));
     return nullptr;
   }
-  if (HasMember(obj, "resourceInfoCategory")) categoryCode = JsonInteger(obj, "resourceInfoCategory");
-  if (HasMember(obj, "category")) categoryCode = JsonInteger(obj, "category");
+  if (m.Has(TMembers::ResourceInfoCategory))
+    categoryCode = Integer(m.value[TMembers::ResourceInfoCategory], "resourceInfoCategory");
+  if (m.Has(TMembers::Category)) categoryCode = Integer(m.value[TMembers::Category], "category");
   info->FCategory = CategoryOfCode(categoryCode, info->FCategory);
 
-  info->FstrResName = RequiredText(obj, "resName");
-  info->FdwTotalepisode = HasMember(obj, "totalEpisode") ? JsonInteger(obj, "totalEpisode") : -1;
-  const bool hasCurrent = HasMember(obj, "currentEpisode");
-  info->FdwCurentepisode = hasCurrent ? JsonInteger(obj, "currentEpisode") : 0;
-  info->FstrUpdateTime = RequiredText(obj, "updateTime");
-  info->FstrPoster = RequiredText(obj, "placard");
-  info->FstrSummary = OptionalText(obj, "summary");
-  info->FstrStatus = OptionalText(obj, "status");
-  info->FnYear = OptionalText(obj, "year");
-  info->FUpdateCount = HasMember(obj, "updateCount") ? JsonInteger(obj, "updateCount") : 0;
-  info->FRegion = OptionalText(obj, "madeinlist");
-  info->FClass = OptionalText(obj, "playstype");
-  info->FLastPlayedEp = LastPlayedEpisode(obj);
+  info->FstrResName = m.Required(TMembers::ResName, "resName");
+  info->FdwTotalepisode =
+      m.Has(TMembers::TotalEpisode) ? Integer(m.value[TMembers::TotalEpisode], "totalEpisode") : -1;
+  const bool hasCurrent = m.Has(TMembers::CurrentEpisode);
+  info->FdwCurentepisode = hasCurrent ? Integer(m.value[TMembers::CurrentEpisode], "currentEpisode") : 0;
+  info->FstrUpdateTime = m.Required(TMembers::UpdateTime, "updateTime");
+  info->FstrPoster = m.Required(TMembers::Placard, "placard");
+  info->FstrSummary = m.Optional(TMembers::Summary);
+  info->FstrStatus = m.Optional(TMembers::Status);
+  info->FnYear = m.Optional(TMembers::Year);
+  info->FUpdateCount =
+      m.Has(TMembers::UpdateCount) ? Integer(m.value[TMembers::UpdateCount], "updateCount") : 0;
+  info->FRegion = m.Optional(TMembers::MadeIn);
+  info->FClass = m.Optional(TMembers::PlaysType);
+  info->FLastPlayedEp = m.Has(TMembers::LastPlayProgress) ? Episode(m.value[TMembers::LastPlayProgress])
+                                                          : m.Optional(TMembers::LastedEpisode);
 
   // A show that counts episodes rather than dates.
   if (hasCurrent && info->FdwCurentepisode < kFirstDateEpisode &&
@@ -162,15 +210,83 @@ IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode) {
   if (info->FstrStatus.startsWith(kUpdatedToPrefix, Qt::CaseInsensitive))
     info->FstrStatus = QString::asprintf(kUpdatedToFormat, int(info->FdwCurentepisode));
   info->FPlayStatus = info->FstrStatus.contains(kNotReleasedMark) ? psNotReleased : psUpdating;
+  info->GetUpdateTimeKey();  // parsed once, here
   return info;
 }
 
-void ConvertResourceArray(const QJsonArray& array, const std::function<void(const IResourceInfoPtr&)>& sink) {
-  int categoryCode = 0;
-  for (const QJsonValue& element : array) {
-    if (!element.isObject()) continue;
-    if (IResourceInfoPtr info = ResourceFromJSON(element.toObject(), categoryCode)) sink(info);
+}  // namespace
+
+TResourceList ParseResourceList(const QByteArray& utf8) {
+  TResourceList list;
+  if (utf8.isEmpty()) return list;
+  // One parser per thread, kept: its buffers grow once to the largest reply.
+  thread_local simdjson::dom::parser parser;
+  simdjson::dom::element doc;
+  simdjson::dom::object reply;
+  if (parser.parse(utf8.constData(), static_cast<size_t>(utf8.size())).get(doc) != simdjson::SUCCESS ||
+      doc.get_object().get(reply) != simdjson::SUCCESS)
+    return list;
+  list.kind = TResourceList::NoList;
+  element code, message, result;
+  bool hasCode = false, hasMessage = false, hasResult = false;
+  for (const auto field : reply) {
+    if (field.key == proto::kFieldCode) {
+      code = field.value;
+      hasCode = true;
+    } else if (field.key == proto::kFieldMessage) {
+      message = field.value;
+      hasMessage = true;
+    } else if (field.key == proto::kFieldResult) {
+      result = field.value;
+      hasResult = true;
+    }
   }
+  list.success = hasCode && code.is_number() && code.get_double().value_unsafe() == proto::kCodeSuccess;
+  list.codeText = hasCode ? Text(code) : QString();
+  list.message = hasMessage && message.is_string() ? Text(message) : QString();
+  simdjson::dom::array items;
+  if (!hasResult || result.get_array().get(items) != simdjson::SUCCESS) return list;
+  list.kind = TResourceList::List;
+  list.records.reserve(items.size());
+  int categoryCode = 0;
+  try {
+    for (const element item : items) {
+      simdjson::dom::object obj;
+      if (item.get_object().get(obj) != simdjson::SUCCESS) continue;
+      if (IResourceInfoPtr info = Resource(obj, categoryCode)) list.records.push_back(std::move(info));
+    }
+  } catch (const EResourceListError& e) {
+    list.kind = TResourceList::Faulty;
+    list.error = QString::fromStdString(e.what());
+  }
+  return list;
+}
+
+TResourceList ParseResourceList(const QString& text) { return ParseResourceList(text.toUtf8()); }
+
+TListReply ReadListReply(const QString& text) { return ReadListReply(text.toUtf8()); }
+
+TListReply ReadListReply(const QByteArray& utf8) {
+  LogMedium(QStringLiteral("TJSON2Resources.HandleJSON =>"));
+  if (LogLevel() >= llLow) LogLow(QString::fromUtf8(utf8));
+  TResourceList parsed = ParseResourceList(utf8);
+  if (parsed.kind == TResourceList::NotJson || !parsed.success) {
+    LogError(
+        QStringLiteral("TJSON2Resources.HandleJSON: the service refused (%1)")
+            .arg(parsed.kind == TResourceList::NotJson
+                     ? QStringLiteral("not a JSON object")
+                     : QStringLiteral("code %1, \"%2\"").arg(parsed.codeText, parsed.message.left(200))));
+    return {TListReplyKind::Refused, nullptr};
+  }
+  if (parsed.kind != TResourceList::List) {
+    LogError(QStringLiteral("TJSON2Resources.HandleJSON: %1")
+                 .arg(parsed.kind == TResourceList::NoList ? QStringLiteral("no resource list in the text")
+                                                           : parsed.error));
+    return {TListReplyKind::Faulty, nullptr};
+  }
+  auto list = std::make_shared<TJSON2Resources>();
+  list->AddRecords(parsed.records);
+  return {TListReplyKind::List, std::move(list)};
 }
 
 TJSON2Resources::TJSON2Resources(const QString& text) { HandleJSON(text); }
@@ -178,14 +294,15 @@ TJSON2Resources::TJSON2Resources(const QString& text) { HandleJSON(text); }
 ICollection& TJSON2Resources::HandleJSON(const QString& text) {
   LogMedium(QStringLiteral("TJSON2Resources.HandleJSON =>"));
   LogLow(text);
-  const std::optional<QJsonArray> array = ResourceListArray(text);
-  FHadList = array.has_value();
-  if (array) AddArray(*array);
+  const TResourceList parsed = ParseResourceList(text);
+  FHadList = parsed.kind == TResourceList::List || parsed.kind == TResourceList::Faulty;
+  AddRecords(parsed.records);
+  if (parsed.kind == TResourceList::Faulty) throw EResourceListError(parsed.error.toStdString());
   return *this;
 }
 
-void TJSON2Resources::AddArray(const QJsonArray& array) {
-  ConvertResourceArray(array, [this](const IResourceInfoPtr& info) { Add(info->GetResID(), info); });
+void TJSON2Resources::AddRecords(const std::vector<IResourceInfoPtr>& records) {
+  for (const IResourceInfoPtr& info : records) Add(info->GetResID(), info);
 }
 
 std::shared_ptr<TJSON2Resources> TJSON2Resources::FromJSON(const QString& text) {

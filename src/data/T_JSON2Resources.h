@@ -2,12 +2,11 @@
 // Resource lists from service replies and pushed messages: an object whose
 // "result" array holds resource objects.
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "data/T_Collection.h"
 
@@ -20,18 +19,23 @@ class EResourceListError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The "result" array of a list text; nothing for an empty text, text that is
-// not a JSON object, or an object without a "result" array.
-std::optional<QJsonArray> ResourceListArray(const QString& text);
-
-// Converts one resource object. categoryCode is carried from object to
-// object of one list (start it at 0). Null for an object without a readable
-// id (missing, or holding a NUL character; logged); throws EResourceListError as above.
-IResourceInfoPtr ResourceFromJSON(const QJsonObject& obj, int& categoryCode);
-
-// Converts the objects of the array in order (other elements are skipped)
-// and hands each record to sink; throws EResourceListError as above.
-void ConvertResourceArray(const QJsonArray& array, const std::function<void(const IResourceInfoPtr&)>& sink);
+// A resource-list text read in one pass, straight into records.
+struct TResourceList {
+  enum TKind {
+    NotJson,  // empty, not JSON, or not a JSON object
+    NoList,   // an object without a "result" array
+    Faulty,   // a faulty object ended the list: records holds those before it
+    List,     // every object converted
+  } kind = NotJson;
+  bool success = false;  // "code" is the number 1
+  QString codeText, message, error;
+  // The objects of the "result" array in order; other elements are
+  // skipped, and so (logged) is an object without a readable id (missing,
+  // or holding a NUL character).
+  std::vector<IResourceInfoPtr> records;
+};
+TResourceList ParseResourceList(const QByteArray& utf8);
+TResourceList ParseResourceList(const QString& text);
 
 class TJSON2Resources;
 
@@ -47,6 +51,7 @@ struct TListReply {
   std::shared_ptr<TJSON2Resources> list;  // set for List only
 };
 // Parses the text once; Refused and Faulty are logged.
+TListReply ReadListReply(const QByteArray& utf8);
 TListReply ReadListReply(const QString& text);
 
 class IJSON2Collection {
@@ -75,9 +80,8 @@ class TJSON2Resources : public TCollection, public IJSON2Collection {
   // The last HandleJSON found a "result" array.
   bool HadList() const { return FHadList; }
 
-  // Converts the objects of a "result" array into the collection; throws
-  // EResourceListError as above.
-  void AddArray(const QJsonArray& array);
+  // Adds records; the first of two equal ids wins.
+  void AddRecords(const std::vector<IResourceInfoPtr>& records);
 
  private:
   bool FHadList = false;

@@ -1,3 +1,5 @@
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonDocument>
 
 #include "DataTestSupport.h"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <cstring>
@@ -30,7 +31,12 @@ bool IsPosterSuffix(const QString& suffix) {
 
 QString GetPosterDir() {
   const QString dir = GetAppDataDir() + QStringLiteral("Posters/");
-  QDir().mkpath(dir);
+  // Made once per data folder: this runs for every record that enters a
+  // list, and a stat is not free.
+  static std::mutex lock;
+  static QString made;
+  std::lock_guard<std::mutex> guard(lock);
+  if (made != dir && QDir().mkpath(dir)) made = dir;
   return dir;
 }
 
@@ -57,13 +63,19 @@ namespace {
 // order as readdir gives it. It is read again whenever the folder changed
 // (its modification time moves with every file added, removed or renamed;
 // a poster saved here drops the index at once, as the clock of that time
-// is coarse), so a lookup costs a stat, not a scan of hundreds of names.
+// is coarse), so a look-up costs at most a stat, not a scan of hundreds of
+// names.
 struct TPosterIndex {
   std::mutex lock;
   QString dir;
   struct timespec mtime {};
   QHash<QString, QString> names;
+  QElapsedTimer checked;  // when the folder's time was last looked at
 };
+
+// A batch of thousands of look-ups looks at the folder once: a file put
+// there by hand shows within this time.
+constexpr qint64 kRecheckMs = 100;
 
 TPosterIndex& Index() {
   static TPosterIndex& index = *new TPosterIndex;
@@ -96,11 +108,14 @@ void ReadIndex(TPosterIndex& index, const QString& dir, const struct timespec& m
 QString FindPosterFile(const QString& id) {
   if (!IsSafeFileNamePart(id)) return {};
   const QString dir = GetPosterDir();
-  struct stat info {};
-  if (::stat(QFile::encodeName(dir).constData(), &info) != 0) return {};
   TPosterIndex& index = Index();
   std::lock_guard<std::mutex> guard(index.lock);
-  if (index.dir != dir || !SameTime(index.mtime, info.st_mtim)) ReadIndex(index, dir, info.st_mtim);
+  if (index.dir != dir || !index.checked.isValid() || index.checked.elapsed() >= kRecheckMs) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(dir).constData(), &info) != 0) return {};
+    if (index.dir != dir || !SameTime(index.mtime, info.st_mtim)) ReadIndex(index, dir, info.st_mtim);
+    index.checked.start();
+  }
   const QString name = index.names.value(id);
   if (name.isEmpty()) return {};
   const QString path = dir + name;

@@ -11,7 +11,9 @@ namespace zefo {
 QString GetPosterDir();
 
 // The full path of an existing poster of the id ("<id>.jpg", ".jpeg",
-// ".png" or ".bmp", extension in any case), or empty text.
+// ".png" or ".bmp", extension in any case), or empty text. Looked up in an
+// index of the folder: a poster saved here shows at once, a file put there
+// by another program within a tenth of a second.
 QString FindPosterFile(const QString& id);
 
 // True when the path names a file directly inside the poster folder. A

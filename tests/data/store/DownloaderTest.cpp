@@ -1,6 +1,8 @@
 // Downloads and the follow list against the reference service over real
 // HTTP on loopback, into a temporary data folder.
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
