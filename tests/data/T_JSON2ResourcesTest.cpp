@@ -1,6 +1,6 @@
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include "DataTestSupport.h"
 #include "LogCapture.h"
@@ -118,6 +118,47 @@ TEST_F(JSON2Resources, IdComesFromRidElseId) {
     }
     EXPECT_EQ(Ids(*list), QStringList{c.id}) << c.name;
   }
+}
+
+// The reply is read by a parser of its own: members read as the text Qt's
+// reader gave them before, in the cases where two readers may differ.
+TEST_F(JSON2Resources, MembersReadAsBeforeWhereReadersMayDiffer) {
+  const struct {
+    const char* name;
+    const char* object;  // a resource object's text
+    const char* field;   // "id", "name" or "year"
+    const char* expected;
+  } cases[] = {
+      {"a member given twice counts with its last value",
+       R"({"rid":"a","rid":"b","resName":"n","updateTime":"t","placard":"p"})", "id", "b"},
+      {"a whole number as an integer", R"({"rid":12.0,"resName":"n","updateTime":"t","placard":"p"})", "id",
+       "12"},
+      {"a number too large for an exact integer",
+       R"({"rid":9007199254740993,"resName":"n","updateTime":"t","placard":"p"})", "id", "9007199254740992"},
+      {"a fraction in full", R"({"rid":"a","resName":0.1,"updateTime":"t","placard":"p"})", "name",
+       "0.10000000000000001"},
+      {"an object in Qt's compact form, keys sorted",
+       R"({"rid":"a","resName":{"z": 1, "b": [1, 2]},"updateTime":"t","placard":"p"})", "name",
+       R"({"b":[1,2],"z":1})"},
+      {"escapes undone", R"({"rid":"a\u00e9\n","resName":"n","updateTime":"t","placard":"p"})", "id",
+       "a\xc3\xa9\n"},
+      {"null as empty text", R"({"rid":"a","resName":"n","updateTime":"t","placard":"p","year":null})",
+       "year", ""},
+      {"true as text", R"({"rid":"a","resName":"n","updateTime":"t","placard":"p","year":true})", "year",
+       "true"},
+  };
+  for (const auto& c : cases) {
+    const QString text = QStringLiteral("{\"code\":1,\"result\":[%1]}").arg(QString::fromUtf8(c.object));
+    const auto list = TJSON2Resources::FromJSON(text);
+    ASSERT_TRUE(list && list->Count() == 1) << c.name;
+    const auto info = std::dynamic_pointer_cast<TResourceInfo>(list->toArray()[0].second);
+    const QString field = QLatin1String(c.field) == QLatin1String("id")     ? info->FdwResID
+                          : QLatin1String(c.field) == QLatin1String("name") ? info->FstrResName
+                                                                            : info->FnYear;
+    EXPECT_EQ(field, QString::fromUtf8(c.expected)) << c.name;
+  }
+  // Bytes that are no UTF-8 make the whole text unreadable, as before.
+  EXPECT_EQ(ParseResourceList(QByteArray("{\"code\":1,\"result\":[\"\xff\"]}")).kind, TResourceList::NotJson);
 }
 
 TEST_F(JSON2Resources, IdWithANulIsRefusedAndTheListGoesOn) {
