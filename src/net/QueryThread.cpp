@@ -1,5 +1,6 @@
 #include "net/QueryThread.h"
 
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ int CurrentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
 
 }  // namespace
 
-TQueryThread::TQueryThread(IExecutablePtr exe, bool bLoop) : FExe(std::move(exe)), FRunOnce(!bLoop) {
+TQueryThread::TQueryThread(IExecutablePtr exe, bool bLoop)
+    : FExe(std::move(exe)), FRunOnce(!bLoop), FWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   RegisterKindOnce();
   {
     std::lock_guard<std::mutex> guard(g_registryLock);
@@ -56,6 +58,15 @@ TQueryThread::~TQueryThread() {
   LogMedium(QString::asprintf("TQueryThread.Destroying... [%d]", FThreadId));
   wait();
   LogMedium(QString::asprintf("TQueryThread.Destroyed! [%d]", FThreadId));
+  if (FWakeFd >= 0) ::close(FWakeFd);
+}
+
+void TQueryThread::Terminate() {
+  requestInterruption();
+  if (FWakeFd >= 0) {
+    const uint64_t one = 1;
+    (void)!::write(FWakeFd, &one, sizeof one);
+  }
 }
 
 QPointer<TQueryThread> TQueryThread::Run(IExecutablePtr exe, bool bLoop) {
@@ -109,7 +120,7 @@ bool TQueryThread::ShutdownThreads(const QDeadlineTimer& deadline) {
     std::lock_guard<std::mutex> guard(g_registryLock);
     threads = Registry();
   }
-  for (TQueryThread* thread : threads) thread->requestInterruption();
+  for (TQueryThread* thread : threads) thread->Terminate();
   bool allEnded = true;
   for (TQueryThread* thread : threads) {
     if (thread->wait(deadline)) {

@@ -25,9 +25,14 @@ class TQueryThread : public QThread {
   static QPointer<TQueryThread> Run(IExecutablePtr exe, bool bLoop = false);
 
   void Start();
-  // Asks the loop to end after the running cycle; never waits.
-  void Terminate() { requestInterruption(); }
+  // Asks the loop to end after the running cycle, and wakes a read that
+  // waits on WakeFd; never waits.
+  void Terminate();
   bool Terminated() const { return isInterruptionRequested(); }
+  // Readable once Terminate has been asked: a blocking read polls it beside
+  // its socket, so it sleeps until data or the stop comes, with no time
+  // slices. -1 when none could be made.
+  int WakeFd() const { return FWakeFd; }
 
   int Interval = 0;  // kept for callers; the loop has no pause of its own
 
@@ -48,6 +53,7 @@ class TQueryThread : public QThread {
 
   IExecutablePtr FExe;
   bool FRunOnce;
+  int FWakeFd = -1;
   int FThreadId = 0;  // the worker's id, for the log lines
 };
 

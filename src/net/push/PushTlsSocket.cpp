@@ -29,7 +29,7 @@
 namespace zefo {
 namespace {
 
-constexpr int kPollSliceMs = 50;  // how soon a stop request is noticed
+constexpr int kPollSliceMs = 50;  // how soon a stop is noticed off a query thread
 constexpr int kReadBufferSize = 16 * 1024;
 
 // Writing to a socket the peer has closed raises SIGPIPE; the push thread
@@ -124,6 +124,10 @@ TPushTlsSocket::~TPushTlsSocket() { Close(); }
 
 bool TPushTlsSocket::WaitReady(short events, int timeoutMs, TReadResult* why) {
   const QDeadlineTimer deadline(std::max(0, timeoutMs));
+  // On a query thread the stop wakes the poll itself: the wait sleeps until
+  // data, the stop or the deadline. Elsewhere it looks in slices.
+  const auto* worker = qobject_cast<TQueryThread*>(QThread::currentThread());
+  const int wakeFd = worker ? worker->WakeFd() : -1;
   for (;;) {
     if (PushWaitCancelled()) {
       FLastError = ECANCELED;
@@ -131,8 +135,9 @@ bool TPushTlsSocket::WaitReady(short events, int timeoutMs, TReadResult* why) {
       return false;
     }
     const int left = int(deadline.remainingTime());
-    pollfd p{FFd, events, 0};
-    const int r = ::poll(&p, 1, std::min(left, kPollSliceMs));
+    pollfd p[2] = {{FFd, events, 0}, {wakeFd, POLLIN, 0}};
+    const int r = ::poll(p, wakeFd >= 0 ? 2 : 1, wakeFd >= 0 ? left : std::min(left, kPollSliceMs));
+    if (r > 0 && p[1].revents) continue;  // the stop: reported above
     if (r > 0) return true;  // readable, writable, or hung up: the next call tells
     if (r < 0 && errno != EINTR) {
       FLastError = errno;
