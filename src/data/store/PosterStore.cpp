@@ -119,7 +119,9 @@ QString FindPosterFile(const QString& id) {
   const QString name = index.names.value(id);
   if (name.isEmpty()) return {};
   const QString path = dir + name;
-  return QFileInfo(path).isFile() ? path : QString();
+  // A plain stat: this runs for every resource of a follow-list reply.
+  struct stat file {};
+  return ::stat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) ? path : QString();
 }
 
 QString PosterExtension(const QString& contentType) {

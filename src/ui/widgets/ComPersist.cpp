@@ -7,6 +7,7 @@
 #include <QMetaProperty>
 #include <QPixmap>
 #include <QWidget>
+#include <memory>
 
 #include "shell/CommonLog.h"
 #include "ui/widgets/AnimatedImage.h"
@@ -110,6 +111,14 @@ void WriteProperties(QWidget* w, const QVariantMap& props) {
   }
 }
 
+// The properties a control of the class has when it is made, read once.
+const QVariantMap& DefaultProperties(const QString& cls, const TComPersister::TFactory& factory) {
+  static QHash<QString, QVariantMap> defaults;
+  if (const auto it = defaults.constFind(cls); it != defaults.constEnd()) return *it;
+  std::unique_ptr<QWidget> fresh(factory(nullptr));
+  return *defaults.insert(cls, ReadProperties(fresh.get()));
+}
+
 void Collect(QWidget* w, QList<QWidget*>& out) {
   for (QObject* child : w->children()) {
     auto* cw = qobject_cast<QWidget*>(child);
@@ -167,11 +176,10 @@ QString TComPersister::UniqueName(QWidget* root, const QString& name, const QStr
   }
 }
 
-QList<QWidget*> TComPersister::LoadComsFromStream(QIODevice& stream, QWidget* parent) {
+QList<TComPersister::TRecord> TComPersister::ReadRecords(QIODevice& stream) {
   QDataStream in(&stream);
   in.setVersion(QDataStream::Qt_6_4);
-  QList<QWidget*> loaded;
-  QList<QRect> geometries;
+  QList<TRecord> records;
   while (true) {
     QByteArray signature;
     in >> signature;
@@ -180,36 +188,56 @@ QList<QWidget*> TComPersister::LoadComsFromStream(QIODevice& stream, QWidget* pa
       LogError(QStringLiteral("TComPersister.LoadComsFromStream: bad signature"));
       break;
     }
-    QString cls, name;
-    qint32 parentIndex = -1;
-    QRect geometry;
-    bool hidden = false, translucent = false, mouseTransparent = false;
-    QVariantMap props;
+    TRecord r;
     QMap<QString, qint64> pictures;
-    in >> cls >> name >> parentIndex >> geometry >> hidden >> translucent >> mouseTransparent >> props >>
-        pictures;
+    in >> r.cls >> r.name >> r.parentIndex >> r.geometry >> r.hidden >> r.translucent >> r.mouseTransparent >>
+        r.props >> pictures;
     if (in.status() != QDataStream::Ok) break;
-    const auto factory = Registry().value(cls);
+    const auto factory = Registry().value(r.cls);
     if (!factory) {
-      LogError(QStringLiteral("TComPersister.LoadComsFromStream: unknown class %1").arg(cls));
+      LogError(QStringLiteral("TComPersister.LoadComsFromStream: unknown class %1").arg(r.cls));
       break;
     }
-    QWidget* owner = parentIndex >= 0 && parentIndex < loaded.size() ? loaded[parentIndex] : parent;
-    QWidget* w = factory(owner);
-    w->setObjectName(UniqueName(FRoot, name, cls));
-    w->setAttribute(Qt::WA_TranslucentBackground, translucent);
-    w->setAttribute(Qt::WA_TransparentForMouseEvents, mouseTransparent);
     for (auto it = pictures.cbegin(); it != pictures.cend(); ++it)
-      props.insert(it.key(), PictureStore().value(it.value()));
-    WriteProperties(w, props);
-    w->setHidden(hidden);
+      r.props.insert(it.key(), PictureStore().value(it.value()));
+    // What a new control of the class has already need not be written to
+    // every copy.
+    const QVariantMap& fresh = DefaultProperties(r.cls, factory);
+    for (auto it = r.props.begin(); it != r.props.end();) {
+      const auto same = fresh.constFind(it.key());
+      if (same != fresh.constEnd() && same->userType() == it->userType() && *same == *it)
+        it = r.props.erase(it);
+      else
+        ++it;
+    }
+    records << r;
+  }
+  return records;
+}
+
+QList<QWidget*> TComPersister::Create(const QList<TRecord>& records, QWidget* parent) {
+  QList<QWidget*> loaded;
+  for (const TRecord& r : records) {
+    QWidget* owner = r.parentIndex >= 0 && r.parentIndex < loaded.size() ? loaded[r.parentIndex] : parent;
+    QWidget* w = Registry().value(r.cls)(owner);
+    w->setObjectName(UniqueName(FRoot, r.name, r.cls));
+    w->setAttribute(Qt::WA_TranslucentBackground, r.translucent);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, r.mouseTransparent);
+    WriteProperties(w, r.props);
+    // Placed before it is shown: a shown control without a size of its own
+    // would first be sized to its contents, laying out its text for nothing.
+    w->setGeometry(r.geometry);
+    w->setHidden(r.hidden);
     loaded << w;
-    geometries << geometry;
   }
   // Given their geometry again once all are in place, so the copies keep the
   // template's layout whatever the parents did on the way.
-  for (int i = 0; i < loaded.size(); ++i) loaded[i]->setGeometry(geometries[i]);
+  for (int i = 0; i < loaded.size(); ++i) loaded[i]->setGeometry(records[i].geometry);
   return loaded;
+}
+
+QList<QWidget*> TComPersister::LoadComsFromStream(QIODevice& stream, QWidget* parent) {
+  return Create(ReadRecords(stream), parent);
 }
 
 }  // namespace zefo

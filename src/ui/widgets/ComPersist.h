@@ -3,10 +3,13 @@
 // template's controls are written to a stream and read back, with their
 // properties and geometry, under a fresh parent. A name already used under
 // the root becomes the class name without its leading "T" plus the smallest
-// free number.
+// free number. A template copied many times is decoded once (ReadRecords) and
+// copied from the records (Create).
 
 #include <QList>
+#include <QRect>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class QIODevice;
@@ -23,6 +26,18 @@ class TComPersister {
   static bool SaveComsToStream(QIODevice& stream, const QList<QWidget*>& components);
   // The read controls, in stream order; their names are unique under the root.
   QList<QWidget*> LoadComsFromStream(QIODevice& stream, QWidget* parent);
+
+  // A stream decoded once, to make many copies from: each control's class,
+  // place and the properties that differ from a new control of its class.
+  struct TRecord {
+    QString cls, name;
+    qint32 parentIndex = -1;
+    QRect geometry;
+    bool hidden = false, translucent = false, mouseTransparent = false;
+    QVariantMap props;
+  };
+  static QList<TRecord> ReadRecords(QIODevice& stream);
+  QList<QWidget*> Create(const QList<TRecord>& records, QWidget* parent);
 
   // Classes the stream can recreate (the standard and skinned controls are
   // registered already).

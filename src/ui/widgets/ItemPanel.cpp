@@ -16,29 +16,29 @@ QList<QWidget*> ChildWidgets(const QWidget* w) {
 
 namespace {
 
-// A template is written to its stream once and copied from it for every
-// entry; the stream goes when the template window does.
-QByteArray TemplateStream(QWidget* form) {
-  static QHash<QWidget*, QByteArray> streams;
-  const auto found = streams.constFind(form);
-  if (found != streams.constEnd()) return *found;
+// A template is written to its stream and decoded once, and copied from the
+// records for every entry; they go when the template window does.
+QList<TComPersister::TRecord> TemplateRecords(QWidget* form) {
+  static QHash<QWidget*, QList<TComPersister::TRecord>> templates;
+  if (const auto found = templates.constFind(form); found != templates.constEnd()) return *found;
   QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  if (!TComPersister::SaveComsToStream(buffer, form)) return QByteArray();
-  streams.insert(form, buffer.data());
-  QObject::connect(form, &QObject::destroyed, [form] { streams.remove(form); });
-  return buffer.data();
+  buffer.open(QIODevice::ReadWrite);
+  QList<TComPersister::TRecord> records;
+  if (TComPersister::SaveComsToStream(buffer, form)) {
+    buffer.seek(0);
+    records = TComPersister::ReadRecords(buffer);
+  }
+  QObject::connect(form, &QObject::destroyed, [form] { templates.remove(form); });
+  templates.insert(form, records);
+  return records;
 }
 
 }  // namespace
 
 TItemPanel::TItemPanel(QWidget* root, QWidget* form) : TPanel(nullptr), FRoot(root), FForm(form) {
-  QByteArray stream = TemplateStream(form);
-  QBuffer buffer(&stream);
-  buffer.open(QIODevice::ReadOnly);
   // The entry itself is the naming root, so every entry keeps the
   // template's names; parts are found by index anyway.
-  TComPersister(this).LoadComsFromStream(buffer, this);
+  TComPersister(this).Create(TemplateRecords(form), this);
   SetParentBackground(false);
   SetColor(Qt::white);
   resize(form->size());

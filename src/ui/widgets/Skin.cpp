@@ -13,7 +13,7 @@ namespace {
 // Pictures are freed while the application object still exists (a pixmap
 // outliving it is undefined), never by a static destructor.
 QHash<QString, QPixmap>& Cache() {
-  static QHash<QString, QPixmap>& cache = [] () -> QHash<QString, QPixmap>& {
+  static QHash<QString, QPixmap>& cache = []() -> QHash<QString, QPixmap>& {
     auto* c = new QHash<QString, QPixmap>;
     qAddPostRoutine([] { Cache().clear(); });
     return *c;
@@ -31,6 +31,16 @@ QPixmap SkinPixmap(const QString& name, QSize size, qreal dpr) {
   const QString key = QStringLiteral("%1/%2x%3@%4").arg(name).arg(size.width()).arg(size.height()).arg(dpr);
   if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
 
+  // At the designed size and a whole pixel ratio the picture rendered when
+  // the client was built serves; other sizes are painted from the drawing.
+  if (dpr == 1.0 || dpr == 2.0) {
+    QPixmap rendered(QStringLiteral(":/skin-png/%1@%2x.png").arg(name).arg(int(dpr)));
+    if (!rendered.isNull() && (!size.isValid() || rendered.size() == size * dpr)) {
+      rendered.setDevicePixelRatio(dpr);
+      cache.insert(key, rendered);
+      return rendered;
+    }
+  }
   QSvgRenderer renderer(QStringLiteral(":/skin/%1.svg").arg(name));
   if (!renderer.isValid()) return QPixmap();
   if (!size.isValid()) size = renderer.defaultSize();

@@ -1,6 +1,7 @@
 #pragma once
 // The client's pictures: SVG drawings compiled in and rendered at the
-// screen's pixel ratio, so they stay sharp on high-DPI screens.
+// screen's pixel ratio, so they stay sharp on high-DPI screens. At their
+// designed size on 1x and 2x screens they come rendered with the build.
 
 #include <QPixmap>
 #include <QString>
