@@ -327,6 +327,12 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
+  // The moment the list is first on screen (the entries paint in this same
+  // pass); the cold-start benchmark waits for this line.
+  if (!FListPainted && FFollowList->Count() > 0) {
+    FListPainted = true;
+    LogHigh(QStringLiteral("TMainForm: the follow list is on screen (%1 entries)").arg(FFollowList->Count()));
+  }
   QPainter p(this);
   const int listBottom = FLists->geometry().bottom() + 1;
   p.fillRect(QRect(0, listBottom, width(), height() - listBottom), kStripColor);

@@ -120,6 +120,7 @@ class TMainForm : public QWidget, public IObserver {
   bool FClosing = false;
   bool FFirstLogin = false;
   bool FFirstShow = true;
+  bool FListPainted = false;
   int FActivePage = 1;
 
   QHash<QString, IResourceInfoPtr> FUpdates;

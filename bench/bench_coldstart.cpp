@@ -1,0 +1,310 @@
+// Cold start and idle, side by side in one run: the real client started on
+// the offscreen platform with a cached follow list of 1,000 resources (each
+// with a poster) until that list is on screen, against a bare Qt window of
+// the same size until it first paints; then the client's resident memory
+// and wake-ups per second once it idles.
+//
+//   bench_coldstart [runs]     (7 by default; medians are printed)
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "data/DBResources.h"
+#include "data/store/LocalCache.h"
+#include "data/store/PosterStore.h"
+#include "shell/Defines.h"
+
+namespace {
+
+using namespace zefo;
+
+constexpr int kResources = 1000;
+const QString kUser = QStringLiteral("BENCHUSER0000000000000000000000");
+
+QString Bin(const char* name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
+
+QString UpdateTime(int i) {
+  return QStringLiteral("2026-%1-%2 08:00:00")
+      .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+      .arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+}
+
+// A data folder as a user with 1,000 followed shows leaves it.
+void PrepareDataFolder(const QString& root) {
+  for (const char* sub : {"data", "config", "runtime", "svc"}) QDir(root).mkpath(QLatin1String(sub));
+  QFile::setPermissions(root + "/runtime",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+  ResetAppDataDirForTesting();
+  QFile ini(GetAppDataDir() + "config.ini");
+  if (ini.open(QIODevice::WriteOnly)) ini.write(("[UserInfo]\nUserId=" + kUser + "\n").toUtf8());
+  ini.close();
+  TDataModule2 db;
+  db.init(GetAppDataDir() + "cache.db");
+  TDBResources cache(db);
+  cache.SetUserName(kUser);
+  TCollection list;
+  for (int i = 0; i < kResources; ++i) {
+    auto r = std::make_shared<TResourceInfo>();
+    r->FdwResID = QString::number(200000 + i);
+    r->FstrResName = QStringLiteral("节目 %1").arg(i);
+    r->FstrUpdateTime = UpdateTime(i);
+    r->FstrStatus = QStringLiteral("更新至 %1").arg(i % 40);
+    r->FPlayStatus = psUpdating;
+    QImage poster(300, 400, QImage::Format_RGB32);
+    poster.fill(QColor::fromHsv(i % 360, 160, 200));
+    r->FstrLocalPic = GetPosterDir() + r->FdwResID + ".jpg";
+    poster.save(r->FstrLocalPic, "JPG", 85);
+    list.Add(r->FdwResID, r);
+  }
+  cache.Assign(list);
+}
+
+struct TService {
+  QProcess process;
+  int http = 0, control = 0;
+  QString ca;
+  bool Start(const QString& dir) {
+    process.start(Bin("zefo-refservice"),
+                  {"--http-port", "0", "--push-port", "0", "--control-port", "0", "--data", dir});
+    if (!process.waitForStarted(10000)) return false;
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
+    const auto m =
+        QRegularExpression("http=(\\d+) push=(\\d+) control=(\\d+) ca=(\\S+)").match(QString::fromUtf8(out));
+    if (!m.hasMatch()) return false;
+    http = m.captured(1).toInt();
+    control = m.captured(3).toInt();
+    ca = m.captured(4);
+    return true;
+  }
+  bool Control(const QByteArray& path, const QByteArray& body) {
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", quint16(control));
+    if (!socket.waitForConnected(5000)) return false;
+    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+                 "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                 body);
+    socket.waitForBytesWritten(5000);
+    QByteArray reply;
+    while (socket.waitForReadyRead(5000)) reply += socket.readAll();
+    return reply.startsWith("HTTP/1.1 200");
+  }
+  // While the start is timed the service's own list does not arrive: only
+  // the cached one shows. A held request ends after a few seconds, so the
+  // service's threads are not used up run after run.
+  bool HoldFollowList() {
+    return Control("/fail", R"({"path":"/resource","kind":"delay","delayMs":5000,"count":-1})");
+  }
+  // For the idle phase the service answers with the same 1,000 shows, so the
+  // client settles as it does every day: list merged, push connected.
+  bool AnswerFollowList() {
+    QJsonArray result;
+    for (int i = 0; i < kResources; ++i) {
+      const QString rid = QString::number(200000 + i);
+      result.append(
+          QJsonObject{{"rid", rid},
+                      {"resName", QStringLiteral("节目 %1").arg(i)},
+                      {"category", 1},
+                      {"updateTime", UpdateTime(i)},
+                      {"placard", QStringLiteral("http://127.0.0.1:%1/poster/%2.jpg").arg(http).arg(rid)},
+                      {"status", QStringLiteral("更新至 %1").arg(i % 40)},
+                      {"updateCount", 0}});
+    }
+    const QByteArray list =
+        QJsonDocument(QJsonObject{{"code", 1}, {"result", result}}).toJson(QJsonDocument::Compact);
+    const QJsonObject failure{{"path", "/resource"},
+                              {"kind", "body"},
+                              {"status", 200},
+                              {"body", QString::fromUtf8(list)},
+                              {"count", -1}};
+    return Control("/reset", "{}") && Control("/fail", QJsonDocument(failure).toJson(QJsonDocument::Compact));
+  }
+  ~TService() {
+    process.terminate();
+    process.waitForFinished(5000);
+  }
+};
+
+QProcessEnvironment Environment(const QString& root, const TService& service) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_DATA_HOME", root + "/data");
+  env.insert("XDG_CONFIG_HOME", root + "/config");
+  env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  const QString base = QStringLiteral("http://127.0.0.1:%1").arg(service.http);
+  for (const char* name : {"ZEFO_SERVICE_URL", "ZEFO_ROUTER_URL"}) env.insert(name, base);
+  env.insert("ZEFO_PUSH_CA_FILE", service.ca);
+  return env;
+}
+
+// Milliseconds from the start of the program until it writes `line` to
+// standard error; the process is left running in `process`.
+double StartUntil(QProcess& process, const QString& program, const QStringList& args,
+                  const QProcessEnvironment& env, const QByteArray& line) {
+  process.setProcessEnvironment(env);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.setReadChannel(QProcess::StandardError);
+  QElapsedTimer clock;
+  clock.start();
+  process.start(program, args);
+  QByteArray err;
+  while (!err.contains(line)) {
+    if (!process.waitForReadyRead(20000)) return -1;
+    err += process.readAllStandardError();
+  }
+  return clock.nsecsElapsed() / 1e6;
+}
+
+void Stop(QProcess& process) {
+  process.kill();
+  process.waitForFinished(5000);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Context switches of each thread of the process so far (each one a
+// wake-up), by thread name.
+std::map<QString, long long> Switches(qint64 pid) {
+  std::map<QString, long long> threads;
+  const QString proc = QStringLiteral("/proc/%1/task/").arg(pid);
+  for (const QString& task : QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile status(proc + task + QStringLiteral("/status"));
+    if (!status.open(QIODevice::ReadOnly)) continue;
+    QString name;
+    long long count = 0;
+    for (const QByteArray& l : status.readAll().split('\n')) {
+      if (l.startsWith("Name:")) name = QString::fromUtf8(l.mid(5).trimmed()) + QLatin1Char('/') + task;
+      if (l.startsWith("voluntary_ctxt_switches:") || l.startsWith("nonvoluntary_ctxt_switches:"))
+        count += l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    threads[name] = count;
+  }
+  return threads;
+}
+
+long long Total(const std::map<QString, long long>& threads) {
+  long long total = 0;
+  for (const auto& [name, count] : threads) total += count;
+  return total;
+}
+
+long long ResidentKb(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& l : status.readAll().split('\n'))
+    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toLongLong();
+  return -1;
+}
+
+// Starts the bare window and the client one after the other, `runs` times,
+// and prints the medians and their ratio.
+void Measure(const char* platform, const QProcessEnvironment& env, int runs) {
+  std::vector<double> bare, zefo;
+  for (int i = 0; i < runs; ++i) {
+    QProcess b, z;
+    bare.push_back(StartUntil(b, Bin("bare_window"), {}, env, "painted"));
+    Stop(b);
+    zefo.push_back(StartUntil(z, Bin("zefo"), {"-debug"}, env, "the follow list is on screen"));
+    Stop(z);
+  }
+  const double bareMs = Median(bare), zefoMs = Median(zefo);
+  std::printf(
+      "  %s\n    bare Qt window  %8.1f ms\n    zefo            %8.1f ms\n    ratio           %8.2f x (goal "
+      "<= 2)\n",
+      platform, bareMs, zefoMs, bareMs > 0 ? zefoMs / bareMs : 0.0);
+  std::fflush(stdout);
+}
+
+struct TXServer {
+  QProcess process;
+  QString display;
+  bool Start() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    // -displayfd 1: Xvfb picks a free display and writes its number when ready.
+    process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!process.waitForStarted(5000)) return false;
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
+    if (!out.contains('\n')) return false;
+    display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+    return true;
+  }
+  ~TXServer() {
+    process.terminate();
+    process.waitForFinished(5000);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  // "prepare DIR": only make the data folders there (to profile by hand).
+  if (argc > 2 && QByteArray(argv[1]) == "prepare") {
+    PrepareDataFolder(QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
+  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+  QTemporaryDir root;
+  PrepareDataFolder(root.path());
+  TService service;
+  if (!service.Start(root.path() + "/svc") || !service.HoldFollowList()) {
+    std::fprintf(stderr, "bench_coldstart: the reference service did not start\n");
+    return 1;
+  }
+  const QProcessEnvironment env = Environment(root.path(), service);
+  std::printf("cold start to the painted list of %d cached shows (median of %d)\n", kResources, runs);
+  Measure("offscreen", env, runs);
+  // And on a real X server when Xvfb is at hand: the platform the client runs on.
+  TXServer x;
+  if (x.Start()) {
+    QProcessEnvironment xenv = env;
+    xenv.insert("QT_QPA_PLATFORM", "xcb");
+    xenv.insert("DISPLAY", x.display);
+    Measure("X11 (Xvfb)", xenv, runs);
+  }
+
+  QProcess idle;
+  if (!service.AnswerFollowList()) return 1;
+  if (StartUntil(idle, Bin("zefo"), {"-debug"}, env, "the follow list is on screen") < 0) return 1;
+  QThread::sleep(4);  // settled: list shown, requests made
+  const auto before = Switches(idle.processId());
+  const int window = 10;
+  QThread::sleep(window);
+  const auto after = Switches(idle.processId());
+  const double wakeups = double(Total(after) - Total(before)) / window;
+  // ZEFO_BENCH_THREADS=1 names the threads that woke.
+  if (qEnvironmentVariableIsSet("ZEFO_BENCH_THREADS"))
+    for (const auto& [name, count] : after)
+      if (const auto was = before.find(name); count > (was == before.end() ? 0 : was->second))
+        std::printf("  %-24s %lld wake-ups\n", qPrintable(name),
+                    count - (was == before.end() ? 0 : was->second));
+  const long long rss = ResidentKb(idle.processId());
+  Stop(idle);
+  std::printf(
+      "idle with %d cached shows\n  resident memory %8.1f MB (goal <= 60)\n  wake-ups        %8.1f /s (goal "
+      "<= 1)\n",
+      kResources, rss / 1024.0, wakeups);
+  return 0;
+}
