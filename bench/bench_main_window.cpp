@@ -1,5 +1,6 @@
 // How long the offscreen main window takes to apply a batch of 2,000 added
-// resources, and then a batch of 200 updated ones.
+// resources, then a batch of 200 updated ones, and how long a batch of 8,000
+// additions keeps the panel from answering.
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +72,24 @@ void BM_AddBatchOf2000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AddBatchOf2000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A batch of 8,000 additions, until the panel answers again: the batch and
+// the events it left queued (the goal is 100 ms).
+void BM_AddBatchOf8000UntilAnswering(benchmark::State& state) {
+  const auto added = TJSON2Resources::FromJSON(ListText(8000, 0, 0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fixture f;
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    f.form->SubscriptionsMgr()->Merge(*added);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    f.form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AddBatchOf8000UntilAnswering)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UpdateBatchOf200(benchmark::State& state) {
   const auto added = TJSON2Resources::FromJSON(ListText(2000, 0, 0));
