@@ -1,0 +1,29 @@
+#pragma once
+// Which episode a play request means, and a play request kept until the
+// episodes are ready.
+
+#include <QString>
+
+namespace zefo {
+
+class IEpisodeMgr;
+
+// A play asked for before the episodes were ready; a later one replaces it.
+struct TPendingPlay {
+  bool Pending = false;
+  QString ep;
+  QString site;
+  bool Next = false;
+};
+
+// The key `episode` stands for: itself when the manager has it, else the
+// last key in the manager's order that begins with it (episode "12" of a
+// show with keys "1201" and "1202" is "1202"), else itself.
+QString MatchEpisode(const IEpisodeMgr& mgr, const QString& episode);
+
+// The key after `episode` in the manager's order (an unknown key counts as
+// the last key that begins with it, or as the last key); `episode` itself
+// when nothing follows, so the last episode is played again.
+QString NextEpisode(const IEpisodeMgr& mgr, const QString& episode);
+
+}  // namespace zefo

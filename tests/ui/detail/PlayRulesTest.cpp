@@ -1,0 +1,42 @@
+// Which episode a play or a play-next request means.
+
+#include <gtest/gtest.h>
+
+#include "EpisodeKeys.h"
+#include "ui/detail/PlayRules.h"
+
+namespace zefo {
+namespace {
+
+struct TCase {
+  const char* name;
+  QStringList keys;
+  const char* asked;
+  const char* play;  // what Play plays
+  const char* next;  // what PlayNext plays
+};
+void PrintTo(const TCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayRulesTest : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(PlayRulesTest, MatchesAndFollows) {
+  const TCase& c = GetParam();
+  const auto mgr = test::ManagerWithKeys(c.keys);
+  EXPECT_EQ(MatchEpisode(*mgr, QString::fromUtf8(c.asked)), QString::fromUtf8(c.play));
+  EXPECT_EQ(MatchEpisode(*mgr, NextEpisode(*mgr, QString::fromUtf8(c.asked))), QString::fromUtf8(c.next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayRulesTest,
+    ::testing::Values(TCase{"known", {"1", "2", "3"}, "2", "2", "3"},
+                      // Episode 12 of a show whose keys are 1201 and 1202: the last match.
+                      TCase{"prefix_last_match_wins", {"1201", "1202", "1301"}, "12", "1202", "1301"},
+                      TCase{"prefix_is_case_sensitive", {"a1", "A2"}, "a", "a1", "A2"},
+                      // After the last episode the last one is played again.
+                      TCase{"next_after_last_replays_it", {"1", "2", "3"}, "3", "3", "3"},
+                      // Unknown and matching nothing: no item, and next counts it as the last.
+                      TCase{"unknown", {"1", "2"}, "9", "9", "9"}, TCase{"empty_manager", {}, "1", "1", "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zefo
