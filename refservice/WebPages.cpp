@@ -249,6 +249,12 @@ std::optional<QByteArray> VideoPage(const QString& site, const QString& rid, con
                 header + QStringLiteral("<embed id=\"player\" type=\"text/html\" src=\"%1\" width=\"640\" "
                                         "height=\"480\">")
                              .arg(playerData));
+  if (site == QLatin1String("BILIBILI"))
+    // Today's kind of player: a <video> element whose stream belongs to the
+    // page (no source here; it lays out at its size all the same).
+    return Page(title, header + QStringLiteral("<video id=\"player\" width=\"960\" height=\"540\" controls "
+                                               "style=\"background:#111\"></video><p>%1</p>")
+                                    .arg(Esc(res->summary)));
   // Video-mode sites: the player object and a smaller one beside it. SOHU's
   // decoy is itself large enough to be a candidate, only smaller.
   const bool bigDecoy = site == QLatin1String("SOHU");

@@ -2,6 +2,7 @@
 // reads them, the offscreen platform, and an application object.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 
@@ -12,7 +13,11 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("ZEFO_TEST_TMP")) qputenv("ZEFO_TEST_TMP", ZEFO_TEST_TMP_DIR);
   zefo::test::UseFreshXdgFolders();
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Web views: Chromium cannot sandbox a process run as root.
+  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   ::testing::InitGoogleTest(&argc, argv);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
