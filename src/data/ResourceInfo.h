@@ -41,6 +41,9 @@ class IResourceInfo : public IIDElement {
   using IIDElement::Assign;
   virtual QString GetResID() const = 0;
   virtual TResourceCategory GetCategory() const = 0;
+  // The detail window treats a show whose episode keys are numbers as
+  // numbered, whatever the service said.
+  virtual void SetCategory(TResourceCategory category) = 0;
   virtual QString GetResName() const = 0;
   virtual int32_t GetTotalEpisode() const = 0;
   virtual int32_t GetCurrentEpisode() const = 0;
@@ -92,6 +95,7 @@ class TResourceInfo : public IResourceInfo {
 
   QString GetResID() const override { return FdwResID; }
   TResourceCategory GetCategory() const override { return FCategory; }
+  void SetCategory(TResourceCategory category) override { FCategory = category; }
   QString GetResName() const override { return FstrResName; }
   int32_t GetTotalEpisode() const override { return FdwTotalepisode; }
   int32_t GetCurrentEpisode() const override { return FdwCurentepisode; }
@@ -111,6 +115,7 @@ class TResourceInfo : public IResourceInfo {
   QString GetClass() const override { return FClass; }
   void Assign(const IResourceInfo& other) override;
   void MarkAsRead() override { FUpdateCount = 0; }
+
  private:
   mutable QString FKeyText;  // the update-time text FKey was worked out from
   mutable qint64 FKey = 0;

@@ -297,23 +297,32 @@ void TEpisodeMgr::HandleAllEp(const QString& text) {
 void TEpisodeMgr::HandleData(const QString& data) {
   LogLow(QStringLiteral("TEpisodeMgr.HandleData => %1").arg(data));
   QString error;
-  if (!ReadDetail(data, error)) {
-    // A reply that cannot be read still counts as the answer it stands for:
-    // the state and the site queue move on as for a refusal, so the detail
-    // window never waits for ever.
+  bool unreadable = false;
+  if (!ReadDetail(data, error, unreadable)) {
     LogError(QStringLiteral("TEpisodeMgr.HandleData: malformed reply (%1) for %2")
                  .arg(error, FResInfo->GetResID()));
+    // The resource's own detail reply empty or not JSON is a failure the
+    // user can retry, not a resource without episodes. Any other fault, and
+    // a site's reply that cannot be read, counts as the answer it stands
+    // for: what came before the fault stays and the site queue moves on, so
+    // the detail window never waits for ever.
+    if (unreadable && (FState == esCreated || FState == esInitialized)) {
+      SetState(esFailed);
+      return;
+    }
   }
   AdvanceState();
 }
 
-bool TEpisodeMgr::ReadDetail(const QString& text, QString& error) {
+bool TEpisodeMgr::ReadDetail(const QString& text, QString& error, bool& unreadable) {
   if (text.isEmpty()) {
     error = QStringLiteral("empty");
+    unreadable = true;
     return false;
   }
   QJsonParseError parse{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parse);
+  unreadable = parse.error != QJsonParseError::NoError;
   if (!doc.isObject()) {
     error = parse.error != QJsonParseError::NoError ? parse.errorString() : QStringLiteral("not an object");
     return false;

@@ -128,7 +128,8 @@ class TEpisodeMgr : public IEpisodeMgr, public IHandleData, public std::enable_s
   void AppendKey(const QString& key);
   // Reads the reply into the manager; false with `error` set when it is
   // malformed (what was read before the fault stays).
-  bool ReadDetail(const QString& text, QString& error);
+  // unreadable: empty or not JSON at all.
+  bool ReadDetail(const QString& text, QString& error, bool& unreadable);
   void ReadProgress(const QJsonArray& progress, QString& error);
   void AdvanceState();
   void RequestSite(const ISiteInfoPtr& site);

@@ -284,13 +284,13 @@ INSTANTIATE_TEST_SUITE_P(
                      {I, R},
                      0,
                      0},
-        // Replies that cannot be read move on as a refusal does, so the
-        // detail window never waits for ever.
+        // The resource's own reply empty or not JSON fails, so the detail
+        // window offers a retry instead of showing the show as dead.
         TFailureCase{"detail_not_json",
                      "/10002/recentUpdate",
                      test::Fault(QStringLiteral("malformed")),
-                     R,
-                     {I, R},
+                     F,
+                     {I, F},
                      0,
                      0},
         // A body cut short is a failed transfer, not a reply.
@@ -301,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {I, F, F},
                      0,
                      0},
-        TFailureCase{"detail_empty", "/10002/recentUpdate", test::BodyReply(""), R, {I, R}, 0, 0},
+        TFailureCase{"detail_empty", "/10002/recentUpdate", test::BodyReply(""), F, {I, F}, 0, 0},
+        // Other faults move on as a refusal does, so the window never waits.
         TFailureCase{"detail_code_text",
                      "/10002/recentUpdate",
                      test::BodyReply(R"({"code":"1","message":"","result":[]})"),
