@@ -1,5 +1,7 @@
 #include "app/StartupSequence.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -8,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "app/WebWindowsLoader.h"
 #include "data/store/LocalCache.h"
 #include "net/QueryThread.h"
 #include "net/Synchronize.h"
@@ -77,6 +80,9 @@ int RunZefo(int& argc, char** argv) {
   }
 
   LogHigh(QStringLiteral("Application.Initialize"));
+  // Chromium cannot sandbox the pages of a process run as root.
+  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Zefo"));
   app.setQuitOnLastWindowClosed(false);
@@ -100,7 +106,13 @@ int RunZefo(int& argc, char** argv) {
     survey = MakeStandInWindow(QStringLiteral("卸载 Zefo"), QString());
     survey->show();
   } else {
-    mainForm = std::make_unique<TMainForm>(ini, userInfo, cache, args);
+    TMainFormWindows windows;
+    windows.CreateDetailWindow = [&ini, &userInfo](const IResourceManagerPtr& followList) -> IDetailWindow* {
+      IWebWindows* web = LoadWebWindows();
+      return web ? web->CreateDetailWindow(followList, ini, [&userInfo] { return userInfo.GetLoginName(); })
+                 : nullptr;
+    };
+    mainForm = std::make_unique<TMainForm>(ini, userInfo, cache, args, std::move(windows));
     mainForm->show();
   }
   // The log-off or shutdown query: agree, and end.

@@ -142,6 +142,11 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
 }
 
 TMainForm::~TMainForm() {
+  if (FDetail) {
+    // A top-level window of its own: it goes with the panel, without telling it.
+    FDetail->OnClosed = nullptr;
+    delete FDetail->Window();
+  }
   FSubscriptionsMgr->Unsubscribe(this);
   FPush->Close();
 }
@@ -157,12 +162,15 @@ void TMainForm::BuildLists() {
   FFollowList = new TFollowListView(FLists->FollowPage());
   FFollowList->OnOpen = [this](const QString& id) { OpenDetails(id); };
   FFollowList->OnPlay = [this](const QString& id, const IResourceInfoPtr& r) {
-    OpenDetails(id);
     LogHigh(QStringLiteral("TDetailForm2.Play %1 %2").arg(id, r ? r->GetLastPlayedEp() : QString()));
+    if (IDetailWindow* detail = OpenDetails(id))
+      detail->Play(r ? r->GetLastPlayedEp() : QString(), QString());
   };
   FFollowList->OnNext = [this](const QString& id) {
-    OpenDetails(id);
     LogHigh(QStringLiteral("TDetailForm2.PlayNext %1").arg(id));
+    const IResourceInfoPtr r = FSubscriptionsMgr->GetItem(id);
+    if (IDetailWindow* detail = OpenDetails(id))
+      detail->PlayNext(r ? r->GetLastPlayedEp() : QString(), QString());
   };
   FFollowList->OnContextMenu = [this](TResourceItem* item, const QPoint& at) {
     JvMenuResList->PopupFor(item, at);
@@ -255,10 +263,10 @@ void TMainForm::MarkRead(const QString& id) {
 
 void TMainForm::ShowUpdateSign(bool flag) { FTray->ShowUpdateSign(flag); }
 
-void TMainForm::OpenDetails(const QString& id) {
+IDetailWindow* TMainForm::OpenDetails(const QString& id) {
   LogHigh(QStringLiteral("OpenDetails ") + id);
   const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id);
-  if (!info) return;  // the recently watched feed joins here with its own work
+  if (!info) return nullptr;  // the recently watched feed joins here with its own work
   IEpisodeMgrPtr mgr = FEpMgrDic.value(id);
   if (!mgr) {
     // The manager outlives this window (requests in flight hold it): it
@@ -270,7 +278,25 @@ void TMainForm::OpenDetails(const QString& id) {
     LogMedium(QString::asprintf("%s Updates:%d", qUtf8Printable(info->GetResName()), item->UpdateCount()));
     MarkRead(id);
   }
-  FWindows.ShowDetails(info, mgr);
+  if (!FDetail) {
+    FDetail = FWindows.CreateDetailWindow(FSubscriptionsMgr);
+    if (!FDetail) return nullptr;
+    FDetail->OnFollow = [this](const IResourceInfoPtr& r) { Follow(r); };
+    FDetail->OnCancelFollow = [this](const QString& rid) { CancelFollow(rid); };
+    FDetail->OnRecents = [this](const IResourceInfoPtr& r) { OnRecents(r); };
+    FDetail->OnClosed = [this] { FDetail = nullptr; };
+  }
+  FDetail->SetData(info, mgr);
+  FDetail->ShowDetailPanel();
+  FDetail->Window()->show();
+  FDetail->Window()->raise();
+  FDetail->Window()->activateWindow();
+  return FDetail;
+}
+
+void TMainForm::OnRecents(const IResourceInfoPtr& info) {
+  // The recently watched list takes it from here.
+  if (info) LogMedium(QStringLiteral("TMainForm.OnRecents ") + info->GetResID());
 }
 
 void TMainForm::Follow(const IResourceInfoPtr& info) {

@@ -50,7 +50,9 @@ class TMainForm : public QWidget, public IObserver {
   // The follow list's change batches.
   void Update(const std::vector<TCollectionChange>& changes) override;
 
-  void OpenDetails(const QString& id);
+  // The detail window showing the resource; null when it cannot be had.
+  IDetailWindow* OpenDetails(const QString& id);
+  void OnRecents(const IResourceInfoPtr& info);
   void MarkRead(const QString& id);
   void Follow(const IResourceInfoPtr& info);
   void CancelFollow(const QString& id);
@@ -129,6 +131,7 @@ class TMainForm : public QWidget, public IObserver {
   std::shared_ptr<TResourceManager> FSubscriptionsMgr;
   std::unique_ptr<TDBResources> FDBResources;
   std::unique_ptr<TPopupManager> FPopupMgr;
+  IDetailWindow* FDetail = nullptr;  // frees itself when closed
   TStartupChain* FChain = nullptr;
   TPushConnection* FPush = nullptr;
   TEdgeDock* FDock = nullptr;

@@ -14,9 +14,10 @@ void LogWindowCall(const QString& what) { LogHigh(QStringLiteral("TMainForm.") +
 
 TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
   if (!w.ClosePrompt) w.ClosePrompt = [window] { return ShowClosePrompt(window); };
-  if (!w.ShowDetails)
-    w.ShowDetails = [](const IResourceInfoPtr& info, const IEpisodeMgrPtr&) {
-      LogHigh(QStringLiteral("TDetailForm2.SetData %1").arg(info->GetResID()));
+  if (!w.CreateDetailWindow)
+    w.CreateDetailWindow = [](const IResourceManagerPtr&) -> IDetailWindow* {
+      LogWindowCall(QStringLiteral("OpenDetails: no detail window in this build"));
+      return nullptr;
     };
   if (!w.ShowResourceForm)
     w.ShowResourceForm = [](const QString& title, const QString& url) {

@@ -8,6 +8,7 @@
 #include "data/ResourceInfo.h"
 #include "data/episodes/EpisodeManager.h"
 #include "net/service/LatestVersion.h"
+#include "ui/common/WebWindows.h"
 
 class QWidget;
 
@@ -15,7 +16,9 @@ namespace zefo {
 
 struct TMainFormWindows {
   std::function<int()> ClosePrompt;  // a TClosePromptResult
-  std::function<void(const IResourceInfoPtr&, const IEpisodeMgrPtr&)> ShowDetails;
+  // The detail window, made on first use (null while the web windows cannot
+  // be had); it frees itself when closed.
+  std::function<IDetailWindow*(const IResourceManagerPtr& followList)> CreateDetailWindow;
   std::function<void(const QString& title, const QString& url)> ShowResourceForm;
   std::function<void(const TUpdateInfo& info, bool modal)> ShowUpdate;
   std::function<void()> ShowSettings;

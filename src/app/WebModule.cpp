@@ -1,0 +1,28 @@
+// The module of the windows built on Qt WebEngine ("libzefo-web.so"): the
+// client loads it when the first such window is asked for. Its code runs
+// against the client's own copies of the core libraries (the client exports
+// its symbols), so both share one log, one set of workers and one cache.
+
+#include <QtGlobal>
+
+#include "ui/common/WebWindows.h"
+#include "ui/detail/FormDetail2.h"
+
+namespace zefo {
+namespace {
+
+class TWebWindows : public IWebWindows {
+ public:
+  IDetailWindow* CreateDetailWindow(const IResourceManagerPtr& followList, TIniHelper& ini,
+                                    std::function<QString()> loginName) override {
+    return new TDetailForm2(followList, ini, std::move(loginName));
+  }
+};
+
+}  // namespace
+}  // namespace zefo
+
+extern "C" Q_DECL_EXPORT zefo::IWebWindows* ZefoWebWindows() {
+  static zefo::TWebWindows windows;
+  return &windows;
+}

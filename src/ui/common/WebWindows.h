@@ -1,0 +1,53 @@
+#pragma once
+// The windows built on the web view, as the main window sees them. They
+// live in a module of their own, loaded when one is first needed: linking
+// Qt WebEngine into the client would add more than 100 ms to every start.
+
+#include <QString>
+#include <functional>
+
+#include "data/I_Collection.h"
+#include "data/ResourceInfo.h"
+#include "data/episodes/EpisodeManager.h"
+
+class QWidget;
+
+namespace zefo {
+class TIniHelper;
+}
+
+namespace zefo {
+
+// A resource's detail window: its episodes, its sites, playback.
+class IDetailWindow {
+ public:
+  virtual ~IDetailWindow() = default;
+  virtual QWidget* Window() = 0;
+  // Shows a resource; the same one keeps the window's state.
+  virtual void SetData(const IResourceInfoPtr& info, const IEpisodeMgrPtr& eps) = 0;
+  virtual void Play(const QString& episode, const QString& site) = 0;
+  virtual void PlayNext(const QString& episode, const QString& site) = 0;
+  // The detail panel in front (the owner does so on every opening).
+  virtual void ShowDetailPanel() = 0;
+
+  std::function<void(const IResourceInfoPtr&)> OnFollow;
+  std::function<void(const QString& id)> OnCancelFollow;
+  // Every play: the resource joins the recently watched list.
+  std::function<void(const IResourceInfoPtr&)> OnRecents;
+  // The window is gone (it frees itself once closed).
+  std::function<void()> OnClosed;
+};
+
+class IWebWindows {
+ public:
+  virtual ~IWebWindows() = default;
+  // followList may be null: the resource then always shows as not followed.
+  // ini: the settings ("UseBrowser"); loginName: whose watch progress.
+  virtual IDetailWindow* CreateDetailWindow(const IResourceManagerPtr& followList, TIniHelper& ini,
+                                            std::function<QString()> loginName) = 0;
+};
+
+// The module's one entry point, "ZefoWebWindows".
+using TWebWindowsEntry = IWebWindows* (*)();
+
+}  // namespace zefo

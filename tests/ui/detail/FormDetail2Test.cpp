@@ -1,0 +1,239 @@
+// The detail window with its real episode manager against the reference
+// service: the tabs and the grid of numbered and dated shows, the sites,
+// playback in the play panel, the states of the episode area, and the
+// two-step close.
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QUrl>
+
+#include "ServiceFixture.h"
+#include "WaitFor.h"
+#include "data/ResourceInfo.h"
+#include "shell/Defines.h"
+#include "shell/Delays.h"
+#include "shell/IniHelper.h"
+#include "ui/common/ExternalCall.h"
+#include "ui/detail/FormDetail2.h"
+#include "ui/detail/FormSiteItem.h"
+#include "ui/widgets/QualityImage.h"
+
+namespace zefo {
+namespace {
+
+class FormDetail2Test : public test::ServiceTest {
+ protected:
+  void SetUp() override {
+    test::ServiceTest::SetUp();
+    SetDelayScaleForTesting(0.02);
+    ini = std::make_unique<TIniHelper>(GetAppDataDir() + QStringLiteral("config.ini"));
+    form = new TDetailForm2(nullptr, *ini, [] { return QStringLiteral("detail-user"); });
+    form->OnRecents = [this](const IResourceInfoPtr& r) { recents << r->GetResID(); };
+    form->show();
+  }
+  void TearDown() override {
+    delete form.data();
+    SetDelayScaleForTesting(1.0);
+    test::ServiceTest::TearDown();
+  }
+
+  // Shows the resource and waits until the service has said all it will.
+  void Open(const char* rid, TResourceCategory category, const QString& lastPlayed = QString()) {
+    auto res = std::make_shared<TResourceInfo>();
+    res->FdwResID = QString::fromLatin1(rid);
+    res->FstrResName = QStringLiteral("节目 ") + res->FdwResID;
+    res->FCategory = category;
+    res->FLastPlayedEp = lastPlayed;
+    info = res;
+    mgr = TEpisodeMgr::Create(res, [] { return QStringLiteral("detail-user"); });
+    form->SetData(info, mgr);
+    ASSERT_TRUE(test::WaitFor([&] { return mgr->GetState() != esInitialized; }));
+    ASSERT_TRUE(test::WaitForThreadsGone());  // every site has answered
+  }
+  QStringList TabTexts() const {
+    QStringList texts;
+    for (TImageTab* t : form->Tabs()) texts << t->Text();
+    return texts;
+  }
+  QStringList ShownMonths() const {
+    QStringList texts;
+    QList<TImageTab*> shown;
+    for (TImageTab* t : form->MonthTabs())
+      if (t->isVisibleTo(form->PanelMonth)) shown << t;
+    std::sort(shown.begin(), shown.end(), [](TImageTab* a, TImageTab* b) { return a->x() < b->x(); });
+    for (TImageTab* t : shown) texts << t->Text();
+    return texts;
+  }
+
+  std::unique_ptr<TIniHelper> ini;
+  QPointer<TDetailForm2> form;
+  IResourceInfoPtr info;
+  std::shared_ptr<TEpisodeMgr> mgr;
+  QStringList recents;
+};
+
+TEST_F(FormDetail2Test, ANumberedShowOpensOnThePageOfTheLastPlayedEpisode) {
+  Open("10001", rc_EpisodeShow, QStringLiteral("50"));
+  EXPECT_EQ(TabTexts(), (QStringList{"1-50", "51-100", "101-128"}));
+  ASSERT_TRUE(form->Tabs().value(0));
+  EXPECT_TRUE(form->Tabs().value(0)->Selected());
+  ASSERT_TRUE(form->EpLabels().value("50"));
+  EXPECT_TRUE(form->EpLabels().value("50")->Selected());
+  EXPECT_EQ(form->Episode(), QStringLiteral("50"));
+  // Labels of the page only; the site list of the chosen episode.
+  int shown = 0;
+  for (TEpLabel* l : form->EpLabels()) shown += l->isVisibleTo(form) ? 1 : 0;
+  EXPECT_EQ(shown, 50);
+  EXPECT_FALSE(form->site().isEmpty());
+  EXPECT_EQ(form->LabelSiteCount->text(), QStringLiteral("等 6个源"));
+  EXPECT_EQ(form->SiteItems().size(), 6);
+
+  // Another page reuses nothing it need not create again.
+  form->Tabs().value(2)->SetSelected(true);
+  EXPECT_FALSE(form->Tabs().value(0)->Selected());
+  EXPECT_TRUE(form->EpLabels().value("101")->isVisibleTo(form));
+  EXPECT_FALSE(form->EpLabels().value("50")->isVisibleTo(form));
+}
+
+TEST_F(FormDetail2Test, ADatedShowHasYearsAndMonthsAndAnEmptyYear) {
+  Open("10004", rc_VarietyShow);
+  EXPECT_EQ(TabTexts(), (QStringList{"2022", "2023", "2024", "2025"}));  // by year, 2024 without episodes
+  EXPECT_TRUE(form->Tabs().value(2025)->Selected());
+  EXPECT_EQ(ShownMonths().first(), QStringLiteral("12月"));
+  EXPECT_EQ(ShownMonths().last(), QStringLiteral("1月"));
+  EXPECT_TRUE(form->MonthTabs().value(12)->Selected());
+  EXPECT_TRUE(IsDateKey(form->Episode()));
+  EXPECT_TRUE(form->Episode().startsWith(QStringLiteral("202512")));
+
+  // The year off: no month tab, no month chosen, the grid left as it was.
+  form->Tabs().value(2024)->SetSelected(true);
+  EXPECT_TRUE(ShownMonths().isEmpty());
+  EXPECT_EQ(form->DatePager().Month, 0);
+}
+
+TEST_F(FormDetail2Test, PlayingOnAVideoSiteShowsThePlayerAndReportsTheProgress) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));
+  EXPECT_TRUE(form->PlayPanelShown());
+  EXPECT_EQ(form->Episode(), QStringLiteral("3"));
+  EXPECT_EQ(form->site(), QStringLiteral("YOUKU"));
+  EXPECT_EQ(form->PlayMode(), pmVideo);
+  EXPECT_TRUE(mgr->GetEpPlayed(QStringLiteral("3")));
+  EXPECT_EQ(recents, QStringList{"10001"});
+  ASSERT_TRUE(test::WaitFor(
+      [&] { return form->Browser()->url() == QUrl::fromLocalFile(TPlayback::PlayPagePath()); }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] {
+    for (const auto& r : Service()->Requests())
+      if (r.path == QLatin1String("/play/progress") && r.query.contains(QLatin1String("rid=10001")) &&
+          r.query.contains(QLatin1String("site=YOUKU")))
+        return true;
+    return false;
+  }));
+  // The episode selector lists every episode, the one playing selected.
+  form->SelEpClick();
+  EXPECT_TRUE(form->PanelSelEp->isVisible());
+  int selected = 0, labels = 0;
+  for (TEpLabel* l : form->PanelSelEpContainer->findChildren<TEpLabel*>()) {
+    ++labels;
+    selected += l->Selected() ? 1 : 0;
+  }
+  EXPECT_EQ(labels, 128);
+  EXPECT_EQ(selected, 1);
+}
+
+TEST_F(FormDetail2Test, PageModeSitesShowTheirPage) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("3"), QStringLiteral("QQ"));
+  EXPECT_EQ(form->PlayMode(), pmPage);
+  ASSERT_TRUE(
+      test::WaitFor([&] { return form->Browser()->url().path().startsWith(QLatin1String("/video/QQ/")); }));
+  EXPECT_TRUE(form->Browser()->ShowScroll());
+  EXPECT_TRUE(form->LabelURL->text().contains(QLatin1String("/video/QQ/10001/3")));
+}
+
+TEST_F(FormDetail2Test, PlayNextAfterTheLastEpisodePlaysItAgain) {
+  Open("10001", rc_EpisodeShow);
+  form->PlayNext(QStringLiteral("127"), QString());
+  EXPECT_EQ(form->Episode(), QStringLiteral("128"));
+  form->PlayNext(QStringLiteral("128"), QString());
+  EXPECT_EQ(form->Episode(), QStringLiteral("128"));
+}
+
+TEST_F(FormDetail2Test, APlayAskedBeforeTheEpisodesArriveWaitsForThem) {
+  auto res = std::make_shared<TResourceInfo>();
+  res->FdwResID = QStringLiteral("10001");
+  info = res;
+  mgr = TEpisodeMgr::Create(res, [] { return QStringLiteral("detail-user"); });
+  form->SetData(info, mgr);
+  form->PlayNext(QStringLiteral("1"), QString());  // replaced by the later one
+  form->Play(QStringLiteral("5"), QString());
+  EXPECT_FALSE(form->PlayPanelShown());
+  ASSERT_TRUE(test::WaitFor([&] { return form->PlayPanelShown(); }));
+  EXPECT_EQ(form->Episode(), QStringLiteral("5"));
+}
+
+TEST_F(FormDetail2Test, TheSameResourceKeepsTheWindowsState) {
+  Open("10001", rc_EpisodeShow);
+  form->Tabs().value(1)->SetSelected(true);
+  const QString episode = form->Episode();
+  form->SetData(info, mgr);
+  EXPECT_TRUE(form->Tabs().value(1)->Selected());
+  EXPECT_EQ(form->Episode(), episode);
+}
+
+struct TStateCase {
+  const char* name;
+  test::TFailure reply;
+  const char* shown;  // the indicator label that shows
+};
+void PrintTo(const TStateCase& c, std::ostream* os) { *os << c.name; }
+
+class EpisodeAreaTest : public FormDetail2Test, public ::testing::WithParamInterface<TStateCase> {};
+
+TEST_P(EpisodeAreaTest, ShowsTheStateOfTheEpisodes) {
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10002/recentUpdate"), GetParam().reply));
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"), GetParam().reply));
+  Open("10002", rc_EpisodeShow);
+  for (QLabel* l : {form->LabelNoRes1, form->LabelNoRes2, form->LabelError1, form->LabelError2})
+    EXPECT_EQ(l->isVisibleTo(form), l->objectName().startsWith(QLatin1String(GetParam().shown)))
+        << l->objectName().toStdString();
+  EXPECT_TRUE(form->ImageNoRes->isVisibleTo(form));
+  EXPECT_TRUE(form->EpLabels().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, EpisodeAreaTest,
+    ::testing::Values(
+        // A service hiccup can be retried; a resource without episodes is reported.
+        TStateCase{"not_json", test::Fault(QStringLiteral("malformed")), "LabelError"},
+        TStateCase{"empty", test::BodyReply(""), "LabelError"},
+        TStateCase{"server_error", test::StatusReply(500), "LabelError"},
+        TStateCase{"no_episodes", test::BodyReply(R"({"code":1,"message":"","result":[]})"), "LabelNoRes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormDetail2Test, RetryAfterAnErrorShowsTheGrid) {
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10001/recentUpdate"), test::StatusReply(500)));
+  Open("10001", rc_EpisodeShow);
+  ASSERT_TRUE(form->LabelError2->isVisibleTo(form));
+  mgr->Update();  // what "重试" does
+  ASSERT_TRUE(test::WaitFor([&] { return mgr->GetState() == esAllEpReady; }));
+  EXPECT_FALSE(form->LabelError2->isVisibleTo(form));
+  EXPECT_FALSE(form->EpLabels().isEmpty());
+}
+
+TEST_F(FormDetail2Test, CloseHidesFirstAndFreesTheWindowOnceTheBlankPageLoaded) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("1"), QStringLiteral("YOUKU"));
+  bool closed = false;
+  form->OnClosed = [&] { closed = true; };
+  form->close();
+  ASSERT_TRUE(form);  // hidden, not freed
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(form->Closing());
+  ASSERT_TRUE(test::WaitFor([&] { return form.isNull(); }, 20000));
+  EXPECT_TRUE(closed);
+}
+
+}  // namespace
+}  // namespace zefo
