@@ -34,7 +34,7 @@ test: build
 
 # A picture of the running panel under Xvfb, for docs/.
 screenshot: build
-	@ZEFO_EXTRA_PACKAGES="imagemagick" bash scripts/install-deps.sh
+	@ZEFO_EXTRA_PACKAGES="imagemagick xdotool" bash scripts/install-deps.sh
 	@bash scripts/screenshot.sh $(BUILD_DIR) docs/screenshot.png
 
 clean:

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the running panel under Xvfb against the reference
-# service, in fresh temporary folders, and writes docs/screenshot.png.
+# service, in fresh temporary folders, and writes docs/screenshot.png; then of
+# the detail window and its play panel (docs/screenshot-detail.png and
+# docs/screenshot-play.png).
 set -euo pipefail
 build_dir=${1:-build}
 out=${2:-docs/screenshot.png}
@@ -20,11 +22,27 @@ export ZEFO_FORUM_URL="http://127.0.0.1:$http/forum" ZEFO_HOME_URL="http://127.0
 export ZEFO_PUSH_CA_FILE=$(sed -n 's/.*ca=\([^ ]*\).*/\1/p' "$work/ready")
 
 width=1280
-xvfb-run -a -s "-screen 0 ${width}x800x24" bash -c '
+height=800
+panel_left=$((width - 292 - 25))
+# The panel; then its first show opened (a click on its name) in the detail
+# window; then that show's first episode played in the play panel.
+xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
+  set -e
   "$0/zefo" &
   sleep 6
   import -window root "$1/screen.png"
-  kill %1' "$bin" "$work"
+  xdotool mousemove $(($2 + 72)) 183 click 1
+  sleep 6
+  import -window root "$1/detail.png"
+  # The detail window is centred; (54, 333) in it is an episode label of the
+  # first column, whether the show is numbered or dated.
+  xdotool mousemove $(((1280 - 1000) / 2 + 54)) $(((800 - 667) / 2 + 333)) click 1
+  sleep 8
+  import -window root "$1/play.png"
+  kill %1' "$bin" "$work" "$panel_left"
 # The panel sits 25 px from the right edge of the work area.
-convert "$work/screen.png" -crop "$((292 + 16))x$((631 + 8))+$((width - 292 - 25 - 8))+0" +repage "$out"
-echo "screenshot: $out"
+convert "$work/screen.png" -crop "$((292 + 16))x$((631 + 8))+$((panel_left - 8))+0" +repage "$out"
+detail_crop="1000x667+$(((width - 1000) / 2))+$(((height - 667) / 2))"
+convert "$work/detail.png" -crop "$detail_crop" +repage "${out%.png}-detail.png"
+convert "$work/play.png" -crop "$detail_crop" +repage "${out%.png}-play.png"
+echo "screenshots: $out ${out%.png}-detail.png ${out%.png}-play.png"

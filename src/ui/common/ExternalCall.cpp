@@ -13,6 +13,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QtWebEngineQuick>
 
 #include "shell/CommonLog.h"
 #include "shell/ServiceConfig.h"
@@ -54,6 +55,15 @@ const char* const kBridgeScript = R"JS(
   connect(500);
 })();
 )JS";
+
+// Qt WebEngine draws through an OpenGL context shared with the
+// application's, which Qt makes at start-up when WebEngine is linked into the
+// program. This module is loaded later (to keep that cost off every start),
+// so the context is made here, before the first view.
+void PrepareWebEngine() {
+  static const bool prepared = (QtWebEngineQuick::initialize(), true);
+  (void)prepared;
+}
 
 QString BridgeSource() {
   QFile channel(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -123,7 +133,7 @@ void TExWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, c
 // ---- TExWebBrower ------------------------------------------------------------
 
 TExWebBrower::TExWebBrower(QWidget* parent)
-    : QWebEngineView(parent),
+    : QWebEngineView((PrepareWebEngine(), parent)),
       FPage(new TExWebPage(this)),
       FChannel(new QWebChannel(this)),
       FTrusted(QUrl(ServiceConfig::ServiceUrl())) {

@@ -88,6 +88,7 @@ TImageSwitch* SkinSwitch(QWidget* parent, const char* name, const char* skin,
   const QPixmap first = SkinPixmap(QStringLiteral("%1_0").arg(QLatin1String(skin)));
   s->SetImg(0, first);
   s->SetImg(1, SkinPixmap(QStringLiteral("%1_1").arg(QLatin1String(skin))));
+  s->SetActiveImg(0);
   s->resize(first.deviceIndependentSize().toSize());
   s->setCursor(Qt::PointingHandCursor);
   if (!hint.isEmpty()) s->setToolTip(hint);
@@ -259,6 +260,7 @@ void TDetailForm2::BuildDetailPanel() {
   LabelLatestEp = new TImageSwitch(Panel3);
   LabelLatestEp->setObjectName(QStringLiteral("LabelLatestEp"));
   LabelLatestEp->SetImg(0, SkinPixmap(QStringLiteral("latest_ep")));
+  LabelLatestEp->SetActiveImg(0);
   LabelLatestEp->SetStretch(true);
   LabelLatestEp->setGeometry(30, 156, 120, 24);
   LabelLatestEp->setFont(Font(12));
@@ -307,6 +309,7 @@ void TDetailForm2::BuildDetailPanel() {
   PanelEpListContainer->setMouseTracking(true);
   VScrollBarEpPage = MakeChild<TVScrollBar>(PanelEpList, "VScrollBarEpPage", {0, 0, 8, 100});
   VScrollBarEpPage->m_OnScroll = [this](TVScrollBar*, int& position) { ScrollContainer(FEpGrid, position); };
+  InstallScrollPictures(VScrollBarEpPage);
 
   ImageLoading = MakeChild<TAnimatedImage>(PanelEpListContainer, "ImageLoading", {0, 0, 32, 32});
   ImageLoading->SetSpeed(100);
@@ -410,8 +413,10 @@ void TDetailForm2::BuildPlayPanel() {
   VScrollBarSelEp = MakeChild<TVScrollBar>(PanelSelEp, "VScrollBarSelEp", {298, 0, 8, 100});
   VScrollBarSelSite->m_OnScroll = [this](TVScrollBar*, int& p) { ScrollContainer(FSelSiteList, p); };
   VScrollBarSelEp->m_OnScroll = [this](TVScrollBar*, int& p) { ScrollContainer(FSelEpList, p); };
-  VScrollBarSelSite->hide();
-  VScrollBarSelEp->hide();
+  for (TVScrollBar* bar : {VScrollBarSelSite, VScrollBarSelEp}) {
+    InstallScrollPictures(bar);
+    bar->hide();
+  }
 }
 
 void TDetailForm2::Relayout() {
@@ -663,6 +668,7 @@ TImageTab* TDetailForm2::MakeTab(QWidget* parent, bool month) {
   tab->setFont(style->font());
   tab->SetImg(0, style->Img(0));
   tab->SetImg(1, style->Img(1));
+  tab->SetActiveImg(0);
   tab->SetStretch(true);
   tab->SelectedFontC = month ? QColor(Qt::white) : kLink;
   tab->NonSelectedFontC = month ? kLink : QColor(0x66, 0x66, 0x66);

@@ -8,27 +8,6 @@ namespace {
 
 constexpr int kBarWidth = 8;
 
-void InstallScrollPictures(TVScrollBar* bar) {
-  const QPixmap none = SkinPixmap(QStringLiteral("scroll_btn"));
-  bar->SetPicture(TVScrollBar::UpButton, TVScrollBar::Normal, none);
-  bar->SetPicture(TVScrollBar::DownButton, TVScrollBar::Normal, none);
-  const struct {
-    TVScrollBar::TPart part;
-    const char* name;
-  } parts[] = {
-      {TVScrollBar::ThumbUpper, "upper"}, {TVScrollBar::ThumbMid, "mid"}, {TVScrollBar::ThumbLower, "lower"}};
-  const struct {
-    TVScrollBar::TState state;
-    const char* name;
-  } states[] = {
-      {TVScrollBar::Normal, "normal"}, {TVScrollBar::Hover, "hover"}, {TVScrollBar::Pressed, "press"}};
-  for (const auto& p : parts)
-    for (const auto& s : states)
-      bar->SetPicture(
-          p.part, s.state,
-          SkinPixmap(QStringLiteral("thumb_%1_%2").arg(QLatin1String(p.name), QLatin1String(s.name))));
-}
-
 }  // namespace
 
 TScrolledList::TScrolledList(QWidget* parent, const QString& name, const QString& barName, int gap)

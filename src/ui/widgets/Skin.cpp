@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "ui/widgets/VScrollBar.h"
+
 static void InitSkinResource() { Q_INIT_RESOURCE(skin); }
 
 namespace zefo {
@@ -53,6 +55,27 @@ QPixmap SkinPixmap(const QString& name, QSize size, qreal dpr) {
   pixmap.setDevicePixelRatio(dpr);
   cache.insert(key, pixmap);
   return pixmap;
+}
+
+void InstallScrollPictures(TVScrollBar* bar) {
+  const QPixmap none = SkinPixmap(QStringLiteral("scroll_btn"));
+  bar->SetPicture(TVScrollBar::UpButton, TVScrollBar::Normal, none);
+  bar->SetPicture(TVScrollBar::DownButton, TVScrollBar::Normal, none);
+  const struct {
+    TVScrollBar::TPart part;
+    const char* name;
+  } parts[] = {
+      {TVScrollBar::ThumbUpper, "upper"}, {TVScrollBar::ThumbMid, "mid"}, {TVScrollBar::ThumbLower, "lower"}};
+  const struct {
+    TVScrollBar::TState state;
+    const char* name;
+  } states[] = {
+      {TVScrollBar::Normal, "normal"}, {TVScrollBar::Hover, "hover"}, {TVScrollBar::Pressed, "press"}};
+  for (const auto& p : parts)
+    for (const auto& s : states)
+      bar->SetPicture(
+          p.part, s.state,
+          SkinPixmap(QStringLiteral("thumb_%1_%2").arg(QLatin1String(p.name), QLatin1String(s.name))));
 }
 
 }  // namespace zefo

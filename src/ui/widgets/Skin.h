@@ -12,4 +12,8 @@ namespace zefo {
 // one), for the device pixel ratio; a null pixmap for an unknown name.
 QPixmap SkinPixmap(const QString& name, QSize size = QSize(), qreal dpr = 0);
 
+class TVScrollBar;
+// The skin's thin scroll bar: a thumb without arrow buttons.
+void InstallScrollPictures(TVScrollBar* bar);
+
 }  // namespace zefo

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "ServiceFixture.h"
 #include "WaitFor.h"
@@ -18,6 +20,7 @@
 #include "ui/detail/FormDetail2.h"
 #include "ui/detail/FormSiteItem.h"
 #include "ui/widgets/QualityImage.h"
+#include "ui/widgets/VScrollBar.h"
 
 namespace zefo {
 namespace {
@@ -96,6 +99,25 @@ TEST_F(FormDetail2Test, ANumberedShowOpensOnThePageOfTheLastPlayedEpisode) {
   EXPECT_FALSE(form->EpLabels().value("50")->isVisibleTo(form));
 }
 
+TEST_F(FormDetail2Test, AGridTallerThanItsPlaceScrollsByTheWheel) {
+  Open("10002", rc_CartoonShow);  // 520 episodes: pages of 100
+  EXPECT_EQ(TabTexts().first(), QStringLiteral("1-100"));
+  ASSERT_TRUE(form->VScrollBarEpPage->isVisibleTo(form));
+  TEpLabel* first = form->EpLabels().value("1");
+  ASSERT_TRUE(first);
+  const int top = first->mapTo(form, QPoint()).y();
+  // A notch over the grid moves it 40 pixels.
+  const QPoint at = form->PanelEpListContainer->mapTo(form, QPoint(10, 10));
+  QWheelEvent notch(at, form->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QMouseEvent move(QEvent::MouseMove, QPointF(10, 10),
+                   form->PanelEpListContainer->mapToGlobal(QPointF(10, 10)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(form->PanelEpListContainer, &move);
+  QCoreApplication::sendEvent(form, &notch);
+  EXPECT_EQ(first->mapTo(form, QPoint()).y(), top - 40);
+}
+
 TEST_F(FormDetail2Test, ADatedShowHasYearsAndMonthsAndAnEmptyYear) {
   Open("10004", rc_VarietyShow);
   EXPECT_EQ(TabTexts(), (QStringList{"2022", "2023", "2024", "2025"}));  // by year, 2024 without episodes
@@ -140,6 +162,17 @@ TEST_F(FormDetail2Test, PlayingOnAVideoSiteShowsThePlayerAndReportsTheProgress) 
   }
   EXPECT_EQ(labels, 128);
   EXPECT_EQ(selected, 1);
+}
+
+TEST_F(FormDetail2Test, TheModeButtonsFollowThePlayMode) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));
+  for (TImageSwitch* b : {form->ButtonVideo, form->ButtonMode, form->ButtonPage})
+    EXPECT_TRUE(b->isVisibleTo(form) && !b->Img(b->ActiveImg()).isNull()) << b->objectName().toStdString();
+  EXPECT_EQ(form->ButtonMode->ActiveImg(), 0);  // video mode
+  form->SetPlayMode(pmPage);
+  EXPECT_EQ(form->ButtonMode->ActiveImg(), 1);
+  EXPECT_FALSE(form->Playback()->Extracting());
 }
 
 TEST_F(FormDetail2Test, PageModeSitesShowTheirPage) {
