@@ -5,20 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include "ServiceFixture.h"
+#include "TestEnv.h"
 #include "WaitFor.h"
 #include "data/ResourceInfo.h"
+#include "shell/Config.h"
 #include "shell/Defines.h"
 #include "shell/Delays.h"
 #include "shell/IniHelper.h"
 #include "ui/common/ExternalCall.h"
 #include "ui/detail/FormDetail2.h"
 #include "ui/detail/FormSiteItem.h"
+#include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/VScrollBar.h"
 
@@ -213,6 +220,103 @@ TEST_F(FormDetail2Test, TheSameResourceKeepsTheWindowsState) {
   form->SetData(info, mgr);
   EXPECT_TRUE(form->Tabs().value(1)->Selected());
   EXPECT_EQ(form->Episode(), episode);
+}
+
+TEST_F(FormDetail2Test, TheFollowSwitchRaisesTheOwnersEvents) {
+  Open("10001", rc_EpisodeShow);
+  const auto click = [&] {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), form->Follow->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form->Follow, &release);
+  };
+  click();  // no handler: nothing
+  EXPECT_FALSE(form->Followed());
+  QStringList events;
+  form->OnFollow = [&](const IResourceInfoPtr& r) { events << QStringLiteral("follow ") + r->GetResID(); };
+  form->OnCancelFollow = [&](const QString& id) { events << QStringLiteral("unfollow ") + id; };
+  click();
+  EXPECT_TRUE(form->Followed());
+  EXPECT_EQ(form->Follow->ActiveImg(), 2);
+  click();
+  EXPECT_FALSE(form->Followed());
+  EXPECT_EQ(events, (QStringList{"follow 10001", "unfollow 10001"}));
+}
+
+TEST_F(FormDetail2Test, TheEdgesResizeOnlyWhileTheWindowIsNotMaximised) {
+  const auto shapeAt = [&](QPoint p) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), form->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(form, &move);
+    return form->cursor().shape();
+  };
+  EXPECT_EQ(shapeAt({2, 2}), Qt::SizeFDiagCursor);
+  EXPECT_EQ(shapeAt({form->width() - 2, 300}), Qt::SizeHorCursor);
+  EXPECT_EQ(shapeAt({300, form->height() - 3}), Qt::SizeVerCursor);
+  EXPECT_EQ(shapeAt({300, 300}), Qt::ArrowCursor);
+  emit form->ButtonMax->clicked();
+  ASSERT_TRUE(test::WaitFor([&] { return form->isMaximized(); }, 5000));
+  EXPECT_TRUE(form->ButtonRestore->isVisibleTo(form));
+  EXPECT_EQ(shapeAt({2, 2}), Qt::ArrowCursor);
+}
+
+TEST_F(FormDetail2Test, WithTheBrowserSettingAnEpisodeOpensInTheBrowserAndStillCounts) {
+  // A stand-in for the desktop's browser: xdg-open that writes down what it was given.
+  const QString bin = test::MakeTempDir(QStringLiteral("browser"));
+  const QString record = bin + QStringLiteral("/opened");
+  QFile script(bin + QStringLiteral("/xdg-open"));
+  ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+  script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(record).toUtf8());
+  script.close();
+  script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toUtf8() + ':' + path);
+  TConfig(*ini).SetOpenBrowser(true);
+
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("4"), QStringLiteral("YOUKU"));
+  qputenv("PATH", path);
+  EXPECT_FALSE(form->PlayPanelShown());
+  EXPECT_TRUE(mgr->GetEpPlayed(QStringLiteral("4")));
+  EXPECT_EQ(recents, QStringList{"10001"});
+  QFile opened(record);
+  ASSERT_TRUE(test::WaitFor([&] { return opened.exists(); }, 10000));
+  ASSERT_TRUE(test::WaitFor([&] { return opened.size() > 0; }, 5000));
+  opened.open(QIODevice::ReadOnly);
+  EXPECT_TRUE(opened.readAll().contains("/video/YOUKU/10001/4"));
+}
+
+TEST_F(FormDetail2Test, OddEpisodeKeysNeverReachTheGrid) {
+  const auto entry = [](const QString& episode, const QString& site) {
+    return QJsonObject{{"resourceId", "10002"},
+                       {"title", ""},
+                       {"episode", episode},
+                       {"id", episode + site},
+                       {"sourceOfSite", site},
+                       {"sourceUrl", "http://v.example/" + episode},
+                       {"updateTime", "2026-12-01 10:00:00"}};
+  };
+  QJsonArray entries{entry("1", "YOUKU"),
+                     entry("2", "NOSUCHSITE"),
+                     entry("abc", "YOUKU"),
+                     entry("", "YOUKU"),
+                     entry(QString(300, QLatin1Char('9')), "YOUKU"),
+                     entry("3", "YOUKU")};
+  const QByteArray reply =
+      QJsonDocument(QJsonObject{{"code", 1}, {"message", "EpisodeList"}, {"result", entries}}).toJson();
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10002/recentUpdate"), test::BodyReply(reply, -1)));
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"),
+                                       test::BodyReply(R"({"code":1,"message":"","result":[]})", -1)));
+  Open("10002", rc_EpisodeShow);
+  QStringList shown;
+  for (TEpLabel* l : form->EpLabels())
+    if (l->isVisibleTo(form)) shown << l->Episode;
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{"1", "2", "3"}));
+  // A site no table knows shows under its own code.
+  form->SetSite(QString());
+  form->EpLabels().value("2")->SetSelected(true);
+  EXPECT_EQ(form->site(), QStringLiteral("NOSUCHSITE"));
+  EXPECT_EQ(form->LabelCurSite->text(), QStringLiteral("NOSUCHSITE"));
 }
 
 struct TStateCase {

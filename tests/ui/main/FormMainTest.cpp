@@ -32,6 +32,7 @@
 #include "shell/Delays.h"
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
+#include "ui/common/WebWindows.h"
 #include "ui/main/FollowListModel.h"
 #include "ui/main/FollowListView.h"
 #include "ui/main/FormMain.h"
@@ -159,6 +160,64 @@ TEST_F(MainFormTest, ShowsTheServiceFollowListAfterTheVersionReply) {
   EXPECT_TRUE(WaitFor([&] { return f.Push().IpInited(); }));
   EXPECT_GE(Requests(QStringLiteral("/systemTime")), 1);
   EXPECT_EQ(Requests(QStringLiteral("/resource")), 1);
+}
+
+// What the main window asks of its detail window, recorded.
+class TRecordingDetail : public QWidget, public IDetailWindow {
+ public:
+  explicit TRecordingDetail(QStringList& calls) : FCalls(calls) {}
+  ~TRecordingDetail() override {
+    if (OnClosed) OnClosed();
+  }
+  QWidget* Window() override { return this; }
+  void SetData(const IResourceInfoPtr& info, const IEpisodeMgrPtr& eps) override {
+    FCalls << QStringLiteral("SetData %1%2")
+                  .arg(info->GetResID(), eps ? QString() : QStringLiteral(" no manager"));
+  }
+  void Play(const QString& ep, const QString& site) override {
+    FCalls << QStringLiteral("Play %1|%2").arg(ep, site);
+  }
+  void PlayNext(const QString& ep, const QString& site) override {
+    FCalls << QStringLiteral("PlayNext %1|%2").arg(ep, site);
+  }
+  void ShowDetailPanel() override { FCalls << QStringLiteral("front"); }
+
+ private:
+  QStringList& FCalls;
+};
+
+TEST_F(MainFormTest, OneDetailWindowIsMadeOnUseAndForgottenWhenItCloses) {
+  QStringList calls;
+  int made = 0;
+  TRecordingDetail* last = nullptr;
+  windows.CreateDetailWindow = [&](const IResourceManagerPtr& followList) -> IDetailWindow* {
+    EXPECT_TRUE(followList);
+    ++made;
+    return last = new TRecordingDetail(calls);
+  };
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  const QString a = Order()[0], b = Order()[1];
+  const IResourceInfoPtr infoA = f.SubscriptionsMgr()->GetItem(a);
+  infoA->SetLastPlayedEp(QStringLiteral("7"));
+
+  ASSERT_EQ(f.OpenDetails(a), last);
+  EXPECT_EQ(f.OpenDetails(b), last);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(last->isVisible());
+  f.FollowList().OnPlay(a, infoA);
+  f.FollowList().OnNext(a);
+  EXPECT_EQ(calls, (QStringList{"SetData " + a, "front", "SetData " + b, "front", "SetData " + a, "front",
+                                "Play 7|", "SetData " + a, "front", "PlayNext 7|"}));
+
+  // Unfollowing from the window reaches the follow list.
+  last->OnCancelFollow(b);
+  EXPECT_FALSE(f.SubscriptionsMgr()->Has(b));
+
+  delete last;  // closed: the next opening makes a new one
+  f.OpenDetails(a);
+  EXPECT_EQ(made, 2);
 }
 
 TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {
