@@ -112,6 +112,10 @@ int RunZefo(int& argc, char** argv) {
       return web ? web->CreateDetailWindow(followList, ini, [&userInfo] { return userInfo.GetLoginName(); })
                  : nullptr;
     };
+    windows.CreateResourceWindow = []() -> IResourceWindow* {
+      IWebWindows* web = LoadWebWindows();
+      return web ? web->CreateResourceWindow() : nullptr;
+    };
     mainForm = std::make_unique<TMainForm>(ini, userInfo, cache, args, std::move(windows));
     mainForm->show();
   }

@@ -7,6 +7,7 @@
 
 #include "ui/common/WebWindows.h"
 #include "ui/detail/FormDetail2.h"
+#include "ui/detail/FormResource.h"
 
 namespace zefo {
 namespace {
@@ -17,6 +18,7 @@ class TWebWindows : public IWebWindows {
                                     std::function<QString()> loginName) override {
     return new TDetailForm2(followList, ini, std::move(loginName));
   }
+  IResourceWindow* CreateResourceWindow() override { return new TResourceForm; }
 };
 
 }  // namespace

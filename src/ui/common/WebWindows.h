@@ -38,6 +38,23 @@ class IDetailWindow {
   std::function<void()> OnClosed;
 };
 
+// The resource library: the service's library pages, which follow,
+// unfollow, make wishes and close through the page bridge. Closing only
+// hides it.
+class IResourceWindow {
+ public:
+  virtual ~IResourceWindow() = default;
+  virtual QWidget* Window() = 0;
+  // Sent with every page asked for, as the "username" header.
+  virtual void SetUserName(const QString& name) = 0;
+  virtual void Navi(const QString& url) = 0;
+  virtual void Search(const QString& keyword) = 0;
+
+  std::function<void(const QString& text)> OnFollowed;  // the page's followResource text
+  std::function<void(const QString& id)> CancelFollow;
+  std::function<void(const QString& text)> OnMakeWish;
+};
+
 class IWebWindows {
  public:
   virtual ~IWebWindows() = default;
@@ -45,6 +62,7 @@ class IWebWindows {
   // ini: the settings ("UseBrowser"); loginName: whose watch progress.
   virtual IDetailWindow* CreateDetailWindow(const IResourceManagerPtr& followList, TIniHelper& ini,
                                             std::function<QString()> loginName) = 0;
+  virtual IResourceWindow* CreateResourceWindow() = 0;
 };
 
 // The module's one entry point, "ZefoWebWindows".

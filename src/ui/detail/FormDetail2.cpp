@@ -22,6 +22,7 @@
 #include "ui/detail/EpisodeTabs.h"
 #include "ui/detail/FormSiteItem.h"
 #include "ui/widgets/AnimatedImage.h"
+#include "ui/widgets/CommonForm.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
@@ -1162,19 +1163,9 @@ void TDetailForm2::SetOnTop(bool on) {
   if (shown) show();
 }
 
-Qt::Edges TDetailForm2::EdgesAt(const QPoint& pos) const {
-  Qt::Edges edges;
-  if (isMaximized()) return edges;
-  if (pos.x() <= kResizeZone) edges |= Qt::LeftEdge;
-  if (pos.x() >= width() - kResizeZone) edges |= Qt::RightEdge;
-  if (pos.y() <= kResizeZone) edges |= Qt::TopEdge;
-  if (pos.y() >= height() - kResizeZone) edges |= Qt::BottomEdge;
-  return edges;
-}
-
 void TDetailForm2::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !windowHandle()) return;
-  const Qt::Edges edges = EdgesAt(event->position().toPoint());
+  const Qt::Edges edges = ResizeEdgesAt(*this, event->position().toPoint(), kResizeZone);
   if (edges)
     windowHandle()->startSystemResize(edges);
   else
@@ -1182,17 +1173,12 @@ void TDetailForm2::mousePressEvent(QMouseEvent* event) {
 }
 
 void TDetailForm2::mouseMoveEvent(QMouseEvent* event) {
-  const Qt::Edges e = EdgesAt(event->position().toPoint());
-  if ((e & Qt::LeftEdge && e & Qt::TopEdge) || (e & Qt::RightEdge && e & Qt::BottomEdge))
-    setCursor(Qt::SizeFDiagCursor);
-  else if ((e & Qt::RightEdge && e & Qt::TopEdge) || (e & Qt::LeftEdge && e & Qt::BottomEdge))
-    setCursor(Qt::SizeBDiagCursor);
-  else if (e & (Qt::LeftEdge | Qt::RightEdge))
-    setCursor(Qt::SizeHorCursor);
-  else if (e & (Qt::TopEdge | Qt::BottomEdge))
-    setCursor(Qt::SizeVerCursor);
-  else
+  const Qt::CursorShape shape =
+      CursorForEdges(ResizeEdgesAt(*this, event->position().toPoint(), kResizeZone));
+  if (shape == Qt::ArrowCursor)
     unsetCursor();
+  else
+    setCursor(shape);
 }
 
 void TDetailForm2::mouseDoubleClickEvent(QMouseEvent* event) {

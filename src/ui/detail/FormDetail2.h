@@ -189,7 +189,6 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void Restore();
   void SetOnTop(bool on);
   void ScrollContainer(QWidget* content, int position);
-  Qt::Edges EdgesAt(const QPoint& pos) const;
 
   bool FClosing = false;
   QString FId;

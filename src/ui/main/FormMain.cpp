@@ -142,6 +142,7 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
 }
 
 TMainForm::~TMainForm() {
+  if (FResourceForm) delete FResourceForm->Window();
   if (FDetail) {
     // A top-level window of its own: it goes with the panel, without telling it.
     FDetail->OnClosed = nullptr;
@@ -391,8 +392,21 @@ void TMainForm::OnTopChanged() {
 }
 
 void TMainForm::OpenResourceForm() {
-  FWindows.ShowResourceForm(FFirstLogin ? QStringLiteral("新手引导") : QStringLiteral("资源库"),
-                            LibraryPageUrl(FFirstLogin));
+  if (!FResourceForm) {
+    FResourceForm = FWindows.CreateResourceWindow();
+    if (!FResourceForm) return;
+    FResourceForm->OnFollowed = [this](const QString& text) { OnLibraryFollowed(text); };
+    FResourceForm->CancelFollow = [this](const QString& id) { CancelFollow(id); };
+    FResourceForm->OnMakeWish = [this](const QString& name) { OpenWish(name); };
+  }
+  QWidget* window = FResourceForm->Window();
+  FResourceForm->SetUserName(LoginName());
+  window->setWindowTitle(FFirstLogin ? QStringLiteral("新手引导") : QStringLiteral("资源库"));
+  FResourceForm->Navi(LibraryPageUrl(FFirstLogin));
+  window->show();
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
 }
 
 void TMainForm::OpenPage(const QString& url) {

@@ -131,7 +131,8 @@ class TMainForm : public QWidget, public IObserver {
   std::shared_ptr<TResourceManager> FSubscriptionsMgr;
   std::unique_ptr<TDBResources> FDBResources;
   std::unique_ptr<TPopupManager> FPopupMgr;
-  IDetailWindow* FDetail = nullptr;  // frees itself when closed
+  IDetailWindow* FDetail = nullptr;          // frees itself when closed
+  IResourceWindow* FResourceForm = nullptr;  // hidden when closed, kept
   TStartupChain* FChain = nullptr;
   TPushConnection* FPush = nullptr;
   TEdgeDock* FDock = nullptr;

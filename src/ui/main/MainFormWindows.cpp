@@ -19,9 +19,10 @@ TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
       LogWindowCall(QStringLiteral("OpenDetails: no detail window in this build"));
       return nullptr;
     };
-  if (!w.ShowResourceForm)
-    w.ShowResourceForm = [](const QString& title, const QString& url) {
-      LogWindowCall(QStringLiteral("OpenResourceForm %1 %2").arg(title, url));
+  if (!w.CreateResourceWindow)
+    w.CreateResourceWindow = []() -> IResourceWindow* {
+      LogWindowCall(QStringLiteral("OpenResourceForm: no library window in this build"));
+      return nullptr;
     };
   if (!w.ShowUpdate)
     w.ShowUpdate = [](const TUpdateInfo& info, bool modal) {

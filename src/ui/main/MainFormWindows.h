@@ -19,7 +19,9 @@ struct TMainFormWindows {
   // The detail window, made on first use (null while the web windows cannot
   // be had); it frees itself when closed.
   std::function<IDetailWindow*(const IResourceManagerPtr& followList)> CreateDetailWindow;
-  std::function<void(const QString& title, const QString& url)> ShowResourceForm;
+  // The resource library window, made on first use and kept (null while the
+  // web windows cannot be had).
+  std::function<IResourceWindow*()> CreateResourceWindow;
   std::function<void(const TUpdateInfo& info, bool modal)> ShowUpdate;
   std::function<void()> ShowSettings;
   std::function<void()> ShowAbout;

@@ -71,6 +71,23 @@ QString ListText(const QJsonArray& result) {
                                .toJson(QJsonDocument::Compact));
 }
 
+// The library window, recording the captions it is opened with.
+class TRecordingLibrary : public QWidget, public IResourceWindow {
+ public:
+  explicit TRecordingLibrary(QStringList& opened) : FOpened(opened) {}
+  QWidget* Window() override { return this; }
+  void SetUserName(const QString& name) override { UserName = name; }
+  void Navi(const QString& url) override {
+    FOpened << windowTitle();
+    Url = url;
+  }
+  void Search(const QString&) override {}
+  QString UserName, Url;
+
+ private:
+  QStringList& FOpened;
+};
+
 class MainFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -90,7 +107,9 @@ class MainFormTest : public ::testing::Test {
     cache = std::make_unique<TDataModule2>();
     ASSERT_TRUE(cache->init(dir + QStringLiteral("/cache.db")));
     windows.ClosePrompt = [this] { return closeAnswer; };
-    windows.ShowResourceForm = [this](const QString& title, const QString&) { opened << title; };
+    windows.CreateResourceWindow = [this]() -> IResourceWindow* {
+      return library = new TRecordingLibrary(opened);
+    };
   }
   void TearDown() override {
     form.reset();
@@ -138,6 +157,7 @@ class MainFormTest : public ::testing::Test {
   TMainFormWindows windows;
   int closeAnswer = cprCancel;
   QStringList opened;
+  TRecordingLibrary* library = nullptr;  // the form frees it
   std::unique_ptr<TMainForm> form;
 };
 
@@ -218,6 +238,44 @@ TEST_F(MainFormTest, OneDetailWindowIsMadeOnUseAndForgottenWhenItCloses) {
   delete last;  // closed: the next opening makes a new one
   f.OpenDetails(a);
   EXPECT_EQ(made, 2);
+}
+
+TEST_F(MainFormTest, TheLibraryIsMadeOnceAndWhatItsPagesFollowJoinsTheList) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
+  f.OpenResourceForm();
+  TRecordingLibrary* first = library;
+  ASSERT_TRUE(first);
+  f.OpenResourceForm();
+  EXPECT_EQ(library, first);
+  EXPECT_EQ(opened, (QStringList{"资源库", "资源库"}));
+  EXPECT_EQ(first->UserName, user->GetLoginName());
+  EXPECT_TRUE(first->Url.endsWith(QStringLiteral("/client/resource"))) << first->Url.toStdString();
+  EXPECT_TRUE(first->isVisible());
+
+  const QByteArray followed =
+      QJsonDocument(QJsonObject{{"code", 1},
+                                {"message", "ResourceList"},
+                                {"result", QJsonArray{QJsonObject{{"rid", "99001"},
+                                                                  {"resName", "新剧"},
+                                                                  {"category", 1},
+                                                                  {"totalEpisode", 40},
+                                                                  {"currentEpisode", 12},
+                                                                  {"updateTime", "2026-12-12 08:00:00"},
+                                                                  {"placard", ""},
+                                                                  {"summary", ""},
+                                                                  {"status", "更新至12集"},
+                                                                  {"year", "2026"},
+                                                                  {"updateCount", 0},
+                                                                  {"madeinlist", "内地"},
+                                                                  {"playstype", "古装"}}}}})
+          .toJson();
+  first->OnFollowed(QString::fromUtf8(followed));
+  EXPECT_TRUE(f.SubscriptionsMgr()->Has(QStringLiteral("99001")));
+  EXPECT_EQ(Order().first(), QStringLiteral("99001"));  // on top
+  first->CancelFollow(QStringLiteral("99001"));
+  EXPECT_FALSE(f.SubscriptionsMgr()->Has(QStringLiteral("99001")));
 }
 
 TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {

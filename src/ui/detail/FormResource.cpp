@@ -1,0 +1,120 @@
+#include "ui/detail/FormResource.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWebEngineHttpRequest>
+#include <QWindow>
+
+#include "shell/CommonLog.h"
+#include "shell/ServiceConfig.h"
+#include "ui/common/ExternalCall.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/QualityImage.h"
+#include "ui/widgets/Skin.h"
+
+namespace zefo {
+namespace {
+
+constexpr int kResizeZone = 4;
+
+bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F; }
+
+}  // namespace
+
+TResourceForm::TResourceForm(QWidget* parent) : TZFCommonForm(parent) {
+  setObjectName(QStringLiteral("ResourceForm"));
+  setWindowTitle(QStringLiteral("资源库"));
+  setMouseTracking(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  resize(820, 635);
+  setMinimumSize(820, 635);
+  if (const QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+  Icon()->SetPicture(SkinPixmap(QStringLiteral("library_icon")));
+
+  Wrap = new QWidget(this);
+  Wrap->setObjectName(QStringLiteral("Wrap"));
+  OutterContainer = new QWidget(Wrap);
+  OutterContainer->setObjectName(QStringLiteral("OutterContainer"));
+  FBrowser = new TExWebBrower(OutterContainer);
+  FBrowser->SetShowScroll(true);
+  FBrowser->OnFollowResource = [this](const QString& text) {
+    if (OnFollowed) OnFollowed(text);
+  };
+  FBrowser->OnNoFollow = [this](const QString& id) {
+    if (CancelFollow) CancelFollow(id);
+  };
+  FBrowser->OnMakeWish = [this](const QString& text) {
+    if (OnMakeWish) OnMakeWish(text);
+  };
+  FBrowser->OnExternalClose = [this] { close(); };
+}
+
+QByteArray TResourceForm::UserNameHeader(const QString& name) {
+  QString clean;
+  for (const QChar c : name)
+    if (c.unicode() >= 0x20 && c.unicode() != 0x7F) clean += c;
+  return clean.toUtf8();
+}
+
+void TResourceForm::Navi(const QString& url) {
+  qsizetype first = 0, last = url.size();
+  while (first < last && IsBlankOrControl(url[first])) ++first;
+  while (last > first && IsBlankOrControl(url[last - 1])) --last;
+  QWebEngineHttpRequest request(QUrl(url.mid(first, last - first)));
+  request.setHeader(QByteArrayLiteral("username"), UserNameHeader(UserName));
+  if (UserNameHeader(UserName).size() != UserName.toUtf8().size())
+    LogError(QStringLiteral("TResourceForm.Navi: control characters left out of the user name"));
+  FBrowser->load(request);
+}
+
+QUrl TResourceForm::SearchUrl(const QString& keyword) {
+  // The whole address is encoded as it stands: what may not stand in an
+  // address becomes %XX of its UTF-8 bytes, separators stay separators.
+  const QString text = ServiceConfig::ServiceUrl() + QStringLiteral("/client/listSearch?keyWord=") + keyword;
+  return QUrl::fromEncoded(QUrl(text, QUrl::TolerantMode).toEncoded());
+}
+
+void TResourceForm::Search(const QString& keyword) { Navi(SearchUrl(keyword).toString(QUrl::FullyEncoded)); }
+
+void TResourceForm::closeEvent(QCloseEvent* event) {
+  // The window lives on; the next opening shows it with a new page.
+  hide();
+  event->ignore();
+}
+
+void TResourceForm::resizeEvent(QResizeEvent* event) {
+  TZFCommonForm::resizeEvent(event);
+  FButtonClose->move(width() - 27, FButtonClose->y());
+  FButtonMin->move(width() - 71, FButtonMin->y());
+  FButtonMax->move(width() - 48, FButtonMax->y());
+  FButtonRestore->move(width() - 48, FButtonRestore->y());
+  Wrap->setGeometry(1, 30, width() - 2, height() - 31);
+  OutterContainer->setGeometry(Wrap->rect());
+  FBrowser->setGeometry(OutterContainer->rect());
+}
+
+void TResourceForm::mousePressEvent(QMouseEvent* event) {
+  const Qt::Edges edges = ResizeEdgesAt(*this, event->position().toPoint(), kResizeZone);
+  if (edges && windowHandle()) {
+    windowHandle()->startSystemResize(edges);
+    return;
+  }
+  TZFCommonForm::mousePressEvent(event);
+}
+
+void TResourceForm::mouseMoveEvent(QMouseEvent* event) {
+  const Qt::CursorShape shape =
+      CursorForEdges(ResizeEdgesAt(*this, event->position().toPoint(), kResizeZone));
+  if (shape == Qt::ArrowCursor)
+    unsetCursor();
+  else
+    setCursor(shape);
+}
+
+}  // namespace zefo

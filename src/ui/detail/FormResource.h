@@ -1,0 +1,43 @@
+#pragma once
+// The resource library window: the service's library and beginner's pages in
+// a web view on the common dialog frame.
+
+#include "ui/common/WebWindows.h"
+#include "ui/widgets/CommonForm.h"
+
+namespace zefo {
+
+class TExWebBrower;
+
+class TResourceForm : public TZFCommonForm, public IResourceWindow {
+  Q_OBJECT
+ public:
+  explicit TResourceForm(QWidget* parent = nullptr);
+
+  QWidget* Window() override { return this; }
+  void SetUserName(const QString& name) override { UserName = name; }
+  void Navi(const QString& url) override;
+  void Search(const QString& keyword) override;
+
+  // The address Search shows for a keyword.
+  static QUrl SearchUrl(const QString& keyword);
+  // The "username" header's value: the name without control characters,
+  // which could otherwise end the header and start another.
+  static QByteArray UserNameHeader(const QString& name);
+
+  TExWebBrower* Browser() const { return FBrowser; }
+  QString UserName;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+ private:
+  QWidget* Wrap;
+  QWidget* OutterContainer;
+  TExWebBrower* FBrowser;
+};
+
+}  // namespace zefo

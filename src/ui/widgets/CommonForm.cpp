@@ -1,0 +1,190 @@
+#include "ui/widgets/CommonForm.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/QualityImage.h"
+#include "ui/widgets/Skin.h"
+#include "ui/widgets/SkinnedWidgets.h"
+#include "ui/widgets/TLabel_Transparent.h"
+#include "ui/widgets/UiFonts.h"
+
+namespace zefo {
+namespace {
+
+constexpr int kTemplateWidth = 488;
+
+TImageButton* TemplateButton(QWidget* parent, const char* name, QRect geometry, const char* skin) {
+  auto* b = MakeChild<TImageButton>(parent, name, geometry);
+  b->SetStretch(true);
+  b->setImgNormal(SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin))));
+  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
+  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
+  return b;
+}
+
+}  // namespace
+
+Qt::Edges ResizeEdgesAt(const QWidget& window, QPoint pos, int zone) {
+  Qt::Edges edges;
+  if (window.isMaximized()) return edges;
+  if (pos.x() <= zone) edges |= Qt::LeftEdge;
+  if (pos.x() >= window.width() - zone) edges |= Qt::RightEdge;
+  if (pos.y() <= zone) edges |= Qt::TopEdge;
+  if (pos.y() >= window.height() - zone) edges |= Qt::BottomEdge;
+  return edges;
+}
+
+Qt::CursorShape CursorForEdges(Qt::Edges e) {
+  if ((e & Qt::LeftEdge && e & Qt::TopEdge) || (e & Qt::RightEdge && e & Qt::BottomEdge))
+    return Qt::SizeFDiagCursor;
+  if ((e & Qt::RightEdge && e & Qt::TopEdge) || (e & Qt::LeftEdge && e & Qt::BottomEdge))
+    return Qt::SizeBDiagCursor;
+  if (e & (Qt::LeftEdge | Qt::RightEdge)) return Qt::SizeHorCursor;
+  if (e & (Qt::TopEdge | Qt::BottomEdge)) return Qt::SizeVerCursor;
+  return Qt::ArrowCursor;
+}
+
+TCommonInstForm::TCommonInstForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
+  setObjectName(QStringLiteral("CommonInstForm"));
+  resize(kTemplateWidth, 300);
+  ImageTitle = MakeSkinImage(this, "ImageTitle", {1, 1, kTemplateWidth - 2, 29}, "dialog_title");
+  ImageIcon = MakeChild<TQualityImage>(this, "ImageIcon", {8, 7, 18, 17});
+  LabelCaption = MakeChild<QLabel>(this, "LabelCaption", {30, 5, 200, 20});
+  LabelCaption->setText(QStringLiteral("标题"));
+  QFont font = UiFont();
+  font.setPixelSize(13);
+  LabelCaption->setFont(font);
+  QPalette pal = LabelCaption->palette();
+  pal.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+  LabelCaption->setPalette(pal);
+  ButtonClose = TemplateButton(this, "ButtonClose", {461, 4, 21, 21}, "btn_close");
+  ButtonMin = TemplateButton(this, "ButtonMin", {416, 8, 18, 17}, "btn_min");
+  ButtonMax = TemplateButton(this, "ButtonMax", {440, 6, 18, 17}, "btn_max");
+  ButtonRestore = TemplateButton(this, "ButtonRestore", {440, 7, 18, 17}, "btn_restore");
+  ButtonRestore->hide();
+}
+
+TCommonInstForm* TCommonInstForm::Instance() {
+  static TCommonInstForm* form = new TCommonInstForm;  // hidden, for the process
+  return form;
+}
+
+TZFCommonForm::TZFCommonForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+  const TCommonInstForm* t = TCommonInstForm::Instance();
+  FImageTitle = new TQualityImage(this);
+  FImageTitle->setObjectName(QStringLiteral("ImageTitle"));
+  FImageTitle->SetStretch(true);
+  FImageTitle->SetPicture(t->ImageTitle->Picture());
+  FImageTitle->installEventFilter(this);
+
+  FLabelCap = new TLabel(this);
+  FLabelCap->setObjectName(QStringLiteral("LabelCaption"));
+  FLabelCap->setFont(t->LabelCaption->font());
+  FLabelCap->setPalette(t->LabelCaption->palette());
+  FLabelCap->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  FLabelCap->move(t->LabelCaption->pos());
+  FLabelCap->resize(200, 20);
+  FLabelCap->installEventFilter(this);
+
+  FImageIcon = new TQualityImage(this);
+  FImageIcon->setObjectName(QStringLiteral("ImageIcon"));
+  FImageIcon->SetStretch(true);
+  FImageIcon->setGeometry(t->ImageIcon->geometry());
+  FImageIcon->installEventFilter(this);
+
+  const auto copy = [this](const TImageButton* from, const char* name) {
+    auto* b = new TImageButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->SetStretch(true);
+    b->resize(from->size());
+    b->setImgNormal(from->imgNormal());
+    b->setImgHover(from->imgHover());
+    b->setImgPress(from->imgPress());
+    b->setImgDisable(from->imgDisable());
+    return b;
+  };
+  FButtonClose = copy(t->ButtonClose, "ButtonClose");
+  FButtonMin = copy(t->ButtonMin, "ButtonMin");
+  FButtonMax = copy(t->ButtonMax, "ButtonMax");
+  FButtonRestore = copy(t->ButtonRestore, "ButtonRestore");
+  FButtonRestore->hide();
+  connect(FButtonClose, &TImageButton::clicked, this, [this] { CloseButtonAction(); });
+  connect(FButtonMin, &TImageButton::clicked, this, &QWidget::showMinimized);
+  connect(FButtonMax, &TImageButton::clicked, this, &TZFCommonForm::Maximize);
+  connect(FButtonRestore, &TImageButton::clicked, this, &TZFCommonForm::Restore);
+  PlaceButtons();
+}
+
+void TZFCommonForm::CloseButtonAction() { close(); }
+
+void TZFCommonForm::Maximize() {
+  showMaximized();
+  FButtonMax->hide();
+  FButtonRestore->show();
+}
+
+void TZFCommonForm::Restore() {
+  showNormal();
+  FButtonRestore->hide();
+  FButtonMax->show();
+}
+
+void TZFCommonForm::PlaceButtons() {
+  // The template's distance from the right edge, whatever the width.
+  const TCommonInstForm* t = TCommonInstForm::Instance();
+  const auto place = [&](TImageButton* b, const TImageButton* from) {
+    b->move(width() + from->x() - kTemplateWidth, from->y());
+  };
+  place(FButtonClose, t->ButtonClose);
+  place(FButtonMin, t->ButtonMin);
+  place(FButtonMax, t->ButtonMax);
+  place(FButtonRestore, t->ButtonRestore);
+  FImageTitle->setGeometry(1, 1, width() - 2, t->ImageTitle->height());
+  for (QWidget* w : {static_cast<QWidget*>(FLabelCap), static_cast<QWidget*>(FImageIcon),
+                     static_cast<QWidget*>(FButtonClose), static_cast<QWidget*>(FButtonMin),
+                     static_cast<QWidget*>(FButtonMax), static_cast<QWidget*>(FButtonRestore)})
+    w->raise();
+}
+
+void TZFCommonForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceButtons();
+}
+
+void TZFCommonForm::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (FLabelCap->text() != windowTitle()) FLabelCap->setText(windowTitle());
+  if (FImageIcon->Picture().isNull()) FLabelCap->move(10, FLabelCap->y());
+  QPainter painter(this);
+  painter.setPen(QColor(0xB1, 0xB9, 0xBC));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  painter.setPen(QColor(0xE0, 0xE9, 0xF2));
+  painter.drawRect(rect().adjusted(1, 1, -2, -2));
+}
+
+void TZFCommonForm::mousePressEvent(QMouseEvent* event) {
+  if (windowHandle()) windowHandle()->startSystemMove();
+  event->accept();
+}
+
+bool TZFCommonForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && windowHandle()) {
+    windowHandle()->startSystemMove();
+    return true;
+  }
+  if (watched == FImageTitle && event->type() == QEvent::MouseButtonDblClick) {
+    if (FButtonMax->isVisible())
+      Maximize();
+    else if (FButtonRestore->isVisible())
+      Restore();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zefo
