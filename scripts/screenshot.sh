@@ -2,7 +2,7 @@
 # Takes a screenshot of the running panel under Xvfb against the reference
 # service, in fresh temporary folders, and writes docs/screenshot.png; then of
 # the detail window and its play panel (docs/screenshot-detail.png and
-# docs/screenshot-play.png).
+# docs/screenshot-play.png), and the library (docs/screenshot-library.png).
 set -euo pipefail
 build_dir=${1:-build}
 out=${2:-docs/screenshot.png}
@@ -39,10 +39,16 @@ xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
   xdotool mousemove $(((1280 - 1000) / 2 + 54)) $(((800 - 667) / 2 + 333)) click 1
   sleep 8
   import -window root "$1/play.png"
+  # The library, from the panel'"'"'s "资源库" tab; it opens over the detail window.
+  xdotool mousemove $(($2 + 246)) 147 click 1
+  sleep 6
+  import -window root "$1/library.png"
   kill %1' "$bin" "$work" "$panel_left"
 # The panel sits 25 px from the right edge of the work area.
 convert "$work/screen.png" -crop "$((292 + 16))x$((631 + 8))+$((panel_left - 8))+0" +repage "$out"
 detail_crop="1000x667+$(((width - 1000) / 2))+$(((height - 667) / 2))"
 convert "$work/detail.png" -crop "$detail_crop" +repage "${out%.png}-detail.png"
 convert "$work/play.png" -crop "$detail_crop" +repage "${out%.png}-play.png"
-echo "screenshots: $out ${out%.png}-detail.png ${out%.png}-play.png"
+convert "$work/library.png" -crop "820x635+$(((width - 820) / 2))+$(((height - 635) / 2))" +repage \
+  "${out%.png}-library.png"
+echo "screenshots: $out ${out%.png}-detail.png ${out%.png}-play.png ${out%.png}-library.png"
