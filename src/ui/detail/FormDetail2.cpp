@@ -1165,20 +1165,11 @@ void TDetailForm2::SetOnTop(bool on) {
 
 void TDetailForm2::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !windowHandle()) return;
-  const Qt::Edges edges = ResizeEdgesAt(*this, event->position().toPoint(), kResizeZone);
-  if (edges)
-    windowHandle()->startSystemResize(edges);
-  else
-    windowHandle()->startSystemMove();
+  if (!StartResize(*this, event->position().toPoint(), kResizeZone)) windowHandle()->startSystemMove();
 }
 
 void TDetailForm2::mouseMoveEvent(QMouseEvent* event) {
-  const Qt::CursorShape shape =
-      CursorForEdges(ResizeEdgesAt(*this, event->position().toPoint(), kResizeZone));
-  if (shape == Qt::ArrowCursor)
-    unsetCursor();
-  else
-    setCursor(shape);
+  ShowResizeCursor(*this, event->position().toPoint(), kResizeZone);
 }
 
 void TDetailForm2::mouseDoubleClickEvent(QMouseEvent* event) {

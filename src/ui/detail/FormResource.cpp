@@ -100,21 +100,11 @@ void TResourceForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TResourceForm::mousePressEvent(QMouseEvent* event) {
-  const Qt::Edges edges = ResizeEdgesAt(*this, event->position().toPoint(), kResizeZone);
-  if (edges && windowHandle()) {
-    windowHandle()->startSystemResize(edges);
-    return;
-  }
-  TZFCommonForm::mousePressEvent(event);
+  if (!StartResize(*this, event->position().toPoint(), kResizeZone)) TZFCommonForm::mousePressEvent(event);
 }
 
 void TResourceForm::mouseMoveEvent(QMouseEvent* event) {
-  const Qt::CursorShape shape =
-      CursorForEdges(ResizeEdgesAt(*this, event->position().toPoint(), kResizeZone));
-  if (shape == Qt::ArrowCursor)
-    unsetCursor();
-  else
-    setCursor(shape);
+  ShowResizeCursor(*this, event->position().toPoint(), kResizeZone);
 }
 
 }  // namespace zefo

@@ -49,6 +49,21 @@ Qt::CursorShape CursorForEdges(Qt::Edges e) {
   return Qt::ArrowCursor;
 }
 
+void ShowResizeCursor(QWidget& window, QPoint pos, int zone) {
+  const Qt::CursorShape shape = CursorForEdges(ResizeEdgesAt(window, pos, zone));
+  if (shape == Qt::ArrowCursor)
+    window.unsetCursor();
+  else
+    window.setCursor(shape);
+}
+
+bool StartResize(QWidget& window, QPoint pos, int zone) {
+  const Qt::Edges edges = ResizeEdgesAt(window, pos, zone);
+  if (!edges || !window.windowHandle()) return false;
+  window.windowHandle()->startSystemResize(edges);
+  return true;
+}
+
 TCommonInstForm::TCommonInstForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setObjectName(QStringLiteral("CommonInstForm"));
   resize(kTemplateWidth, 300);

@@ -31,6 +31,10 @@ class TCommonInstForm : public QWidget {
 // (corners where two meet); none while it is maximised.
 Qt::Edges ResizeEdgesAt(const QWidget& window, QPoint pos, int zone = 4);
 Qt::CursorShape CursorForEdges(Qt::Edges edges);
+// The pointer at pos: the resize cursor of its zone, or the window's own.
+void ShowResizeCursor(QWidget& window, QPoint pos, int zone = 4);
+// A press at pos: the system's resize when it is in a zone (true), else false.
+bool StartResize(QWidget& window, QPoint pos, int zone = 4);
 
 class TZFCommonForm : public QWidget {
   Q_OBJECT
