@@ -116,6 +116,10 @@ int RunZefo(int& argc, char** argv) {
       IWebWindows* web = LoadWebWindows();
       return web ? web->CreateResourceWindow() : nullptr;
     };
+    windows.CreateLoginWindow = []() -> ILoginWindow* {
+      IWebWindows* web = LoadWebWindows();
+      return web ? web->CreateLoginWindow() : nullptr;
+    };
     mainForm = std::make_unique<TMainForm>(ini, userInfo, cache, args, std::move(windows));
     mainForm->show();
   }

@@ -7,6 +7,7 @@
 
 #include "ui/common/WebWindows.h"
 #include "ui/detail/FormDetail2.h"
+#include "ui/detail/FormLogin.h"
 #include "ui/detail/FormResource.h"
 
 namespace zefo {
@@ -19,6 +20,7 @@ class TWebWindows : public IWebWindows {
     return new TDetailForm2(followList, ini, std::move(loginName));
   }
   IResourceWindow* CreateResourceWindow() override { return new TResourceForm; }
+  ILoginWindow* CreateLoginWindow() override { return new TLoginForm; }
 };
 
 }  // namespace

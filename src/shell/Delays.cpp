@@ -57,6 +57,8 @@ int RealDelayMs(TDelay delay) {
       return 200;
     case TDelay::CacheBusyWait:
       return 2000;
+    case TDelay::LoginClose:
+      return 6000;
   }
   return 0;
 }

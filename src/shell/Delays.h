@@ -23,6 +23,7 @@ enum class TDelay {
   VersionRecheckFirst,  // 1 h
   ScrollRepeat,         // 200 ms, a held scroll-bar button
   CacheBusyWait,        // 2 s, how long a locked cache file is waited for
+  LoginClose,           // 6 s, the login window after a login result
 };
 
 // The delay in milliseconds, scaled for tests (never below 1 ms when the

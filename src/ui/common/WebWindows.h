@@ -55,6 +55,21 @@ class IResourceWindow {
   std::function<void(const QString& text)> OnMakeWish;
 };
 
+// The login window: the provider choice, then the provider's pages, which
+// hand over the login result. It frees itself when closed.
+class ILoginWindow {
+ public:
+  virtual ~ILoginWindow() = default;
+  virtual QWidget* Window() = 0;
+  // Straight to a login page, the provider choice skipped.
+  virtual void Navi(const QString& url) = 0;
+  // Closes the window a moment (6 s) from now.
+  virtual void StartCloseTimer() = 0;
+
+  std::function<void(const QString& json)> OnLogin;
+  std::function<void()> OnClosed;
+};
+
 class IWebWindows {
  public:
   virtual ~IWebWindows() = default;
@@ -63,6 +78,7 @@ class IWebWindows {
   virtual IDetailWindow* CreateDetailWindow(const IResourceManagerPtr& followList, TIniHelper& ini,
                                             std::function<QString()> loginName) = 0;
   virtual IResourceWindow* CreateResourceWindow() = 0;
+  virtual ILoginWindow* CreateLoginWindow() = 0;
 };
 
 // The module's one entry point, "ZefoWebWindows".

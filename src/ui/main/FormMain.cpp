@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -12,6 +16,8 @@
 #include "data/PushFollowList.h"
 #include "data/T_JSON2Resources.h"
 #include "data/T_ResourceManager.h"
+#include "data/store/Downloader.h"
+#include "data/store/PosterStore.h"
 #include "net/QueryThread.h"
 #include "net/push/PushConnection.h"
 #include "net/service/Requests.h"
@@ -33,10 +39,13 @@
 #include "ui/main/StartupChain.h"
 #include "ui/main/T_ResourceItem.h"
 #include "ui/main/UsageReporter.h"
+#include "ui/main/login/LoginResult.h"
 #include "ui/maintenance/ClosePrompt.h"
 #include "ui/widgets/ImageButton.h"
+#include "ui/widgets/ImageSwitch.h"
 #include "ui/widgets/PanelGroup.h"
 #include "ui/widgets/QualityImage.h"
+#include "ui/widgets/Skin.h"
 #include "ui/widgets/UiFonts.h"
 
 namespace zefo {
@@ -79,6 +88,7 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
   });
   connect(FHeader, &TMainHeader::PageRequested, this, &TMainForm::SwitchPage);
   connect(FHeader, &TMainHeader::LibraryRequested, this, &TMainForm::OpenResourceForm);
+  connect(FHeader, &TMainHeader::ProfileClicked, this, &TMainForm::OnProfileClicked);
   connect(FHeader, &TMainHeader::SearchRequested, this,
           [] { LogMedium(QStringLiteral("TMainForm: search panel requested")); });
   BuildLists();
@@ -208,9 +218,8 @@ void TMainForm::OnLoadSubscriptionsDue(bool first) {
   if (FLists->LoadingItem()) FLists->ShowLoading(QStringLiteral("正在加载关注列表..."));
   LoadSubscriptions();
   if (!FUserInfo.Name().isEmpty()) {
-    FHeader->LabelProfileName->setText(FUserInfo.ProfileName());
-    const QPixmap avatar(FUserInfo.Avatar());
-    if (!avatar.isNull()) FHeader->ImageAvatar->SetPicture(avatar);
+    FLogged = true;
+    ShowProfile(FUserInfo.ProfileName(), FUserInfo.Avatar(), QString());
   }
 }
 
@@ -293,6 +302,118 @@ IDetailWindow* TMainForm::OpenDetails(const QString& id) {
   FDetail->Window()->raise();
   FDetail->Window()->activateWindow();
   return FDetail;
+}
+
+// Login --------------------------------------------------------------------
+
+void TMainForm::OpenLogin(const QString& url) {
+  if (!FLoginForm) {
+    FLoginForm = FWindows.CreateLoginWindow();
+    if (!FLoginForm) return;
+    FLoginForm->OnLogin = [this](const QString& json) { OnLogin(json); };
+    FLoginForm->OnClosed = [this] { FLoginForm = nullptr; };
+  }
+  if (!url.isEmpty()) FLoginForm->Navi(url);
+  QWidget* window = FLoginForm->Window();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void TMainForm::OnLogin(const QString& json) {
+  if (FLoginForm) FLoginForm->StartCloseTimer();
+  LogLow(QStringLiteral("TMainForm.OnLogin: ") + json);
+  const QString before = LoginName();
+  QString error;
+  const std::optional<TLoginResult> result = ParseLoginResult(json, &error);
+  if (!result) {
+    // Who is logged in and what the lists hold stay as they were.
+    LogError(QStringLiteral("TMainForm.OnLogin: ") + error);
+    return;
+  }
+  FUserInfo.SetThirdName(result->idstr);
+  if (result->bind) {
+    FUserInfo.SetLoginName(result->nickname);
+    ClearUserData();
+    StopPush();
+    LoadSubscriptions();
+  } else {
+    RunRequest(this, std::make_shared<TUserBind>(nullptr, before, before, result->idstr));
+  }
+  const QString users = GetAppDataDir() + QStringLiteral("Users/");
+  QDir().mkpath(users);
+  ShowProfile(result->name, users + LoginName(), result->avatarUrl);
+  FLogged = true;
+}
+
+void TMainForm::ShowProfile(const QString& name, const QString& avatarFile, const QString& avatarUrl) {
+  FUserInfo.SetAvatar(avatarFile);
+  FUserInfo.SetProfilename(name);
+  if (!avatarUrl.isEmpty()) {
+    // The file is named after the login name: one that would lead out of
+    // the avatar folder gets no file at all.
+    const QString users = GetAppDataDir() + QStringLiteral("Users/");
+    if (!IsSafeFileNamePart(LoginName()) || avatarFile != users + LoginName()) {
+      LogError(
+          QStringLiteral("TMainForm.ShowProfile: no avatar for the login name %1").arg(LoginName().left(64)));
+    } else {
+      const QPointer<TMainForm> self(this);
+      auto saver = std::make_shared<TSimpleDown>(avatarFile, [self](const QString& path) {
+        if (self) self->OnAvatarLoaded(path);
+      });
+      TDownloader().StartDownload(std::make_shared<TDownloadReq>(avatarUrl), saver);
+    }
+  } else {
+    OnAvatarLoaded(avatarFile);
+  }
+  FHeader->LabelProfileName->setText(FUserInfo.ProfileName());
+  FHeader->LabelProfileName->adjustSize();
+  FHeader->LabelProfileName->show();
+  const QLabel* label = FHeader->LabelProfileName;
+  FHeader->ImageSwitchLogout->move(label->x() + label->width(), FHeader->ImageSwitchLogout->y());
+  FHeader->ImageSwitchLogout->show();
+  FWindows.UpdateAccount();
+}
+
+void TMainForm::OnAvatarLoaded(const QString& file) {
+  if (!QFileInfo::exists(file)) return;
+  FUserInfo.SetAvatar(file);
+  const QPixmap avatar(file);
+  if (!avatar.isNull()) FHeader->ImageAvatar->SetPicture(avatar);
+  FHeader->ImageAvatar->show();
+  FHeader->ImageMask->show();
+}
+
+void TMainForm::Logout() {
+  StopPush();
+  FUserInfo.Reset();
+  ClearUserData();
+  LoadSubscriptions();
+  ShowLoggedOut();
+  FLogged = false;
+}
+
+void TMainForm::ShowLoggedOut() {
+  FHeader->LabelProfileName->setText(QString());
+  FHeader->ImageSwitchLogout->hide();
+  FHeader->ImageAvatar->SetPicture(
+      SkinPixmap(QStringLiteral("avatar_default"), FHeader->ImageAvatar->size()));
+  FWindows.UpdateAccount();
+}
+
+void TMainForm::OnProfileClicked() {
+  if (!FLogged) {
+    OpenLogin();
+    return;
+  }
+  if (!FLogoutMenu) {
+    FLogoutMenu = new QMenu(this);
+    FLogoutMenu->setObjectName(QStringLiteral("JvMenuLogout"));
+    FLogoutMenu->addAction(QStringLiteral("账户信息"), this, [this] { FWindows.ShowAccount(); });
+    FLogoutMenu->addAction(QStringLiteral("退出登录"), this, &TMainForm::Logout);
+  }
+  const QLabel* name = FHeader->LabelProfileName;
+  FLogoutMenu->popup(FHeader->mapToGlobal(QPoint(name->x(), name->geometry().bottom() + 1)));
 }
 
 void TMainForm::OnRecents(const IResourceInfoPtr& info) {

@@ -16,6 +16,8 @@
 
 class QTimer;
 
+class QMenu;
+
 namespace zefo {
 
 class TConfig;
@@ -53,6 +55,16 @@ class TMainForm : public QWidget, public IObserver {
   // The detail window showing the resource; null when it cannot be had.
   IDetailWindow* OpenDetails(const QString& id);
   void OnRecents(const IResourceInfoPtr& info);
+  // The login window (made when none is open); with an address, straight to
+  // that login page.
+  void OpenLogin(const QString& url = QString());
+  // A login result handed over by a login page.
+  void OnLogin(const QString& json);
+  void ShowProfile(const QString& name, const QString& avatarFile, const QString& avatarUrl);
+  void OnAvatarLoaded(const QString& file);
+  void Logout();
+  void ShowLoggedOut();
+  bool Logged() const { return FLogged; }
   void MarkRead(const QString& id);
   void Follow(const IResourceInfoPtr& info);
   void CancelFollow(const QString& id);
@@ -100,6 +112,7 @@ class TMainForm : public QWidget, public IObserver {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void OnProfileClicked();
   void BuildLists();
   void BuildTrayAndMenus();
   void OnLoadSubscriptionsDue(bool first);
@@ -133,6 +146,9 @@ class TMainForm : public QWidget, public IObserver {
   std::unique_ptr<TPopupManager> FPopupMgr;
   IDetailWindow* FDetail = nullptr;          // frees itself when closed
   IResourceWindow* FResourceForm = nullptr;  // hidden when closed, kept
+  ILoginWindow* FLoginForm = nullptr;        // frees itself when closed
+  bool FLogged = false;
+  QMenu* FLogoutMenu = nullptr;
   TStartupChain* FChain = nullptr;
   TPushConnection* FPush = nullptr;
   TEdgeDock* FDock = nullptr;

@@ -24,6 +24,13 @@ TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
       LogWindowCall(QStringLiteral("OpenResourceForm: no library window in this build"));
       return nullptr;
     };
+  if (!w.CreateLoginWindow)
+    w.CreateLoginWindow = []() -> ILoginWindow* {
+      LogWindowCall(QStringLiteral("OpenLogin: no login window in this build"));
+      return nullptr;
+    };
+  if (!w.ShowAccount) w.ShowAccount = [] { LogWindowCall(QStringLiteral("ShowAccount")); };
+  if (!w.UpdateAccount) w.UpdateAccount = [] {};
   if (!w.ShowUpdate)
     w.ShowUpdate = [](const TUpdateInfo& info, bool modal) {
       LogWindowCall(

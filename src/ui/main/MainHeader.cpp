@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 
 #include "ui/main/ListItemTemplates.h"
 #include "ui/widgets/ImageButton.h"
@@ -42,6 +43,16 @@ TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
   // The name is only shown: a press on it drags the window like the rest of
   // the header, even while it is empty.
   LabelProfileName->setAttribute(Qt::WA_TransparentForMouseEvents);
+  ImageSwitchLogout = MakeChild<TImageSwitch>(this, "ImageSwitchLogout", {92, 52, 12, 12});
+  ImageSwitchLogout->SetImg(0, SkinPixmap(QStringLiteral("logout_arrow_0")));
+  ImageSwitchLogout->SetImg(1, SkinPixmap(QStringLiteral("logout_arrow_1")));
+  ImageSwitchLogout->SetActiveImg(0);
+  ImageSwitchLogout->setCursor(Qt::PointingHandCursor);
+  ImageSwitchLogout->hide();
+  for (QWidget* w : {static_cast<QWidget*>(ImageMask), static_cast<QWidget*>(ImageSwitchLogout),
+                     static_cast<QWidget*>(ImageBG)})
+    w->installEventFilter(this);
+  ImageMask->setCursor(Qt::PointingHandCursor);
   ButtonMenu = Button(this, "ButtonMenu", {222, 2}, "btn_menu");
   ButtonMin = Button(this, "ButtonMin", {247, 4}, "btn_min");
   ButtonClose = Button(this, "ButtonClose", {268, 1}, "btn_close");
@@ -99,6 +110,27 @@ bool TMainHeader::eventFilter(QObject* watched, QEvent* event) {
     window()->setFocus();
   } else if (watched == LabelInput && event->type() == QEvent::MouseButtonRelease) {
     emit SearchRequested();
+  } else if (watched == ImageMask || watched == ImageSwitchLogout || watched == ImageBG) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+      case QEvent::Enter:
+      case QEvent::Leave:
+        if (watched != ImageBG) ImageSwitchLogout->SetActiveImg(event->type() == QEvent::Enter ? 1 : 0);
+        break;
+      case QEvent::MouseButtonPress:
+        FPressAt = mouse->globalPosition().toPoint();
+        break;
+      case QEvent::MouseButtonRelease: {
+        // The header drags the window: only a press that did not move is a click.
+        const bool still = (mouse->globalPosition().toPoint() - FPressAt).manhattanLength() < 4;
+        const bool onName =
+            watched != ImageBG || LabelProfileName->geometry().contains(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && still && onName) emit ProfileClicked();
+        break;
+      }
+      default:
+        break;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

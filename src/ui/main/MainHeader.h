@@ -29,6 +29,7 @@ class TMainHeader : public QWidget {
   TQualityImage* ImageAvatar = nullptr;
   TQualityImage* ImageMask = nullptr;
   QLabel* LabelProfileName = nullptr;
+  TImageSwitch* ImageSwitchLogout = nullptr;  // after the name while logged in
   TImageButton* ButtonMenu = nullptr;
   TImageButton* ButtonMin = nullptr;
   TImageButton* ButtonClose = nullptr;
@@ -44,9 +45,14 @@ class TMainHeader : public QWidget {
   void PageRequested(int page);
   void LibraryRequested();
   void SearchRequested();
+  // A click on the avatar, the profile name or the arrow beside it.
+  void ProfileClicked();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPoint FPressAt;  // where a press on the header began, to tell a click from a drag
 };
 
 }  // namespace zefo

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +47,7 @@
 #include "ui/maintenance/ClosePrompt.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/ImageButton.h"
+#include "ui/widgets/ImageSwitch.h"
 #include "ui/widgets/PanelGroup.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/VScrollBar.h"
@@ -276,6 +278,132 @@ TEST_F(MainFormTest, TheLibraryIsMadeOnceAndWhatItsPagesFollowJoinsTheList) {
   EXPECT_EQ(Order().first(), QStringLiteral("99001"));  // on top
   first->CancelFollow(QStringLiteral("99001"));
   EXPECT_FALSE(f.SubscriptionsMgr()->Has(QStringLiteral("99001")));
+}
+
+QString LoginJson(const QString& idstr, bool bind, const QString& nickname, const QString& avatar) {
+  QJsonObject user{
+      {"name", QStringLiteral("测试用户")}, {"idstr", idstr}, {"Bind", bind}, {"profileImageUrl", avatar}};
+  if (bind) user.insert("nickname", nickname);
+  return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", 1}, {"user", QJsonArray{user}}}).toJson());
+}
+
+TEST_F(MainFormTest, ABoundLoginSwitchesTheAccountAnUnboundOneKeepsTheLists) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(
+      WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && f.Push().IpInited(); }));
+  const QString anonymous = user->GetLoginName();
+  const int before = f.SubscriptionsMgr()->Count();
+
+  // Not bound: the service is asked to bind it to the current user; nothing else changes.
+  service.ClearRequests();
+  f.OnLogin(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
+  ASSERT_TRUE(WaitFor(
+      [&] { return Requests(QStringLiteral("/user/bind/") + anonymous + QStringLiteral("/QQ20002")) == 1; }));
+  EXPECT_EQ(user->GetLoginName(), anonymous);
+  EXPECT_EQ(user->ThirdName(), QStringLiteral("QQ20002"));
+  EXPECT_EQ(f.SubscriptionsMgr()->Count(), before);
+  EXPECT_TRUE(f.Logged());
+  EXPECT_EQ(f.Header().LabelProfileName->text(), QStringLiteral("测试用户"));
+
+  // Bound: the account's list replaces this one, and its avatar is fetched into Users/.
+  service.ClearRequests();
+  const QString avatar = service.HttpUrl() + QStringLiteral("/avatar/qq.jpg");
+  f.OnLogin(LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"), avatar));
+  EXPECT_EQ(user->GetLoginName(), QStringLiteral("zefo_qq_demo"));
+  ASSERT_TRUE(WaitFor([&] {
+    for (const test::TRecordedRequest& r : service.Requests())
+      if (r.path == QLatin1String("/resource") &&
+          r.Header(QStringLiteral("username")) == QLatin1String("zefo_qq_demo"))
+        return true;
+    return false;
+  }));
+  ASSERT_TRUE(WaitFor([&] {
+    return QFileInfo::exists(GetAppDataDir() + QStringLiteral("Users/zefo_qq_demo.jpeg"));
+  })) << "the avatar, named by its content type";
+  EXPECT_EQ(user->Avatar(), GetAppDataDir() + QStringLiteral("Users/zefo_qq_demo.jpeg"));
+
+  // Logout: the anonymous id and its list again.
+  f.Logout();
+  EXPECT_FALSE(f.Logged());
+  EXPECT_EQ(user->GetLoginName(), anonymous);
+  EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
+  EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
+}
+
+// The login window, recording what it is asked.
+class TRecordingLogin : public QWidget, public ILoginWindow {
+ public:
+  explicit TRecordingLogin(QStringList& calls) : FCalls(calls) {}
+  ~TRecordingLogin() override {
+    if (OnClosed) OnClosed();
+  }
+  QWidget* Window() override { return this; }
+  void Navi(const QString& url) override { FCalls << QStringLiteral("Navi ") + url; }
+  void StartCloseTimer() override { FCalls << QStringLiteral("close timer"); }
+
+ private:
+  QStringList& FCalls;
+};
+
+TEST_F(MainFormTest, AClickOnTheAvatarLogsInOrOffersTheAccountMenu) {
+  QStringList calls;
+  int made = 0;
+  TRecordingLogin* login = nullptr;
+  windows.CreateLoginWindow = [&]() -> ILoginWindow* {
+    ++made;
+    return login = new TRecordingLogin(calls);
+  };
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
+  QTest::mouseClick(static_cast<QWidget*>(f.Header().ImageMask), Qt::LeftButton);
+  ASSERT_EQ(made, 1);
+  EXPECT_TRUE(login->isVisible());
+  QTest::mouseClick(static_cast<QWidget*>(f.Header().ImageMask), Qt::LeftButton);
+  EXPECT_EQ(made, 1) << "one login window at a time";
+
+  login->OnLogin(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
+  EXPECT_EQ(calls, QStringList{"close timer"});
+  delete login;  // closed
+  // Logged in: the click offers the account menu instead.
+  QTest::mouseClick(static_cast<QWidget*>(f.Header().ImageMask), Qt::LeftButton);
+  EXPECT_EQ(made, 1);
+  QMenu* menu = f.findChild<QMenu*>(QStringLiteral("JvMenuLogout"));
+  ASSERT_TRUE(menu);
+  QStringList items;
+  for (QAction* a : menu->actions()) items << a->text();
+  EXPECT_EQ(items, (QStringList{"账户信息", "退出登录"}));
+  menu->actions().last()->trigger();
+  EXPECT_FALSE(f.Logged());
+  menu->close();
+}
+
+TEST_F(MainFormTest, ALoginResultThatCannotBeReadChangesNothing) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
+  const QString name = user->GetLoginName();
+  for (const QString& json :
+       {QStringLiteral("<html>"), QStringLiteral("{\"user\":[]}"),
+        LoginJson(QStringLiteral("X"), true, QStringLiteral("evil\r\nname"), QString())}) {
+    f.OnLogin(json);
+    EXPECT_EQ(user->GetLoginName(), name) << json.toStdString();
+    EXPECT_TRUE(user->ThirdName().isEmpty());
+    EXPECT_FALSE(f.Logged());
+  }
+}
+
+TEST_F(MainFormTest, AnAvatarNeverLeavesItsFolder) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
+  const QString avatar = service.HttpUrl() + QStringLiteral("/avatar/qq.jpg");
+  f.OnLogin(LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("../../escape"), avatar));
+  test::PumpFor(500);
+  EXPECT_FALSE(QFileInfo::exists(GetAppDataDir() + QStringLiteral("Users/../../escape.jpeg")));
+  EXPECT_FALSE(QFileInfo::exists(GetAppDataDir() + QStringLiteral("../escape.jpeg")));
+  EXPECT_TRUE(f.Logged());  // logged in all the same, without a picture
 }
 
 TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {

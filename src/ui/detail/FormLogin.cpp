@@ -1,0 +1,87 @@
+#include "ui/detail/FormLogin.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include "shell/Delays.h"
+#include "shell/ServiceConfig.h"
+#include "ui/common/ExternalCall.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/Skin.h"
+#include "ui/widgets/SkinnedWidgets.h"
+#include "ui/widgets/UiFonts.h"
+
+namespace zefo {
+namespace {
+
+TImageButton* ProviderButton(QWidget* parent, const char* name, QRect geometry, const char* skin) {
+  auto* b = MakeChild<TImageButton>(parent, name, geometry);
+  b->SetStretch(true);
+  b->setImgNormal(SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin))));
+  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
+  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+}  // namespace
+
+TLoginForm::TLoginForm(QWidget* parent) : TZFCommonForm(parent) {
+  setObjectName(QStringLiteral("LoginForm"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QStringLiteral("登录"));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  resize(656, 503);
+  if (const QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+  for (QWidget* b : {FButtonMin, FButtonMax, FButtonRestore}) b->hide();
+
+  PanelLoginSel = MakeChild<QWidget>(this, "PanelLoginSel", {32, 98, 585, 343});
+  ImageButtonWeibo = ProviderButton(PanelLoginSel, "ImageButtonWeibo", {64, 110, 222, 44}, "login_weibo");
+  ImageButtonQQ = ProviderButton(PanelLoginSel, "ImageButtonQQ", {312, 110, 222, 44}, "login_qq");
+  Label2 = MakeChild<QLabel>(PanelLoginSel, "Label2", {64, 200, 470, 24});
+  Label2->setText(QStringLiteral("使用第三方账号登录，同步关注列表、观看进度等用户数据。"));
+  QFont font = UiFont();
+  font.setPixelSize(15);
+  Label2->setFont(font);
+  connect(ImageButtonQQ, &TImageButton::clicked, this,
+          [this] { Navi(ServiceConfig::ServiceUrl() + QStringLiteral("/connect/qqConnect")); });
+  connect(ImageButtonWeibo, &TImageButton::clicked, this,
+          [this] { Navi(ServiceConfig::ServiceUrl() + QStringLiteral("/connect/sinaConnect")); });
+
+  TimerClose = new QTimer(this);
+  TimerClose->setSingleShot(true);
+  TimerClose->setInterval(DelayMs(TDelay::LoginClose));
+  connect(TimerClose, &QTimer::timeout, this, &QWidget::close);
+
+  FBrowser = new TExWebBrower(this);
+  FBrowser->hide();
+  // The page of the service's origin only: the bridge turns others away.
+  FBrowser->OnObtainUser = [this](const QString& json) {
+    if (OnLogin) OnLogin(json);
+  };
+}
+
+TLoginForm::~TLoginForm() {
+  if (OnClosed) OnClosed();
+}
+
+void TLoginForm::Navi(const QString& url) {
+  PanelLoginSel->hide();
+  FBrowser->show();
+  FBrowser->load(QUrl(url));
+}
+
+void TLoginForm::StartCloseTimer() { TimerClose->start(); }
+
+void TLoginForm::resizeEvent(QResizeEvent* event) {
+  TZFCommonForm::resizeEvent(event);
+  FBrowser->setGeometry(1, 30, width() - 2, height() - 31);
+}
+
+}  // namespace zefo
