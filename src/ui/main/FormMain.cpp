@@ -39,6 +39,7 @@
 #include "ui/main/StartupChain.h"
 #include "ui/main/T_ResourceItem.h"
 #include "ui/main/UsageReporter.h"
+#include "ui/main/login/FormAccount.h"
 #include "ui/main/login/LoginResult.h"
 #include "ui/maintenance/ClosePrompt.h"
 #include "ui/widgets/ImageButton.h"
@@ -372,7 +373,7 @@ void TMainForm::ShowProfile(const QString& name, const QString& avatarFile, cons
   const QLabel* label = FHeader->LabelProfileName;
   FHeader->ImageSwitchLogout->move(label->x() + label->width(), FHeader->ImageSwitchLogout->y());
   FHeader->ImageSwitchLogout->show();
-  FWindows.UpdateAccount();
+  if (FAccount) FAccount->UpdateState();
 }
 
 void TMainForm::OnAvatarLoaded(const QString& file) {
@@ -398,7 +399,7 @@ void TMainForm::ShowLoggedOut() {
   FHeader->ImageSwitchLogout->hide();
   FHeader->ImageAvatar->SetPicture(
       SkinPixmap(QStringLiteral("avatar_default"), FHeader->ImageAvatar->size()));
-  FWindows.UpdateAccount();
+  if (FAccount) FAccount->UpdateState();
 }
 
 void TMainForm::OnProfileClicked() {
@@ -409,11 +410,22 @@ void TMainForm::OnProfileClicked() {
   if (!FLogoutMenu) {
     FLogoutMenu = new QMenu(this);
     FLogoutMenu->setObjectName(QStringLiteral("JvMenuLogout"));
-    FLogoutMenu->addAction(QStringLiteral("账户信息"), this, [this] { FWindows.ShowAccount(); });
+    FLogoutMenu->addAction(QStringLiteral("账户信息"), this, &TMainForm::ShowAccount);
     FLogoutMenu->addAction(QStringLiteral("退出登录"), this, &TMainForm::Logout);
   }
   const QLabel* name = FHeader->LabelProfileName;
   FLogoutMenu->popup(FHeader->mapToGlobal(QPoint(name->x(), name->geometry().bottom() + 1)));
+}
+
+void TMainForm::ShowAccount() {
+  if (!FAccount) {
+    FAccount = new TAccountForm(FUserInfo, this);
+    FAccount->OpenLogin = [this](const QString& url) { OpenLogin(url); };
+  }
+  FAccount->UpdateState();
+  FAccount->show();
+  FAccount->raise();
+  FAccount->activateWindow();
 }
 
 void TMainForm::OnRecents(const IResourceInfoPtr& info) {

@@ -20,6 +20,8 @@ class QMenu;
 
 namespace zefo {
 
+class TAccountForm;
+
 class TConfig;
 class TDataModule2;
 class TDBResources;
@@ -65,6 +67,9 @@ class TMainForm : public QWidget, public IObserver {
   void Logout();
   void ShowLoggedOut();
   bool Logged() const { return FLogged; }
+  // The account window (made on first use), refreshed and shown.
+  void ShowAccount();
+  TAccountForm* Account() const { return FAccount; }
   void MarkRead(const QString& id);
   void Follow(const IResourceInfoPtr& info);
   void CancelFollow(const QString& id);
@@ -149,6 +154,7 @@ class TMainForm : public QWidget, public IObserver {
   ILoginWindow* FLoginForm = nullptr;        // frees itself when closed
   bool FLogged = false;
   QMenu* FLogoutMenu = nullptr;
+  TAccountForm* FAccount = nullptr;
   TStartupChain* FChain = nullptr;
   TPushConnection* FPush = nullptr;
   TEdgeDock* FDock = nullptr;

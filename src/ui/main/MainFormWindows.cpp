@@ -29,8 +29,6 @@ TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
       LogWindowCall(QStringLiteral("OpenLogin: no login window in this build"));
       return nullptr;
     };
-  if (!w.ShowAccount) w.ShowAccount = [] { LogWindowCall(QStringLiteral("ShowAccount")); };
-  if (!w.UpdateAccount) w.UpdateAccount = [] {};
   if (!w.ShowUpdate)
     w.ShowUpdate = [](const TUpdateInfo& info, bool modal) {
       LogWindowCall(

@@ -24,10 +24,6 @@ struct TMainFormWindows {
   std::function<IResourceWindow*()> CreateResourceWindow;
   // The login window, one at a time; it frees itself when closed.
   std::function<ILoginWindow*()> CreateLoginWindow;
-  // The account window, refreshed (bindings asked again) and shown.
-  std::function<void()> ShowAccount;
-  // The account window's binding states asked again (after a login or logout).
-  std::function<void()> UpdateAccount;
   std::function<void(const TUpdateInfo& info, bool modal)> ShowUpdate;
   std::function<void()> ShowSettings;
   std::function<void()> ShowAbout;

@@ -1,0 +1,97 @@
+// The account window against the reference service: the binding states of
+// the two providers, unbinding, and binding through a login page.
+
+#include <gtest/gtest.h>
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+#include "ServiceFixture.h"
+#include "WaitFor.h"
+#include "shell/Defines.h"
+#include "shell/IniHelper.h"
+#include "shell/UserInfo.h"
+#include "ui/main/login/FormAccount.h"
+
+namespace zefo {
+namespace {
+
+class FormAccountTest : public test::ServiceTest {
+ protected:
+  void SetUp() override {
+    test::ServiceTest::SetUp();
+    ini = std::make_unique<TIniHelper>(GetAppDataDir() + QStringLiteral("config.ini"));
+    user = std::make_unique<TUserInfo>(*ini);
+    user->SetLoginName(QStringLiteral("zefo_qq_demo"));  // the reference service binds QQ10001 to it
+    form = std::make_unique<TAccountForm>(*user);
+    form->OpenLogin = [this](const QString& url) { logins << url; };
+    form->show();
+  }
+  void TearDown() override {
+    form.reset();
+    test::ServiceTest::TearDown();
+  }
+  void Hover(QLabel* label, bool in) {
+    if (in) {
+      QEnterEvent e(QPointF(1, 1), QPointF(1, 1), label->mapToGlobal(QPointF(1, 1)));
+      QCoreApplication::sendEvent(label, &e);
+    } else {
+      QEvent e(QEvent::Leave);
+      QCoreApplication::sendEvent(label, &e);
+    }
+  }
+  void Click(QLabel* label) {
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(1, 1), label->mapToGlobal(QPointF(1, 1)),
+                  Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(label, &e);
+  }
+
+  std::unique_ptr<TIniHelper> ini;
+  std::unique_ptr<TUserInfo> user;
+  std::unique_ptr<TAccountForm> form;
+  QStringList logins;
+};
+
+TEST_F(FormAccountTest, ShowsTheDesignTextsThenTheRealStates) {
+  EXPECT_EQ(form->LabelSina->text(), QStringLiteral("未绑定"));
+  EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("立即绑定"));
+  form->UpdateState();
+  ASSERT_TRUE(test::WaitFor([&] { return form->Tag(form->LabelQQ) == 1; }));
+  EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("已绑定"));
+  EXPECT_EQ(form->LabelQQ->toolTip(), QStringLiteral("QQ10001"));
+  EXPECT_EQ(form->LabelSina->text(), QStringLiteral("未绑定"));
+  Hover(form->LabelQQ, true);
+  EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("取消绑定"));
+  Hover(form->LabelQQ, false);
+  EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("已绑定"));
+}
+
+TEST_F(FormAccountTest, ABoundProviderIsUnboundAndAnUnboundOneLogsIn) {
+  form->UpdateState();
+  ASSERT_TRUE(test::WaitFor([&] { return form->Tag(form->LabelQQ) == 1; }));
+  Click(form->LabelQQ);
+  ASSERT_TRUE(test::WaitFor([&] { return form->Tag(form->LabelQQ) == 0; }));
+  EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("未绑定"));
+  bool sent = false;
+  for (const auto& r : Service()->Requests())
+    sent =
+        sent || (r.path == QLatin1String("/user/cancelBind") && r.query.contains(QLatin1String("QQ10001")));
+  EXPECT_TRUE(sent);
+
+  Click(form->LabelSina);
+  ASSERT_EQ(logins.size(), 1);
+  EXPECT_TRUE(logins.first().endsWith(QStringLiteral("/connect/sinaConnect")));
+}
+
+TEST_F(FormAccountTest, ABindingsReplyWithAnotherCodeLeavesTheStates) {
+  form->UpdateState();
+  ASSERT_TRUE(test::WaitFor([&] { return form->Tag(form->LabelQQ) == 1; }));
+  for (const char* reply : {R"({"code":0,"result":[]})", "not json", R"({"code":"1","result":[]})"}) {
+    form->OnBindings(QString::fromLatin1(reply));
+    EXPECT_EQ(form->Tag(form->LabelQQ), 1) << reply;
+    EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("已绑定")) << reply;
+  }
+}
+
+}  // namespace
+}  // namespace zefo
