@@ -2,7 +2,8 @@
 # Takes a screenshot of the running panel under Xvfb against the reference
 # service, in fresh temporary folders, and writes docs/screenshot.png; then of
 # the detail window and its play panel (docs/screenshot-detail.png and
-# docs/screenshot-play.png), and the library (docs/screenshot-library.png).
+# docs/screenshot-play.png), the library, the login window and, logged in, the
+# account window (docs/screenshot-library.png, -login.png, -account.png).
 set -euo pipefail
 build_dir=${1:-build}
 out=${2:-docs/screenshot.png}
@@ -43,6 +44,21 @@ xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
   xdotool mousemove $(($2 + 246)) 147 click 1
   sleep 6
   import -window root "$1/library.png"
+  # Login: a click on the avatar, then QQ; the first button of the service'"'"'s
+  # page logs in with the bound test account.
+  xdotool mousemove $(($2 + 54)) 57 click 1
+  sleep 3
+  import -window root "$1/login.png"
+  xdotool mousemove $(((1280 - 656) / 2 + 455)) $(((800 - 503) / 2 + 230)) click 1
+  sleep 4
+  xdotool mousemove $(((1280 - 656) / 2 + 188)) $(((800 - 503) / 2 + 173)) click 1
+  sleep 9
+  # The account window, from the menu under the profile name.
+  xdotool mousemove $(($2 + 100)) 57 click 1
+  sleep 1
+  xdotool mousemove $(($2 + 120)) 82 click 1
+  sleep 4
+  import -window root "$1/account.png"
   kill %1' "$bin" "$work" "$panel_left"
 # The panel sits 25 px from the right edge of the work area.
 convert "$work/screen.png" -crop "$((292 + 16))x$((631 + 8))+$((panel_left - 8))+0" +repage "$out"
@@ -51,4 +67,8 @@ convert "$work/detail.png" -crop "$detail_crop" +repage "${out%.png}-detail.png"
 convert "$work/play.png" -crop "$detail_crop" +repage "${out%.png}-play.png"
 convert "$work/library.png" -crop "820x635+$(((width - 820) / 2))+$(((height - 635) / 2))" +repage \
   "${out%.png}-library.png"
-echo "screenshots: $out ${out%.png}-detail.png ${out%.png}-play.png ${out%.png}-library.png"
+convert "$work/login.png" -crop "656x503+$(((width - 656) / 2))+$(((height - 503) / 2))" +repage \
+  "${out%.png}-login.png"
+convert "$work/account.png" -crop "311x271+$(((width - 311) / 2))+$(((height - 271) / 2))" +repage \
+  "${out%.png}-account.png"
+echo "screenshots: $out and ${out%.png}-{detail,play,library,login,account}.png"
