@@ -70,14 +70,7 @@ QLabel* Text(QWidget* parent, const char* name, const QString& text, int pixels,
 
 TImageButton* SkinButton(QWidget* parent, const char* name, const char* skin,
                          const QString& hint = QString()) {
-  auto* b = new TImageButton(parent);
-  b->setObjectName(QLatin1String(name));
-  const QPixmap normal = SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin)));
-  b->setImgNormal(normal);
-  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
-  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
-  b->resize(normal.deviceIndependentSize().toSize());
-  b->setCursor(Qt::PointingHandCursor);
+  TImageButton* b = MakeSkinButton(parent, name, skin, QPoint());
   if (!hint.isEmpty()) b->setToolTip(hint);
   return b;
 }

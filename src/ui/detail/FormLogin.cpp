@@ -1,8 +1,6 @@
 #include "ui/detail/FormLogin.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 #include "shell/Delays.h"
@@ -14,36 +12,16 @@
 #include "ui/widgets/UiFonts.h"
 
 namespace zefo {
-namespace {
-
-TImageButton* ProviderButton(QWidget* parent, const char* name, QRect geometry, const char* skin) {
-  auto* b = MakeChild<TImageButton>(parent, name, geometry);
-  b->SetStretch(true);
-  b->setImgNormal(SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin))));
-  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
-  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
-}  // namespace
-
 TLoginForm::TLoginForm(QWidget* parent) : TZFCommonForm(parent) {
   setObjectName(QStringLiteral("LoginForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("登录"));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  setAutoFillBackground(true);
-  resize(656, 503);
-  if (const QScreen* s = QGuiApplication::primaryScreen())
-    move(s->availableGeometry().center() - rect().center());
+  SetUpDialog(QSize(656, 503));
   for (QWidget* b : {FButtonMin, FButtonMax, FButtonRestore}) b->hide();
 
   PanelLoginSel = MakeChild<QWidget>(this, "PanelLoginSel", {32, 98, 585, 343});
-  ImageButtonWeibo = ProviderButton(PanelLoginSel, "ImageButtonWeibo", {64, 110, 222, 44}, "login_weibo");
-  ImageButtonQQ = ProviderButton(PanelLoginSel, "ImageButtonQQ", {312, 110, 222, 44}, "login_qq");
+  ImageButtonWeibo = MakeSkinButton(PanelLoginSel, "ImageButtonWeibo", "login_weibo", {64, 110}, {222, 44});
+  ImageButtonQQ = MakeSkinButton(PanelLoginSel, "ImageButtonQQ", "login_qq", {312, 110}, {222, 44});
   Label2 = MakeChild<QLabel>(PanelLoginSel, "Label2", {64, 200, 470, 24});
   Label2->setText(QStringLiteral("使用第三方账号登录，同步关注列表、观看进度等用户数据。"));
   QFont font = UiFont();

@@ -1,9 +1,7 @@
 #include "ui/detail/FormResource.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QWebEngineHttpRequest>
 #include <QWindow>
 
@@ -27,14 +25,8 @@ TResourceForm::TResourceForm(QWidget* parent) : TZFCommonForm(parent) {
   setObjectName(QStringLiteral("ResourceForm"));
   setWindowTitle(QStringLiteral("资源库"));
   setMouseTracking(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  setAutoFillBackground(true);
-  resize(820, 635);
+  SetUpDialog(QSize(820, 635));
   setMinimumSize(820, 635);
-  if (const QScreen* s = QGuiApplication::primaryScreen())
-    move(s->availableGeometry().center() - rect().center());
   Icon()->SetPicture(SkinPixmap(QStringLiteral("library_icon")));
 
   Wrap = new QWidget(this);

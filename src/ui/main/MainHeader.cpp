@@ -18,16 +18,6 @@ namespace {
 constexpr int kWidth = 292;
 constexpr int kHeight = 162;  // header, search bar and tabs
 
-TImageButton* Button(QWidget* parent, const char* name, QPoint at, const char* skin) {
-  const QPixmap normal = SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin)));
-  auto* b = MakeChild<TImageButton>(parent, name, QRect(at, normal.deviceIndependentSize().toSize()));
-  b->setImgNormal(normal);
-  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
-  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
 }  // namespace
 
 TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
@@ -53,9 +43,9 @@ TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
                      static_cast<QWidget*>(ImageBG)})
     w->installEventFilter(this);
   ImageMask->setCursor(Qt::PointingHandCursor);
-  ButtonMenu = Button(this, "ButtonMenu", {222, 2}, "btn_menu");
-  ButtonMin = Button(this, "ButtonMin", {247, 4}, "btn_min");
-  ButtonClose = Button(this, "ButtonClose", {268, 1}, "btn_close");
+  ButtonMenu = MakeSkinButton(this, "ButtonMenu", "btn_menu", {222, 2});
+  ButtonMin = MakeSkinButton(this, "ButtonMin", "btn_min", {247, 4});
+  ButtonClose = MakeSkinButton(this, "ButtonClose", "btn_close", {268, 1});
   LabelVersion = MakeChild<QLabel>(this, "LabelVersion", {200, 80, 80, 14});
   LabelVersion->hide();
   ImageName->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "ui/widgets/CommonForm.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,15 +18,6 @@ namespace zefo {
 namespace {
 
 constexpr int kTemplateWidth = 488;
-
-TImageButton* TemplateButton(QWidget* parent, const char* name, QRect geometry, const char* skin) {
-  auto* b = MakeChild<TImageButton>(parent, name, geometry);
-  b->SetStretch(true);
-  b->setImgNormal(SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin))));
-  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
-  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
-  return b;
-}
 
 }  // namespace
 
@@ -77,10 +69,10 @@ TCommonInstForm::TCommonInstForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
   QPalette pal = LabelCaption->palette();
   pal.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
   LabelCaption->setPalette(pal);
-  ButtonClose = TemplateButton(this, "ButtonClose", {461, 4, 21, 21}, "btn_close");
-  ButtonMin = TemplateButton(this, "ButtonMin", {416, 8, 18, 17}, "btn_min");
-  ButtonMax = TemplateButton(this, "ButtonMax", {440, 6, 18, 17}, "btn_max");
-  ButtonRestore = TemplateButton(this, "ButtonRestore", {440, 7, 18, 17}, "btn_restore");
+  ButtonClose = MakeSkinButton(this, "ButtonClose", "btn_close", {461, 4}, {21, 21});
+  ButtonMin = MakeSkinButton(this, "ButtonMin", "btn_min", {416, 8}, {18, 17});
+  ButtonMax = MakeSkinButton(this, "ButtonMax", "btn_max", {440, 6}, {18, 17});
+  ButtonRestore = MakeSkinButton(this, "ButtonRestore", "btn_restore", {440, 7}, {18, 17});
   ButtonRestore->hide();
 }
 
@@ -136,6 +128,16 @@ TZFCommonForm::TZFCommonForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
 }
 
 void TZFCommonForm::CloseButtonAction() { close(); }
+
+void TZFCommonForm::SetUpDialog(QSize size) {
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+  resize(size);
+  if (const QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - rect().center());
+}
 
 void TZFCommonForm::Maximize() {
   showMaximized();

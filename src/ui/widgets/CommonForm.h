@@ -48,6 +48,8 @@ class TZFCommonForm : public QWidget {
  protected:
   // The close button's action: close the window.
   virtual void CloseButtonAction();
+  // A white dialog of the given size, centred on the screen.
+  void SetUpDialog(QSize size);
   void Maximize();
   void Restore();
 

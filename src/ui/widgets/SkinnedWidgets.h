@@ -1,10 +1,12 @@
 #pragma once
 // Building blocks for laying out windows and templates in code: a named
-// child at a place, and a skin picture stretched over its place.
+// child at a place, a skin picture stretched over its place, and a skinned
+// image button.
 
 #include <QRect>
 #include <QWidget>
 
+#include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
 
@@ -23,6 +25,22 @@ inline TQualityImage* MakeSkinImage(QWidget* parent, const char* name, QRect geo
   image->SetStretch(true);
   if (skin) image->SetPicture(SkinPixmap(QLatin1String(skin), geometry.size()));
   return image;
+}
+
+// An image button wearing the skin's "<skin>_normal", "_hover" and "_press"
+// pictures, with a hand cursor: at its picture's size, or stretched over
+// `size` when one is given.
+inline TImageButton* MakeSkinButton(QWidget* parent, const char* name, const char* skin, QPoint at,
+                                    QSize size = QSize()) {
+  const QPixmap normal = SkinPixmap(QStringLiteral("%1_normal").arg(QLatin1String(skin)));
+  auto* b = MakeChild<TImageButton>(
+      parent, name, QRect(at, size.isValid() ? size : normal.deviceIndependentSize().toSize()));
+  b->SetStretch(size.isValid());
+  b->setImgNormal(normal);
+  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
+  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
 }
 
 }  // namespace zefo

@@ -2,12 +2,10 @@
 
 #include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMouseEvent>
-#include <QScreen>
 
 #include "net/QueryThread.h"
 #include "net/service/Requests.h"
@@ -47,13 +45,7 @@ QLabel* ProviderLabel(QWidget* parent, const char* name, QPoint at, const QStrin
 TAccountForm::TAccountForm(TUserInfo& user, QWidget* parent) : TZFCommonForm(parent), FUser(user) {
   setObjectName(QStringLiteral("AccountForm"));
   setWindowTitle(QStringLiteral("账户信息"));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
-  setAutoFillBackground(true);
-  resize(311, 271);
-  if (const QScreen* s = QGuiApplication::primaryScreen())
-    move(s->availableGeometry().center() - rect().center());
+  SetUpDialog(QSize(311, 271));
   for (QWidget* b : {FButtonMin, FButtonMax, FButtonRestore}) b->hide();
 
   QualityImage1 = MakeSkinImage(this, "QualityImage1", {0, 0, 78, 78}, "avatar_default");
