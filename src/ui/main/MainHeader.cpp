@@ -101,16 +101,17 @@ bool TMainHeader::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == LabelInput && event->type() == QEvent::MouseButtonRelease) {
     emit SearchRequested();
   } else if (watched == ImageMask || watched == ImageSwitchLogout || watched == ImageBG) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(event);  // null for enter and leave
     switch (event->type()) {
       case QEvent::Enter:
       case QEvent::Leave:
         if (watched != ImageBG) ImageSwitchLogout->SetActiveImg(event->type() == QEvent::Enter ? 1 : 0);
         break;
       case QEvent::MouseButtonPress:
-        FPressAt = mouse->globalPosition().toPoint();
+        if (mouse) FPressAt = mouse->globalPosition().toPoint();
         break;
       case QEvent::MouseButtonRelease: {
+        if (!mouse) break;
         // The header drags the window: only a press that did not move is a click.
         const bool still = (mouse->globalPosition().toPoint() - FPressAt).manhattanLength() < 4;
         const bool onName =
