@@ -348,8 +348,10 @@ void TMainForm::OnLogin(const QString& json) {
 }
 
 void TMainForm::ShowProfile(const QString& name, const QString& avatarFile, const QString& avatarUrl) {
-  FUserInfo.SetAvatar(avatarFile);
-  FUserInfo.SetProfilename(name);
+  // Written only when they change: at start they are the stored ones, and
+  // every settings write waits for the disk.
+  if (FUserInfo.Avatar() != avatarFile) FUserInfo.SetAvatar(avatarFile);
+  if (FUserInfo.ProfileName() != name) FUserInfo.SetProfilename(name);
   if (!avatarUrl.isEmpty()) {
     // The file is named after the login name: one that would lead out of
     // the avatar folder gets no file at all.
@@ -378,7 +380,7 @@ void TMainForm::ShowProfile(const QString& name, const QString& avatarFile, cons
 
 void TMainForm::OnAvatarLoaded(const QString& file) {
   if (!QFileInfo::exists(file)) return;
-  FUserInfo.SetAvatar(file);
+  if (FUserInfo.Avatar() != file) FUserInfo.SetAvatar(file);
   const QPixmap avatar(file);
   if (!avatar.isNull()) FHeader->ImageAvatar->SetPicture(avatar);
   FHeader->ImageAvatar->show();
