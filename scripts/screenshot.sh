@@ -26,49 +26,53 @@ width=1280
 height=800
 panel_left=$((width - 292 - 25))
 # The panel; then its first show opened (a click on its name) in the detail
-# window; then that show's first episode played in the play panel.
+# window; then that show's first episode played in the play panel; the
+# library; the login window; and, logged in, the account window.
 xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
   set -e
+  work=$1 panel=$2
+  # A click at (x, y) of a window of size w x h centred on the screen.
+  centred_click() { xdotool mousemove $(((1280 - $1) / 2 + $3)) $(((800 - $2) / 2 + $4)) click 1; }
+  shot() { import -window root "$work/$1.png"; }
   "$0/zefo" &
   sleep 6
-  import -window root "$1/screen.png"
-  xdotool mousemove $(($2 + 72)) 183 click 1
+  shot screen
+  xdotool mousemove $((panel + 72)) 183 click 1
   sleep 6
-  import -window root "$1/detail.png"
-  # The detail window is centred; (54, 333) in it is an episode label of the
-  # first column, whether the show is numbered or dated.
-  xdotool mousemove $(((1280 - 1000) / 2 + 54)) $(((800 - 667) / 2 + 333)) click 1
+  shot detail
+  # (54, 333) is an episode label of the first column, numbered or dated.
+  centred_click 1000 667 54 333
   sleep 8
-  import -window root "$1/play.png"
-  # The library, from the panel'"'"'s "资源库" tab; it opens over the detail window.
-  xdotool mousemove $(($2 + 246)) 147 click 1
+  shot play
+  # The panel'"'"'s "资源库" tab; the library opens over the detail window.
+  xdotool mousemove $((panel + 246)) 147 click 1
   sleep 6
-  import -window root "$1/library.png"
-  # Login: a click on the avatar, then QQ; the first button of the service'"'"'s
-  # page logs in with the bound test account.
-  xdotool mousemove $(($2 + 54)) 57 click 1
+  shot library
+  # The avatar, then QQ; the first button of the service'"'"'s page logs in
+  # with the bound test account.
+  xdotool mousemove $((panel + 54)) 57 click 1
   sleep 3
-  import -window root "$1/login.png"
-  xdotool mousemove $(((1280 - 656) / 2 + 455)) $(((800 - 503) / 2 + 230)) click 1
+  shot login
+  centred_click 656 503 455 230
   sleep 4
-  xdotool mousemove $(((1280 - 656) / 2 + 188)) $(((800 - 503) / 2 + 173)) click 1
+  centred_click 656 503 188 173
   sleep 9
   # The account window, from the menu under the profile name.
-  xdotool mousemove $(($2 + 100)) 57 click 1
+  xdotool mousemove $((panel + 100)) 57 click 1
   sleep 1
-  xdotool mousemove $(($2 + 120)) 82 click 1
+  xdotool mousemove $((panel + 120)) 82 click 1
   sleep 4
-  import -window root "$1/account.png"
+  shot account
   kill %1' "$bin" "$work" "$panel_left"
 # The panel sits 25 px from the right edge of the work area.
 convert "$work/screen.png" -crop "$((292 + 16))x$((631 + 8))+$((panel_left - 8))+0" +repage "$out"
-detail_crop="1000x667+$(((width - 1000) / 2))+$(((height - 667) / 2))"
-convert "$work/detail.png" -crop "$detail_crop" +repage "${out%.png}-detail.png"
-convert "$work/play.png" -crop "$detail_crop" +repage "${out%.png}-play.png"
-convert "$work/library.png" -crop "820x635+$(((width - 820) / 2))+$(((height - 635) / 2))" +repage \
-  "${out%.png}-library.png"
-convert "$work/login.png" -crop "656x503+$(((width - 656) / 2))+$(((height - 503) / 2))" +repage \
-  "${out%.png}-login.png"
-convert "$work/account.png" -crop "311x271+$(((width - 311) / 2))+$(((height - 271) / 2))" +repage \
-  "${out%.png}-account.png"
+# The window of size $2 x $3, centred, from screen $1 into "<out>-$1.png".
+crop_centred() {
+  convert "$work/$1.png" -crop "$2x$3+$(((width - $2) / 2))+$(((height - $3) / 2))" +repage "${out%.png}-$1.png"
+}
+crop_centred detail 1000 667
+crop_centred play 1000 667
+crop_centred library 820 635
+crop_centred login 656 503
+crop_centred account 311 271
 echo "screenshots: $out and ${out%.png}-{detail,play,library,login,account}.png"

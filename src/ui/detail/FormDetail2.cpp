@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
+#include <functional>
 
 #include "net/QueryThread.h"
 #include "net/service/Requests.h"
@@ -493,10 +495,7 @@ void TDetailForm2::ClearEpisodeArea() {
   FSiteMap.clear();
   qDeleteAll(FSiteSelMap);
   FSiteSelMap.clear();
-  for (QWidget* w : {static_cast<QWidget*>(ImageNoRes), static_cast<QWidget*>(LabelNoRes1),
-                     static_cast<QWidget*>(LabelNoRes2), static_cast<QWidget*>(LabelError1),
-                     static_cast<QWidget*>(LabelError2)})
-    w->hide();
+  ShowIndicators({});
   Relayout();
 }
 
@@ -570,12 +569,22 @@ void TDetailForm2::SetSite(const QString& code) {
     ImageSiteSplitter->resize(PanelSiteList->width() - ImageSiteSplitter->x(), 1);
 }
 
+void TDetailForm2::ShowIndicators(std::initializer_list<QLabel*> shown) {
+  const bool any = shown.size() > 0;
+  ImageNoRes->setVisible(any);
+  if (any) ImageNoRes->raise();
+  for (QLabel* l : {LabelNoRes1, LabelNoRes2, LabelError1, LabelError2}) {
+    const bool show = std::find(shown.begin(), shown.end(), l) != shown.end();
+    l->setVisible(show);
+    if (show) l->raise();
+  }
+}
+
+bool TDetailForm2::Numbered() const { return !FResInfo || FResInfo->GetCategory() <= rc_CartoonShow; }
+
 void TDetailForm2::ShowLoading(bool on) {
   if (on) {
-    for (QWidget* w : {static_cast<QWidget*>(ImageNoRes), static_cast<QWidget*>(LabelNoRes1),
-                       static_cast<QWidget*>(LabelNoRes2), static_cast<QWidget*>(LabelError1),
-                       static_cast<QWidget*>(LabelError2)})
-      w->hide();
+    ShowIndicators({});
     ImageLoading->SetAnimate(true);
     ImageLoading->show();
     ImageLoading->raise();
@@ -603,11 +612,7 @@ void TDetailForm2::OnEpMgrChanged(IEpisodeMgr& mgr) {
   switch (mgr.GetState()) {
     case esFailed:
       ShowLoading(false);
-      for (QWidget* w : {static_cast<QWidget*>(ImageNoRes), static_cast<QWidget*>(LabelError1),
-                         static_cast<QWidget*>(LabelError2)}) {
-        w->show();
-        w->raise();
-      }
+      ShowIndicators({LabelError1, LabelError2});
       return;
     case esCreated:
       return;
@@ -620,22 +625,15 @@ void TDetailForm2::OnEpMgrChanged(IEpisodeMgr& mgr) {
   }
   ShowLoading(false);
   if (mgr.GetEpCount() < 1) {
-    for (QWidget* w : {static_cast<QWidget*>(ImageNoRes), static_cast<QWidget*>(LabelNoRes1),
-                       static_cast<QWidget*>(LabelNoRes2)}) {
-      w->show();
-      w->raise();
-    }
+    ShowIndicators({LabelNoRes1, LabelNoRes2});
     return;
   }
-  for (QWidget* w : {static_cast<QWidget*>(ImageNoRes), static_cast<QWidget*>(LabelNoRes1),
-                     static_cast<QWidget*>(LabelNoRes2), static_cast<QWidget*>(LabelError1),
-                     static_cast<QWidget*>(LabelError2)})
-    w->hide();
+  ShowIndicators({});
   if (FResInfo && IsNumberedByMiddleKey(mgr)) FResInfo->SetCategory(rc_EpisodeShow);
   InitResInfo(FResInfo);
   DestroyTabs();
   ShowPageTabs();
-  const bool numbered = !FResInfo || FResInfo->GetCategory() <= rc_CartoonShow;
+  const bool numbered = Numbered();
   if (numbered) {
     OpenLastPlayedPage(mgr, FPager, FResInfo ? FResInfo->GetLastPlayedEp() : QString());
     if (TImageTab* tab = FTabMap.value(FPager.GetPageIdx())) tab->SetSelected(true);
@@ -676,7 +674,7 @@ void TDetailForm2::ShowPageTabs() {
   if (!FEpMgr) return;
   QStringList keys;
   for (int i = 0; i < FEpMgr->GetEpCount(); ++i) keys << FEpMgr->GetEpByIdx(i);
-  const bool numbered = !FResInfo || FResInfo->GetCategory() <= rc_CartoonShow;
+  const bool numbered = Numbered();
   if (numbered) {
     FPager.LoadAllEp(keys);
     int left = 30;
@@ -753,13 +751,8 @@ void TDetailForm2::MonthTabSelected(TImageTab* tab) {
 void TDetailForm2::YearTabSelected(TImageTab* tab) {
   for (TImageTab* t : std::as_const(FTabMap))
     if (t != tab) t->SetSelected(false);
-  if (FDatePager.Year != tab->Tag) FDatePager.Month = 0;
-  FDatePager.Year = tab->Tag;
+  ChooseYear(FDatePager, tab->Tag);
   ShowMonthTabs();
-  if (FDatePager.Month == 0) {
-    const std::vector<int> months = zefo::MonthTabs(FDatePager);
-    if (!months.empty()) FDatePager.Month = months.front();
-  }
   if (TImageTab* month = FMonthMap.value(FDatePager.Month); month && month->isVisibleTo(PanelMonth))
     month->SetSelected(true);
 }
@@ -808,7 +801,7 @@ void TDetailForm2::ShowEpisodes() {
   for (TEpLabel* label : std::as_const(FEpMap)) label->hide();
   int x = 0, y = 20;
   const int width = PanelEpListContainer->width();
-  const bool numbered = !FResInfo || FResInfo->GetCategory() <= rc_CartoonShow;
+  const bool numbered = Numbered();
   const QString lastPlayed = FResInfo ? FResInfo->GetLastPlayedEp() : QString();
   if (numbered) {
     if (FPager.GetPageIdx() >= 0)
@@ -918,39 +911,34 @@ void TDetailForm2::SiteItemSelected(TSiteItem* item) {
     if (other != item && other->Selected()) other->SetSelected(false);
 }
 
-void TDetailForm2::SelEpClick() {
-  if (PanelSelEp->isVisible()) {
-    PanelSelEp->hide();
-    ButtonSelEp->SetActiveImg(1);
-  } else {
-    ButtonSelEp->SetActiveImg(0);
-    ButtonSelSite->SetActiveImg(1);
-    PanelSelEp->move(width() - PanelSelEp->width() - 2, PanelPlay->y() + kPlayHeaderHeight);
-    PanelSelEp->resize(PanelSelEp->width(), PanelPlay->height() - kPlayHeaderHeight);
-    PanelSelEpContainer->setGeometry(0, 0, PanelSelEp->width() - 8, PanelSelEp->height());
-    VScrollBarSelEp->setGeometry(PanelSelEp->width() - 8, 0, 8, PanelSelEp->height());
-    PanelSelEp->show();
-    PanelSelEp->raise();
+void TDetailForm2::ToggleSelector(QWidget* panel, QWidget* container, QWidget* bar, TImageSwitch* button,
+                                  QWidget* other, TImageSwitch* otherButton, int inset,
+                                  const std::function<void()>& beforeShown) {
+  if (panel->isVisible()) {
+    panel->hide();
+    button->SetActiveImg(1);
+    return;
   }
-  if (PanelSelEp->isVisible()) PanelSelSite->hide();
+  button->SetActiveImg(0);
+  otherButton->SetActiveImg(1);
+  panel->move(width() - panel->width() - inset, PanelPlay->y() + kPlayHeaderHeight);
+  panel->resize(panel->width(), PanelPlay->height() - kPlayHeaderHeight);
+  container->setGeometry(0, 0, panel->width() - 8, panel->height());
+  bar->setGeometry(panel->width() - 8, 0, 8, panel->height());
+  if (beforeShown) beforeShown();
+  panel->show();
+  panel->raise();
+  other->hide();
+}
+
+void TDetailForm2::SelEpClick() {
+  ToggleSelector(PanelSelEp, PanelSelEpContainer, VScrollBarSelEp, ButtonSelEp, PanelSelSite, ButtonSelSite,
+                 2, {});
 }
 
 void TDetailForm2::SelSiteClick() {
-  if (PanelSelSite->isVisible()) {
-    PanelSelSite->hide();
-    ButtonSelSite->SetActiveImg(1);
-  } else {
-    ButtonSelSite->SetActiveImg(0);
-    ButtonSelEp->SetActiveImg(1);
-    PanelSelSite->move(width() - PanelSelSite->width(), PanelPlay->y() + kPlayHeaderHeight);
-    PanelSelSite->resize(PanelSelSite->width(), PanelPlay->height() - kPlayHeaderHeight);
-    PanelSelSiteContainer->setGeometry(0, 0, PanelSelSite->width() - 8, PanelSelSite->height());
-    VScrollBarSelSite->setGeometry(PanelSelSite->width() - 8, 0, 8, PanelSelSite->height());
-    ShowSiteSelector();
-    PanelSelSite->show();
-    PanelSelSite->raise();
-  }
-  if (PanelSelSite->isVisible()) PanelSelEp->hide();
+  ToggleSelector(PanelSelSite, PanelSelSiteContainer, VScrollBarSelSite, ButtonSelSite, PanelSelEp,
+                 ButtonSelEp, 0, [this] { ShowSiteSelector(); });
 }
 
 void TDetailForm2::ShowSiteSelector() {
@@ -1004,7 +992,7 @@ void TDetailForm2::ShowEpSelector() {
   ScrollContainer(FSelEpList, 0);
   qDeleteAll(FSelEpList->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
   if (!FEpMgr) return;
-  const bool numbered = !FResInfo || FResInfo->GetCategory() <= rc_CartoonShow;
+  const bool numbered = Numbered();
   const int count = FEpMgr->GetEpCount();
   const int width = PanelSelEpContainer->width() > 0 ? PanelSelEpContainer->width() : 298;
   int x = 10, y = 10, bottom = 0;

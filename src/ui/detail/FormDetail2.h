@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <initializer_list>
 
 #include "data/episodes/EpisodeManager.h"
 #include "data/episodes/EpisodePager.h"
@@ -173,6 +175,14 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void Relayout();
   void InitResInfo(const IResourceInfoPtr& info);
   void ShowLoading(bool on);
+  // The no-resource picture with the given labels (the error pair or the
+  // no-resource pair); nothing of them for none.
+  void ShowIndicators(std::initializer_list<QLabel*> shown);
+  bool Numbered() const;
+  // Opens a drop-down selector under the header (closing the other one), or
+  // closes it when open.
+  void ToggleSelector(QWidget* panel, QWidget* container, QWidget* bar, TImageSwitch* button, QWidget* other,
+                      TImageSwitch* otherButton, int inset, const std::function<void()>& beforeShown);
   void PlaceIndicators();
   void ClearEpisodeArea();
   void DestroyTabs();

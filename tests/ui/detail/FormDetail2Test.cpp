@@ -169,6 +169,13 @@ TEST_F(FormDetail2Test, PlayingOnAVideoSiteShowsThePlayerAndReportsTheProgress) 
   }
   EXPECT_EQ(labels, 128);
   EXPECT_EQ(selected, 1);
+  // The site selector takes its place; a second click closes it.
+  form->SelSiteClick();
+  EXPECT_TRUE(form->PanelSelSite->isVisible());
+  EXPECT_FALSE(form->PanelSelEp->isVisible());
+  EXPECT_EQ(form->SiteSelectorItems().size(), 6);
+  form->SelSiteClick();
+  EXPECT_FALSE(form->PanelSelSite->isVisible());
 }
 
 TEST_F(FormDetail2Test, TheModeButtonsFollowThePlayMode) {
