@@ -37,6 +37,7 @@ QString ResourceName(int i) {
   if (i % 9 == 4) name += QString::number(2 + i % 3);  // a later season
   if (i % 11 == 6) name += QStringLiteral("SP");
   if (i == 10) name = QStringLiteral("OMG!") + name;
+  if (i == 11) name = QStringLiteral("红楼梦");  // a classic to search for by its pinyin
   return name;
 }
 

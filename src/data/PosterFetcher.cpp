@@ -10,25 +10,27 @@ TPosterFetcher::TPosterFetcher(QString caller, IDownloaderPtr downloader, TEmpty
       FDownloader(downloader ? std::move(downloader) : std::make_shared<TDownloader>()),
       FEmptyAddress(emptyAddress) {}
 
-void TPosterFetcher::Fetch(const IResourceInfoPtr& info, const IDownloadCallBackPtr& callback) {
+TPosterFetcher::TFetch TPosterFetcher::Fetch(const IResourceInfoPtr& info,
+                                             const IDownloadCallBackPtr& callback) {
   const QString file = FindPosterFile(info->GetResID());  // an existing file, or nothing
   if (!file.isEmpty()) {
     info->SetPosterFile(file);
-    return;
+    return TFetch::OnDisk;
   }
   info->SetPosterFile(QString());
-  if (info->GetPoster().isEmpty() && FEmptyAddress == TEmptyAddress::Skip) return;
+  if (info->GetPoster().isEmpty() && FEmptyAddress == TEmptyAddress::Skip) return TFetch::None;
   if (!callback) {
     LogError(QStringLiteral("%1.Add: not shared, no poster download for %2")
                  .arg(FCaller, info->GetResID().left(64)));
-    return;
+    return TFetch::None;
   }
   const auto req = std::make_shared<TDownloadReq>(info->GetPoster());
   FDownloads.emplace(req, info->GetResID());
   FDownloader->StartDownload(req, callback);
+  return TFetch::Downloading;
 }
 
-std::optional<std::pair<QString, QString>> TPosterFetcher::Complete(
+std::optional<TPosterFetcher::TOutcome> TPosterFetcher::Complete(
     const IDownloadRequestPtr& req, const QString& contentType, const QByteArray& body,
     const std::function<bool(const QString& id)>& wanted) {
   const auto it = FDownloads.find(req);
@@ -36,10 +38,9 @@ std::optional<std::pair<QString, QString>> TPosterFetcher::Complete(
   const QString id = it->second;
   // Each request completes once; dropping its entry keeps the map small.
   FDownloads.erase(it);
-  if (PosterExtension(contentType).isEmpty() || !wanted(id)) return std::nullopt;
-  const QString path = SavePoster(FCaller, id, contentType, body);
-  if (path.isEmpty()) return std::nullopt;
-  return std::make_pair(id, path);
+  if (!wanted(id)) return std::nullopt;
+  if (PosterExtension(contentType).isEmpty()) return TOutcome{id, QString()};
+  return TOutcome{id, SavePoster(FCaller, id, contentType, body)};
 }
 
 }  // namespace zefo

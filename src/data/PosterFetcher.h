@@ -22,14 +22,20 @@ class TPosterFetcher {
   // caller names the list in log lines; downloader: the TDownloader when empty.
   TPosterFetcher(QString caller, IDownloaderPtr downloader, TEmptyAddress emptyAddress);
 
-  // Sets the record's poster file when one is on disk; otherwise starts its
-  // download with callback (the list) as the completion's receiver.
-  void Fetch(const IResourceInfoPtr& info, const IDownloadCallBackPtr& callback);
-  // A completion: for a download of this fetcher whose id is still wanted,
-  // the poster is saved and its id and path come back.
-  std::optional<std::pair<QString, QString>> Complete(const IDownloadRequestPtr& req,
-                                                      const QString& contentType, const QByteArray& body,
-                                                      const std::function<bool(const QString& id)>& wanted);
+  enum class TFetch { OnDisk, Downloading, None };
+  // Sets the record's poster file when one is on disk (OnDisk); otherwise
+  // starts its download with callback (the list) as the completion's
+  // receiver (Downloading), or, when there is nothing to download, None.
+  TFetch Fetch(const IResourceInfoPtr& info, const IDownloadCallBackPtr& callback);
+  // A completion of a download of this fetcher whose id is still wanted:
+  // its id, with the saved poster's path, or an empty path when the
+  // download failed or brought no picture.
+  struct TOutcome {
+    QString id, path;
+  };
+  std::optional<TOutcome> Complete(const IDownloadRequestPtr& req, const QString& contentType,
+                                   const QByteArray& body,
+                                   const std::function<bool(const QString& id)>& wanted);
   int Pending() const { return static_cast<int>(FDownloads.size()); }
 
  private:

@@ -31,13 +31,17 @@ void TResourceMgr::Add(const IResourceInfoPtr& info) {
 void TResourceMgr::Clear() {
   FResources.clear();
   FMap.clear();
+  FNoPoster.clear();
 }
 
 void TResourceMgr::Remove(const IResourceInfoPtr& info) {
   const auto it = std::find(FResources.begin(), FResources.end(), info);
   if (it != FResources.end()) {
     FResources.erase(it);
-    if (info && FMap.value(info->GetResID()) == info) FMap.remove(info->GetResID());
+    if (info && FMap.value(info->GetResID()) == info) {
+      FMap.remove(info->GetResID());
+      FNoPoster.remove(info->GetResID());
+    }
   }
   Report(info, rnRemoved);
 }
@@ -93,8 +97,9 @@ void TResourceMgr::HandleData(const QString& data) {
 }
 
 void TResourceMgr::Report(const IResourceInfoPtr& info, TResourceNotification action) {
-  if (action == rnAdded && info && info->GetPosterFile().isEmpty())
-    FPosters.Fetch(info, weak_from_this().lock());
+  if (action == rnAdded && info && info->GetPosterFile().isEmpty() &&
+      FPosters.Fetch(info, weak_from_this().lock()) == TPosterFetcher::TFetch::None)
+    FNoPoster.insert(info->GetResID());
   if (FUpdating) {
     FCache.emplace_back(info, action);
     return;
@@ -107,8 +112,11 @@ void TResourceMgr::OnComplete(const IDownloadRequestPtr& Req, const QString& ACo
   const auto saved =
       FPosters.Complete(Req, AContentType, AStream, [this](const QString& id) { return HasItem(id); });
   if (!saved) return;
-  const IResourceInfoPtr info = GetItem(saved->first);
-  info->SetPosterFile(saved->second);
+  const IResourceInfoPtr info = GetItem(saved->id);
+  if (saved->path.isEmpty())
+    FNoPoster.insert(saved->id);
+  else
+    info->SetPosterFile(saved->path);
   Report(info, rnUpdated);
 }
 

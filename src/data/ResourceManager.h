@@ -4,6 +4,7 @@
 // index, receivers told of every change, posters fetched for new records.
 
 #include <QHash>
+#include <QSet>
 #include <map>
 #include <memory>
 #include <utility>
@@ -85,12 +86,16 @@ class TResourceMgr : public IResourceMgr,
   void OnFail(const IDownloadRequestPtr&) override {}
 
   int PendingDownloads() const { return FPosters.Pending(); }
+  // The record will never have a poster file: no address, or its download
+  // failed or brought no picture (reported as rnUpdated when it failed).
+  bool PosterGivenUp(const QString& id) const { return FNoPoster.contains(id); }
 
  private:
   void Report(const IResourceInfoPtr& info, TResourceNotification action);
 
   std::vector<IResourceInfoPtr> FResources;
   QHash<QString, IResourceInfoPtr> FMap;
+  QSet<QString> FNoPoster;
   std::vector<IResourceReceiver*> FSubscribers;
   TPosterFetcher FPosters;
   bool FUpdating = false;

@@ -30,9 +30,9 @@ void TResourceManager::OnComplete(const IDownloadRequestPtr& Req, const QString&
                                   QByteArray AStream) {
   const auto saved =
       FPosters.Complete(Req, AContentType, AStream, [this](const QString& id) { return Has(id); });
-  if (!saved) return;
-  GetItem(saved->first)->SetPosterFile(saved->second);
-  Notify(*this, saved->first, cnkUpdated);
+  if (!saved || saved->path.isEmpty()) return;
+  GetItem(saved->id)->SetPosterFile(saved->path);
+  Notify(*this, saved->id, cnkUpdated);
 }
 
 }  // namespace zefo

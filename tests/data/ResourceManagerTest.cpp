@@ -187,7 +187,32 @@ TEST_F(ResourceMgr, GifPosterAndLeftRecordSaveNothing) {
   mgr->Remove(QString("8"));
   mgr->OnComplete(downloader->started[1].first, "image/png", "png");
   EXPECT_TRUE(test::PosterFolderEntries().isEmpty());
-  EXPECT_EQ(receiver.log, (QStringList{"7:added", "8:added", "8:removed"}));
+  // The GIF is no poster: reported so that a feed can show the record
+  // without one; the left record is not reported again.
+  EXPECT_EQ(receiver.log, (QStringList{"7:added", "8:added", "7:updated", "8:removed"}));
+  EXPECT_TRUE(mgr->PosterGivenUp("7"));
+  EXPECT_FALSE(mgr->PosterGivenUp("8"));
+}
+
+TEST_F(ResourceMgr, PosterGivenUpOnlyWhenNoneCanCome) {
+  // No address: nothing is downloaded and the record is known to stay
+  // without a poster at once.
+  mgr->Add(Record("1", ""));
+  EXPECT_TRUE(downloader->started.empty());
+  EXPECT_TRUE(mgr->PosterGivenUp("1"));
+  // A download on its way is waited for; a failed one (no type, no body)
+  // gives up, a picture does not.
+  mgr->Add(Record("2"));
+  mgr->Add(Record("3"));
+  ASSERT_EQ(downloader->started.size(), 2u);
+  EXPECT_FALSE(mgr->PosterGivenUp("2"));
+  mgr->OnComplete(downloader->started[0].first, QString(), {});
+  mgr->OnComplete(downloader->started[1].first, "image/png", "png");
+  EXPECT_TRUE(mgr->PosterGivenUp("2"));
+  EXPECT_FALSE(mgr->PosterGivenUp("3"));
+  EXPECT_EQ(receiver.log, (QStringList{"1:added", "2:added", "3:added", "2:updated", "3:updated"}));
+  mgr->Clear();
+  EXPECT_FALSE(mgr->PosterGivenUp("1"));
 }
 
 }  // namespace
