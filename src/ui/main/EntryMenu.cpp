@@ -1,6 +1,6 @@
 #include "ui/main/EntryMenu.h"
 
-#include "ui/main/T_ResourceItem.h"
+#include "ui/main/entries/T_ResourceItem.h"
 
 namespace zefo {
 

@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QFileInfo>
 
-#include "ui/main/ListItemTemplates.h"
-#include "ui/main/ScrolledList.h"
+#include "ui/main/entries/ListItemTemplates.h"
+#include "ui/main/entries/ScrolledList.h"
 #include "ui/widgets/VScrollBar.h"
 
 namespace zefo {

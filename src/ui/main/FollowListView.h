@@ -13,7 +13,7 @@
 
 #include "data/I_Collection.h"
 #include "ui/main/FollowListModel.h"
-#include "ui/main/T_ResourceItem.h"
+#include "ui/main/entries/T_ResourceItem.h"
 
 namespace zefo {
 

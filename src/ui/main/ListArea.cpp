@@ -1,8 +1,8 @@
 #include "ui/main/ListArea.h"
 
-#include "ui/main/ListItemTemplates.h"
-#include "ui/main/ScrolledList.h"
-#include "ui/main/T_ResourceItem.h"
+#include "ui/main/entries/ListItemTemplates.h"
+#include "ui/main/entries/ScrolledList.h"
+#include "ui/main/entries/T_ResourceItem.h"
 
 namespace zefo {
 namespace {

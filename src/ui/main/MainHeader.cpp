@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "ui/main/ListItemTemplates.h"
+#include "ui/main/entries/ListItemTemplates.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageSwitch.h"
 #include "ui/widgets/QualityImage.h"

@@ -1,4 +1,4 @@
-#include "ui/main/ScrolledList.h"
+#include "ui/main/entries/ScrolledList.h"
 
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/VScrollBar.h"

@@ -1,4 +1,4 @@
-#include "ui/main/PosterPictures.h"
+#include "ui/main/entries/PosterPictures.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/main/ListItemTemplates.h"
+#include "ui/main/entries/ListItemTemplates.h"
 
 #include <QLabel>
 

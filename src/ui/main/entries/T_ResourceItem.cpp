@@ -1,4 +1,4 @@
-#include "ui/main/T_ResourceItem.h"
+#include "ui/main/entries/T_ResourceItem.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -10,8 +10,8 @@
 #include "data/store/PosterStore.h"
 #include "shell/CommonLog.h"
 #include "shell/Defines.h"
-#include "ui/main/ListItemTemplates.h"
-#include "ui/main/PosterPictures.h"
+#include "ui/main/entries/ListItemTemplates.h"
+#include "ui/main/entries/PosterPictures.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageSwitch.h"
