@@ -214,6 +214,24 @@ void TControlService::Install(httplib::Server& server) {
     });
     Reply(res, Ok());
   });
+  // The play history, newest first: {"rids": [...]} with episode "1" each.
+  server.Post(R"(/users/([^/]+)/history)", [this](const Request& req, Response& res) {
+    QJsonObject body;
+    if (!ReadBody(req, res, &body)) return;
+    const QString name = QString::fromStdString(req.matches[1]);
+    QList<TProgress> history;
+    for (const auto& v : body.value("rids").toArray()) {
+      if (!TCatalogue::Demo().Find(v.toString()))
+        return Fail(res, QStringLiteral("unknown rid ") + v.toString());
+      history.append(TProgress{v.toString(), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"),
+                               QString(), QString()});
+    }
+    FState.Change([&](TStateData& data) {
+      FState.User(data, name).history = history;
+      return true;
+    });
+    Reply(res, Ok());
+  });
 }
 
 }  // namespace zefo::refsvc

@@ -213,6 +213,14 @@ bool RefService::SetFollows(const QString& user, const QStringList& rids) {
       .toBool();
 }
 
+bool RefService::SetHistory(const QString& user, const QStringList& rids) {
+  return Control("POST", QStringLiteral("/users/%1/history").arg(user),
+                 {{"rids", QJsonArray::fromStringList(rids)}})
+      .toObject()
+      .value("ok")
+      .toBool();
+}
+
 QStringList RefService::AddNews(const QString& rid, int count) {
   QStringList users;
   for (const QJsonValue& v :

@@ -81,6 +81,7 @@ class RefService {
   bool SetEchoMode(const QString& mode);  // "none", "space", "newline", "alternate"
   bool SetVersionReply(const QJsonObject& reply);  // "sha256": true adds the installer's digest
   bool SetFollows(const QString& user, const QStringList& rids);
+  bool SetHistory(const QString& user, const QStringList& rids);  // newest first
   QStringList AddNews(const QString& rid, int count = 1);  // followers reached (pushed when connected)
   // Processes events (so the client under test runs) until `user` has a
   // push connection, at most `timeoutMs`.

@@ -1,6 +1,5 @@
 #include "ui/main/FollowListView.h"
 
-#include <QEvent>
 #include <QFileInfo>
 
 #include "ui/main/entries/ListItemTemplates.h"
@@ -72,23 +71,8 @@ TSubsListResourceItem* TFollowListView::SlotItem(int slot) {
   while (static_cast<int>(FSlots.size()) <= slot) {
     auto* item = new TSubsListResourceItem(FList, FItemForm.get());
     item->setParent(FList);
-    // The entry shows whichever row it is bound to now: its events read the
-    // id when they fire.
-    item->OnOpen = [this, item](const IResourceInfoPtr&) {
-      if (OnOpen) OnOpen(item->ResID);
-    };
-    item->OnPlay = [this, item](const IResourceInfoPtr& r) {
-      if (OnPlay) OnPlay(item->ResID, r);
-    };
-    item->OnNext = [this, item](const IResourceInfoPtr&) {
-      if (OnNext) OnNext(item->ResID);
-    };
+    BindEntryEvents(item, &Events);
     item->SetFollowed(true);
-    item->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(item, &QWidget::customContextMenuRequested, this, [this, item](const QPoint& pos) {
-      if (OnContextMenu) OnContextMenu(item, item->mapToGlobal(pos));
-    });
-    item->installEventFilter(this);
     FSlots.push_back(item);
     FList->ScrollBar()->raise();
   }
@@ -147,12 +131,6 @@ void TFollowListView::Clear() {
   delete FAddingItem.data();
   FAddingItemForm.reset();
   Reshow();
-}
-
-bool TFollowListView::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonDblClick)
-    if (auto* item = qobject_cast<TSubsListResourceItem*>(watched); item && OnOpen) OnOpen(item->ResID);
-  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace zefo

@@ -51,17 +51,14 @@ class TFollowListView : public QObject {
   TAddingItem* AddingItem() const { return FAddingItem; }
   int Count() const { return FModel.Count(); }
 
-  std::function<void(const QString& id)> OnOpen;
-  std::function<void(const QString& id, const IResourceInfoPtr& info)> OnPlay;
-  std::function<void(const QString& id)> OnNext;
-  std::function<void(TResourceItem* item, const QPoint& globalPos)> OnContextMenu;
+  // What the entries do (open, play, next, context menu; the follow
+  // switch is off: every entry is followed).
+  TEntryEvents Events;
   // A followed resource has unread updates; countRaised when the count went
   // above what was acted on before.
   std::function<void(const IResourceInfoPtr& info, bool hasPoster, bool countRaised)> OnUnread;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void Update(const IResourceInfoPtr& info);
   void ShowRow(int slot, int row, const QRect& rect);

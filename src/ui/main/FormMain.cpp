@@ -34,13 +34,16 @@
 #include "ui/main/ListArea.h"
 #include "ui/main/MainHeader.h"
 #include "ui/main/MainTray.h"
-#include "ui/main/PopupMgr.h"
 #include "ui/main/StartupChain.h"
 #include "ui/main/UsageReporter.h"
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/main/entries/T_ResourceItem.h"
 #include "ui/main/login/FormAccount.h"
 #include "ui/main/login/LoginResult.h"
+#include "ui/main/popups/PopupMgr.h"
+#include "ui/main/recent/ExternalResourceManager.h"
+#include "ui/main/recent/RecentListView.h"
+#include "ui/main/search/SearchPanel.h"
 #include "ui/maintenance/ClosePrompt.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageSwitch.h"
@@ -51,6 +54,13 @@
 
 namespace zefo {
 namespace {
+
+void BringToFront(QWidget* window) {
+  window->show();
+  if (window->isMinimized()) window->showNormal();
+  window->raise();
+  window->activateWindow();
+}
 
 constexpr int kWidth = 292;
 constexpr int kHeight = 631;
@@ -90,9 +100,8 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
   connect(FHeader, &TMainHeader::PageRequested, this, &TMainForm::SwitchPage);
   connect(FHeader, &TMainHeader::LibraryRequested, this, &TMainForm::OpenResourceForm);
   connect(FHeader, &TMainHeader::ProfileClicked, this, &TMainForm::OnProfileClicked);
-  connect(FHeader, &TMainHeader::SearchRequested, this,
-          [] { LogMedium(QStringLiteral("TMainForm: search panel requested")); });
   BuildLists();
+  connect(FHeader, &TMainHeader::SearchRequested, this, &TMainForm::OpenSearch);
   BuildTrayAndMenus();
   FDock = new TEdgeDock(this);
   FDock->AddDragHandle(FHeader->ImageBG);
@@ -112,9 +121,25 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
   FDBResources = std::make_unique<TDBResources>(FDb, TCacheWriting::Background);
   // 6.
   FPopupMgr = std::make_unique<TPopupManager>();
-  FPopupMgr->OnOpen = [this](const QString& id) { OpenDetails(id); };
+  FPopupMgr->OnId = [this](const QString& id) { OpenDetails(id); };
   FPopupMgr->OnFollow = [this](const IResourceInfoPtr& info) { Follow(info); };
+  FPopupMgr->OnMarkRead = [this](const QString& id) { MarkRead(id); };
+  // The feeds: pushed recommendations and wishes, and the play history.
+  FRecommendMgr = std::make_shared<TExternalResourceManager>();
+  FRecommendMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnRecommend(info); });
+  FWishMgr = std::make_shared<TExternalResourceManager>();
+  FWishMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnWish(info); });
+  FRecentMgr = std::make_shared<TRecentMgr>(this, [this] { return LoginName(); });
+  FRecentMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnRecents(info); });
+  FRecentMgr->SetOnRecord([this](const IResourceInfoPtr& info) {
+    if (FRecentList->Has(info->GetResID()))
+      FRecentList->Refresh(info);
+    else
+      OnRecents(info);
+  });
   TPushTargets targets;
+  targets.recommend = FRecommendMgr;
+  targets.wish = FWishMgr;
   targets.followList = std::make_shared<TPushFollowList>(std::weak_ptr<IResourceManager>(FSubscriptionsMgr));
   FPush = new TPushConnection([this] { return LoginName(); }, std::move(targets), this);
   // 8-10, 12.
@@ -172,24 +197,43 @@ void TMainForm::BuildLists() {
   FLists = new TListArea(this);
   FLists->setGeometry(2, kListTop, 288, 467);
   FFollowList = new TFollowListView(FLists->FollowPage());
-  FFollowList->OnOpen = [this](const QString& id) { OpenDetails(id); };
-  FFollowList->OnPlay = [this](const QString& id, const IResourceInfoPtr& r) {
+  FFollowList->Events = EntryEvents();
+  FRecentList = new TRecentListView(FLists->RecentPage());
+  FRecentList->Events = EntryEvents();
+  FRecentList->IsFollowed = [this](const QString& id) { return FSubscriptionsMgr->Has(id); };
+  FSearch = new TSearchPanel(this);
+  FSearch->Events = EntryEvents();
+  FSearch->IsFollowed = FRecentList->IsFollowed;
+  FSearch->OnSearchInLibrary = [this](const QString& keyword) { SearchInLibrary(keyword); };
+  FFollowList->OnUnread = [this](const IResourceInfoPtr& info, bool hasPoster, bool countRaised) {
+    OnUnread(info, hasPoster, countRaised);
+  };
+}
+
+TEntryEvents TMainForm::EntryEvents() {
+  TEntryEvents events;
+  events.OnOpen = [this](const QString& id) { OpenDetails(id); };
+  events.OnPlay = [this](const QString& id, const IResourceInfoPtr& r) {
     LogHigh(QStringLiteral("TDetailForm2.Play %1 %2").arg(id, r ? r->GetLastPlayedEp() : QString()));
     if (IDetailWindow* detail = OpenDetails(id))
       detail->Play(r ? r->GetLastPlayedEp() : QString(), QString());
   };
-  FFollowList->OnNext = [this](const QString& id) {
+  events.OnNext = [this](const QString& id) {
     LogHigh(QStringLiteral("TDetailForm2.PlayNext %1").arg(id));
-    const IResourceInfoPtr r = FSubscriptionsMgr->GetItem(id);
+    const IResourceInfoPtr r = FindResource(id);
     if (IDetailWindow* detail = OpenDetails(id))
       detail->PlayNext(r ? r->GetLastPlayedEp() : QString(), QString());
   };
-  FFollowList->OnContextMenu = [this](TResourceItem* item, const QPoint& at) {
-    JvMenuResList->PopupFor(item, at);
-  };
-  FFollowList->OnUnread = [this](const IResourceInfoPtr& info, bool hasPoster, bool countRaised) {
-    OnUnread(info, hasPoster, countRaised);
-  };
+  events.OnFollow = [this](const IResourceInfoPtr& info) { Follow(info); };
+  events.OnCancelFollow = [this](const QString& id) { CancelFollow(id); };
+  events.OnContextMenu = [this](TResourceItem* item, const QPoint& at) { JvMenuResList->PopupFor(item, at); };
+  return events;
+}
+
+IResourceInfoPtr TMainForm::FindResource(const QString& id) const {
+  if (IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id)) return info;
+  if (IResourceInfoPtr info = FRecentList->Info(id)) return info;
+  return FRecentMgr->GetResources()->GetItem(id);
 }
 
 void TMainForm::BuildTrayAndMenus() {
@@ -240,7 +284,7 @@ void TMainForm::OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list) {
     FDBResources->Assign(*FSubscriptionsMgr);
   }
   if (!FPush->IpInited()) FPush->Start();
-  FWindows.LoadPlayHistory();
+  LoadPlayHistory();
   emit SubscriptionsLoaded();
 }
 
@@ -251,6 +295,9 @@ void TMainForm::StopPush() { FPush->StopPush(); }
 void TMainForm::Update(const std::vector<TCollectionChange>& changes) {
   FPopupMgr->BeginUpdate();
   FFollowList->Apply(changes, *FSubscriptionsMgr);
+  // The follow switches of the other lists.
+  FRecentList->Relayout();
+  if (FSearch->isVisible()) FSearch->LayoutSearch();
   FPopupMgr->EndUpdate();
 }
 
@@ -276,8 +323,8 @@ void TMainForm::ShowUpdateSign(bool flag) { FTray->ShowUpdateSign(flag); }
 
 IDetailWindow* TMainForm::OpenDetails(const QString& id) {
   LogHigh(QStringLiteral("OpenDetails ") + id);
-  const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id);
-  if (!info) return nullptr;  // the recently watched feed joins here with its own work
+  const IResourceInfoPtr info = FindResource(id);
+  if (!info) return nullptr;
   IEpisodeMgrPtr mgr = FEpMgrDic.value(id);
   if (!mgr) {
     // The manager outlives this window (requests in flight hold it): it
@@ -430,9 +477,24 @@ void TMainForm::ShowAccount() {
   FAccount->activateWindow();
 }
 
+void TMainForm::LoadPlayHistory() { FRecentMgr->LoadPlayHistory(); }
+
 void TMainForm::OnRecents(const IResourceInfoPtr& info) {
-  // The recently watched list takes it from here.
-  if (info) LogMedium(QStringLiteral("TMainForm.OnRecents ") + info->GetResID());
+  if (!info || info->GetResID().isEmpty()) return;
+  // A resource new to the page is asked for in full once; its reply puts
+  // it on top again.
+  if (FRecentList->PutOnTop(info)) FRecentMgr->LoadRes(info->GetResID());
+}
+
+void TMainForm::OnRecommend(const IResourceInfoPtr& info) {
+  if (!FSubscriptionsMgr->Has(info->GetResID())) FPopupMgr->AddRecommend(info);
+}
+
+void TMainForm::OnWish(const IResourceInfoPtr& info) {
+  // A fulfilled wish is followed without asking.
+  if (FSubscriptionsMgr->Has(info->GetResID())) return;
+  Follow(info);
+  FPopupMgr->AddWish(info);
 }
 
 void TMainForm::Follow(const IResourceInfoPtr& info) {
@@ -465,6 +527,11 @@ void TMainForm::ClearUserData() {
   FFollowList->Clear();
   FUpdates.clear();
   FPopupMgr->Clear();
+  // The pushed feeds start again; the recently watched page fills again from
+  // the next play history (its feed keeps its list).
+  FRecommendMgr->Clear();
+  FWishMgr->Clear();
+  FRecentList->Clear();
 }
 
 // Pages, scrolling, windows -------------------------------------------------
@@ -473,11 +540,14 @@ void TMainForm::SwitchPage(int page) {
   FActivePage = page == 2 ? 2 : 1;
   FLists->ShowPage(FActivePage);
   FHeader->SetActivePage(FActivePage);
-  if (FActivePage == 2) FWindows.LoadPlayHistory();
+  if (FActivePage == 2) LoadPlayHistory();
 }
 
 void TMainForm::wheelEvent(QWheelEvent* event) {
-  FLists->ActivePage()->Wheel(event->angleDelta().y());
+  if (FSearch->isVisible())
+    FSearch->Wheel(event->angleDelta().y());
+  else
+    FLists->ActivePage()->Wheel(event->angleDelta().y());
   event->accept();
 }
 
@@ -485,6 +555,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The list area is anchored on all sides.
   FLists->setGeometry(2, kListTop, width() - 4, qMax(0, height() - kListTop - 2));
+  if (FSearch->isVisible()) FSearch->resize(FSearch->width(), qMax(0, height() - FSearch->y() - 3));
 }
 
 void TMainForm::paintEvent(QPaintEvent* event) {
@@ -526,22 +597,44 @@ void TMainForm::OnTopChanged() {
   if (visible) show();
 }
 
-void TMainForm::OpenResourceForm() {
+IResourceWindow* TMainForm::ResourceWindow() {
   if (!FResourceForm) {
     FResourceForm = FWindows.CreateResourceWindow();
-    if (!FResourceForm) return;
+    if (!FResourceForm) return nullptr;
     FResourceForm->OnFollowed = [this](const QString& text) { OnLibraryFollowed(text); };
     FResourceForm->CancelFollow = [this](const QString& id) { CancelFollow(id); };
     FResourceForm->OnMakeWish = [this](const QString& name) { OpenWish(name); };
   }
-  QWidget* window = FResourceForm->Window();
   FResourceForm->SetUserName(LoginName());
-  window->setWindowTitle(FFirstLogin ? QStringLiteral("新手引导") : QStringLiteral("资源库"));
-  FResourceForm->Navi(LibraryPageUrl(FFirstLogin));
-  window->show();
-  if (window->isMinimized()) window->showNormal();
-  window->raise();
-  window->activateWindow();
+  return FResourceForm;
+}
+
+void TMainForm::OpenResourceForm() {
+  IResourceWindow* form = ResourceWindow();
+  if (!form) return;
+  form->Window()->setWindowTitle(FFirstLogin ? QStringLiteral("新手引导") : QStringLiteral("资源库"));
+  form->Navi(LibraryPageUrl(FFirstLogin));
+  BringToFront(form->Window());
+}
+
+void TMainForm::SearchInLibrary(const QString& keyword) {
+  IResourceWindow* form = ResourceWindow();
+  if (!form) return;
+  form->Window()->setWindowTitle(QStringLiteral("资源库"));
+  form->Search(keyword);
+  BringToFront(form->Window());
+}
+
+void TMainForm::OpenSearch() {
+  // Over the search bar, the tabs and the lists.
+  const QRect bar(FHeader->imgSearchBK->mapTo(this, QPoint(0, 0)), FHeader->imgSearchBK->size());
+  const QRect area(bar.left() + 1, bar.top() + 1, bar.width() - 2,
+                   bar.height() + FHeader->TabContainer->height() + FLists->height() - 1);
+  std::vector<TSearchPanel::TSource> sources;
+  const TFollowListModel& follows = FFollowList->Model();
+  for (int row = 0; row < follows.Count(); ++row) sources.push_back({follows.Row(row).info, false});
+  for (const QString& id : FRecentList->Ids()) sources.push_back({FRecentList->Info(id), true});
+  FSearch->Open(area, sources);
 }
 
 void TMainForm::OpenPage(const QString& url) {

@@ -13,6 +13,7 @@
 #include "data/episodes/EpisodeManager.h"
 #include "net/service/LatestVersion.h"
 #include "ui/main/MainFormWindows.h"
+#include "ui/main/entries/T_ResourceItem.h"
 
 class QTimer;
 
@@ -36,6 +37,10 @@ class TMainHeader;
 class TMainTray;
 class TPopupManager;
 class TPushConnection;
+class TExternalResourceManager;
+class TRecentListView;
+class TRecentMgr;
+class TSearchPanel;
 class TResourceItem;
 class TResourceManager;
 class TScrolledList;
@@ -56,7 +61,14 @@ class TMainForm : public QWidget, public IObserver {
 
   // The detail window showing the resource; null when it cannot be had.
   IDetailWindow* OpenDetails(const QString& id);
+  // Puts a resource on top of the recently watched page (a play, or the
+  // recently watched feed).
   void OnRecents(const IResourceInfoPtr& info);
+  // Asks the service for the play history (the recently watched feed).
+  void LoadPlayHistory();
+  // A recommendation or a fulfilled wish, from the pushed feeds.
+  void OnRecommend(const IResourceInfoPtr& info);
+  void OnWish(const IResourceInfoPtr& info);
   // The login window (made when none is open); with an address, straight to
   // that login page.
   void OpenLogin(const QString& url = QString());
@@ -77,6 +89,10 @@ class TMainForm : public QWidget, public IObserver {
   void OnTopChanged();
   void SwitchPage(int page);
   void OpenResourceForm();
+  // The library window searching the keyword.
+  void SearchInLibrary(const QString& keyword);
+  // The search panel, opened from the search bar.
+  void OpenSearch();
   void OpenWish(const QString& name);
   void ShowUpdateWindow();
   // Resources the user followed on the library page, as its JSON text.
@@ -95,6 +111,9 @@ class TMainForm : public QWidget, public IObserver {
   TMainTray& Tray() const { return *FTray; }
   TFollowListView& FollowList() const { return *FFollowList; }
   TListArea& Lists() const { return *FLists; }
+  TRecentListView& RecentList() const { return *FRecentList; }
+  TRecentMgr& RecentMgr() const { return *FRecentMgr; }
+  TSearchPanel& Search() const { return *FSearch; }
   TSubsListResourceItem* FollowItem(const QString& id) const;
   TLoadingItem* LoadingItem() const;
   TPopupManager& PopupMgr() const { return *FPopupMgr; }
@@ -128,6 +147,13 @@ class TMainForm : public QWidget, public IObserver {
   void Exit();
   void OpenPage(const QString& url);
   QString LoginName() const;
+  // The record of a resource the window shows: followed, else recently
+  // watched; null when neither holds it.
+  IResourceInfoPtr FindResource(const QString& id) const;
+  // What the entries of every list do.
+  TEntryEvents EntryEvents();
+  // The library window, made on first use; null when it cannot be had.
+  IResourceWindow* ResourceWindow();
 
   TIniHelper& FIni;
   TUserInfo& FUserInfo;
@@ -149,6 +175,11 @@ class TMainForm : public QWidget, public IObserver {
   std::shared_ptr<TResourceManager> FSubscriptionsMgr;
   std::unique_ptr<TDBResources> FDBResources;
   std::unique_ptr<TPopupManager> FPopupMgr;
+  std::shared_ptr<TExternalResourceManager> FRecommendMgr;
+  std::shared_ptr<TExternalResourceManager> FWishMgr;
+  std::shared_ptr<TRecentMgr> FRecentMgr;
+  TRecentListView* FRecentList = nullptr;
+  TSearchPanel* FSearch = nullptr;
   IDetailWindow* FDetail = nullptr;          // frees itself when closed
   IResourceWindow* FResourceForm = nullptr;  // hidden when closed, kept
   ILoginWindow* FLoginForm = nullptr;        // frees itself when closed

@@ -36,7 +36,6 @@ TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
     };
   if (!w.ShowSettings) w.ShowSettings = [] { LogWindowCall(QStringLiteral("ShowSettings")); };
   if (!w.ShowAbout) w.ShowAbout = [] { LogWindowCall(QStringLiteral("ShowAbout")); };
-  if (!w.LoadPlayHistory) w.LoadPlayHistory = [] {};
   if (!w.ShowMessage)
     w.ShowMessage = [window](const QString& text) {
       QMessageBox::warning(window, QStringLiteral("Zefo"), text);

@@ -27,7 +27,6 @@ struct TMainFormWindows {
   std::function<void(const TUpdateInfo& info, bool modal)> ShowUpdate;
   std::function<void()> ShowSettings;
   std::function<void()> ShowAbout;
-  std::function<void()> LoadPlayHistory;
   // Tells the user something went wrong (a page that could not be opened).
   std::function<void(const QString& text)> ShowMessage;
 };

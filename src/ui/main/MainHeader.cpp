@@ -56,6 +56,8 @@ TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
   StyleLabel(LabelInput, 12, "#9AA8B5");
   LabelInput->setCursor(Qt::IBeamCursor);
   LabelInput->installEventFilter(this);
+  imgSearchBK->installEventFilter(this);
+  imgSearchBK->setCursor(Qt::IBeamCursor);
 
   TabContainer = MakeChild<QWidget>(this, "TabContainer", {0, 130, 292, 32});
   const struct {
@@ -98,7 +100,8 @@ bool TMainHeader::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Leave && tab->ActiveImg() == kTabHover) tab->SetActiveImg(kTabNormal);
   } else if (watched == ImageName && event->type() == QEvent::MouseButtonPress) {
     window()->setFocus();
-  } else if (watched == LabelInput && event->type() == QEvent::MouseButtonRelease) {
+  } else if ((watched == LabelInput || watched == imgSearchBK) &&
+             event->type() == QEvent::MouseButtonRelease) {
     emit SearchRequested();
   } else if (watched == ImageMask || watched == ImageSwitchLogout || watched == ImageBG) {
     const auto* mouse = dynamic_cast<const QMouseEvent*>(event);  // null for enter and leave

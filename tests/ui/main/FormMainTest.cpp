@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -40,10 +41,14 @@
 #include "ui/main/ListArea.h"
 #include "ui/main/MainHeader.h"
 #include "ui/main/MainTray.h"
-#include "ui/main/PopupMgr.h"
 #include "ui/main/StartupChain.h"
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/main/entries/T_ResourceItem.h"
+#include "ui/main/popups/FormPopup2.h"
+#include "ui/main/popups/PopupMgr.h"
+#include "ui/main/recent/ExternalResourceManager.h"
+#include "ui/main/recent/RecentListView.h"
+#include "ui/main/search/SearchPanel.h"
 #include "ui/maintenance/ClosePrompt.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/ImageButton.h"
@@ -83,8 +88,9 @@ class TRecordingLibrary : public QWidget, public IResourceWindow {
     FOpened << windowTitle();
     Url = url;
   }
-  void Search(const QString&) override {}
+  void Search(const QString& keyword) override { Searched << keyword; }
   QString UserName, Url;
+  QStringList Searched;
 
  private:
   QStringList& FOpened;
@@ -228,8 +234,8 @@ TEST_F(MainFormTest, OneDetailWindowIsMadeOnUseAndForgottenWhenItCloses) {
   EXPECT_EQ(f.OpenDetails(b), last);
   EXPECT_EQ(made, 1);
   EXPECT_TRUE(last->isVisible());
-  f.FollowList().OnPlay(a, infoA);
-  f.FollowList().OnNext(a);
+  f.FollowList().Events.OnPlay(a, infoA);
+  f.FollowList().Events.OnNext(a);
   EXPECT_EQ(calls, (QStringList{"SetData " + a, "front", "SetData " + b, "front", "SetData " + a, "front",
                                 "Play 7|", "SetData " + a, "front", "PlayNext 7|"}));
 
@@ -534,7 +540,8 @@ TEST_F(MainFormTest, ABatchIsHandledOldestUpdateFirst) {
       ListText({Resource("t3", "2026-12-03 08:00:00", 1), Resource("t1", "2026-12-01 08:00:00", 1),
                 Resource("t2", "2026-12-02 08:00:00", 1)}));
   EXPECT_EQ(Order(), (QStringList{"t3", "t2", "t1", "+"}));
-  EXPECT_EQ(f.PopupMgr().UpdateDepth(), 0);
+  EXPECT_FALSE(f.PopupMgr().Updating());
+  EXPECT_EQ(f.PopupMgr().Placements(), 1) << "a batch places the pop-ups once";
 }
 
 TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
@@ -550,7 +557,7 @@ TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
   EXPECT_EQ(Order().mid(0, 2), (QStringList{"x", "y"}));
   EXPECT_EQ(f.Tray().IconIndex(), 1);
   EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("有更新"));
-  EXPECT_TRUE(f.PopupMgr().Shown().isEmpty()) << "no poster file, no pop-up";
+  EXPECT_EQ(f.PopupMgr().UpdateForm()->GetCount(), 0) << "no poster file, no pop-up";
   EXPECT_TRUE(f.FollowItem("x")->Num->isVisibleTo(f.FollowItem("x")));
 
   f.MarkRead("x");
@@ -745,6 +752,179 @@ TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
   ASSERT_TRUE(WaitFor([&] { return Order().first() == last; }, 5000));
   EXPECT_GT(f.FollowItem(last)->UpdateCount(), 0);
   EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("有更新"));
+}
+
+// The recently watched page ------------------------------------------------
+
+TEST_F(MainFormTest, TheRecentPageShowsTheHistoryInReplyOrderAndAPlayGoesOnTop) {
+  QStringList calls;
+  TRecordingDetail* detail = nullptr;
+  windows.CreateDetailWindow = [&](const IResourceManagerPtr&) -> IDetailWindow* {
+    return detail = new TRecordingDetail(calls);
+  };
+  // 10010 has no poster at all: it shows with the default one.
+  ASSERT_TRUE(service.SetHistory(user->GetLoginName(), {"10007", "10010", "10003", "10002"}));
+  TMainForm& f = Create();
+  f.show();
+  const QStringList history{"10007", "10010", "10003", "10002"};
+  ASSERT_TRUE(WaitFor([&] { return f.RecentList().Ids() == history; }, 10000))
+      << f.RecentList().Ids().join(",").toStdString();
+  // Each new resource was asked for in full once; those replies keep the order.
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource/load/10002")) == 1; }));
+  QTest::qWait(50);
+  EXPECT_EQ(f.RecentList().Ids(), history);
+
+  // The tab reloads the history each time; nothing is doubled.
+  f.SwitchPage(2);
+  f.SwitchPage(1);
+  f.SwitchPage(2);
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/play/listProgress")) >= 3; }));
+  QTest::qWait(100);
+  EXPECT_EQ(f.RecentList().Ids(), history);
+  ASSERT_TRUE(f.RecentList().Item("10007"));
+  EXPECT_TRUE(f.RecentList().Item("10007")->isVisible());
+
+  // A play in the detail window puts its resource on top at once; a new one
+  // is asked for once.
+  f.OpenDetails(QStringLiteral("10003"));
+  ASSERT_TRUE(detail);
+  detail->OnRecents(f.RecentList().Info(QStringLiteral("10003")));
+  EXPECT_EQ(f.RecentList().Ids().first(), QStringLiteral("10003"));
+  QString fresh;  // followed, not in the history
+  for (const QString& id : Order())
+    if (id != "+" && !history.contains(id)) fresh = id;
+  const IResourceInfoPtr followed = f.SubscriptionsMgr()->GetItem(fresh);
+  ASSERT_TRUE(followed);
+  detail->OnRecents(followed);
+  EXPECT_EQ(f.RecentList().Ids().first(), followed->GetResID());
+  EXPECT_EQ(f.RecentList().Count(), 5);
+  EXPECT_TRUE(WaitFor([&] { return Requests("/resource/load/" + followed->GetResID()) == 1; }));
+  // Followed resources show as followed on the recent page.
+  ASSERT_TRUE(f.RecentList().Item(followed->GetResID()));
+  EXPECT_TRUE(f.RecentList().Item(followed->GetResID())->Followed());
+  EXPECT_FALSE(f.RecentList().Item("10010")->Followed());
+
+  // A user switch empties the page; the next history fills it again.
+  f.ClearUserData();
+  EXPECT_EQ(f.RecentList().Count(), 0);
+}
+
+TEST_F(MainFormTest, AHistoryReplyThatCannotBeReadChangesNothing) {
+  ASSERT_TRUE(service.SetHistory(user->GetLoginName(), {"10007"}));
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.RecentList().Count() == 1; }, 10000));
+  for (const test::TFailure& failure :
+       {test::BodyReply(QByteArrayLiteral("not json")),
+        test::BodyReply(QByteArrayLiteral(R"({"code":0,"result":[]})")), test::StatusReply(500)}) {
+    ASSERT_TRUE(service.SetHistory(user->GetLoginName(), {"10002"}));
+    ASSERT_TRUE(service.InjectFailure(QStringLiteral("/play/listProgress"), failure));
+    const int before = Requests(QStringLiteral("/play/listProgress"));
+    f.SwitchPage(2);
+    ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/play/listProgress")) > before; }));
+    QTest::qWait(100);
+    EXPECT_EQ(f.RecentList().Ids(), QStringList{"10007"});
+  }
+}
+
+// Pushed feeds -------------------------------------------------------------
+
+TEST_F(MainFormTest, ARecommendationOfAFollowedResourceAndAWishAlreadyFollowedAreDropped) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
+  const QString followed = Order().first();
+  const auto push = [&](const char* kind, const QStringList& rids) {
+    return service
+        .Control("POST", "/push",
+                 {{"user", user->GetLoginName()}, {"kind", kind}, {"rids", QJsonArray::fromStringList(rids)}})
+        .toObject()
+        .value("ok")
+        .toBool();
+  };
+  ASSERT_TRUE(push("RecommendList", {followed, "10030"}));
+  ASSERT_TRUE(push("WishList", {followed, "10031"}));
+  // The wish is followed without asking.
+  ASSERT_TRUE(WaitFor([&] { return f.SubscriptionsMgr()->Has(QStringLiteral("10031")); }, 10000));
+  EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/follow")) >= 1; }));
+  ASSERT_TRUE(WaitFor([&] { return f.PopupMgr().RecommendForm()->GetCount() == 1; }, 10000));
+  EXPECT_EQ(f.PopupMgr().WishForm()->GetCount(), 1);
+}
+
+// The search panel ---------------------------------------------------------
+
+TEST_F(MainFormTest, TheSearchPanelFindsByNameInitialsAndPinyin) {
+  QStringList calls;
+  windows.CreateDetailWindow = [&](const IResourceManagerPtr&) -> IDetailWindow* {
+    return new TRecordingDetail(calls);
+  };
+  ASSERT_TRUE(service.SetHistory(user->GetLoginName(), {"10020"}));
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return f.RecentList().Count() == 1; }, 10000));
+  ASSERT_TRUE(f.SubscriptionsMgr()->Has(QStringLiteral("10012")));  // 红楼梦
+
+  QTest::mouseClick(f.Header().LabelInput, Qt::LeftButton);
+  TSearchPanel& search = f.Search();
+  ASSERT_TRUE(search.isVisible());
+  EXPECT_EQ(search.geometry(), QRect(1, 98, 290, 33 + 32 + f.Lists().height() - 1));
+  EXPECT_TRUE(search.Edit()->hasFocus() || !QApplication::focusWindow());
+  // An empty text shows everything and no library offer.
+  const int all = f.SubscriptionsMgr()->Count() + 1;
+  EXPECT_EQ(search.VisibleIds().size(), all);
+  EXPECT_FALSE(search.SearchItem()->isVisible());
+
+  for (const char* text : {"hlm", "HONGLOU", "红楼", "loum"}) {
+    search.Edit()->setText(QString::fromUtf8(text));
+    EXPECT_EQ(search.VisibleIds(), QStringList{"10012"}) << text;
+  }
+  // The recently watched resource is found too, as not followed.
+  search.Edit()->setText(f.RecentList().Info("10020")->GetResName());
+  ASSERT_EQ(search.VisibleIds(), QStringList{"10020"});
+  ASSERT_TRUE(search.Item("10020"));
+  EXPECT_FALSE(search.Item("10020")->Followed());
+  EXPECT_TRUE(search.SearchItem()->isVisible());
+
+  // Enter opens the result shown first.
+  search.Edit()->setText(QStringLiteral("hlm"));
+  QTest::keyClick(search.Edit(), Qt::Key_Return);
+  EXPECT_EQ(calls.first(), QStringLiteral("SetData 10012"));
+
+  // Nothing found: the library searches the text.
+  search.Edit()->setText(QStringLiteral("zzz\x01"));
+  EXPECT_TRUE(search.VisibleIds().isEmpty());
+  EXPECT_EQ(search.SearchItem()->Label1->text(), QStringLiteral("去资源库搜索 zzz\x01"));
+  QTest::keyClick(search.Edit(), Qt::Key_Enter);
+  ASSERT_TRUE(library);
+  EXPECT_EQ(library->Searched, QStringList{"zzz\x01"});
+
+  // A very long pasted text is handled at once.
+  search.Edit()->setText(QString(30000, QLatin1Char('h')) + QChar(7));
+  EXPECT_TRUE(search.VisibleIds().isEmpty());
+
+  QTest::keyClick(search.Edit(), Qt::Key_Escape);
+  EXPECT_FALSE(search.isVisible());
+}
+
+TEST_F(MainFormTest, AResourceFollowedAfterTheFirstOpeningShowsAtTheNextOne) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  f.OpenSearch();
+  const int before = f.Search().VisibleIds().size();
+  auto info = std::make_shared<TResourceInfo>();
+  info->FdwResID = QStringLiteral("10040");
+  info->FstrResName = QStringLiteral("新来的剧");
+  f.Follow(info);
+  EXPECT_EQ(f.Search().VisibleIds().size(), before);
+  emit f.Search().CloseButton()->clicked();
+  EXPECT_FALSE(f.Search().isVisible());
+  f.OpenSearch();
+  EXPECT_EQ(f.Search().VisibleIds().size(), before + 1);
+  f.Search().Edit()->setText(QStringLiteral("xld"));
+  EXPECT_EQ(f.Search().VisibleIds(), QStringList{"10040"});
 }
 
 }  // namespace

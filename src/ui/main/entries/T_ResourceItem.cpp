@@ -108,6 +108,11 @@ void TResourceItem::leaveEvent(QEvent* event) {
   TItemPanel::leaveEvent(event);
 }
 
+void TResourceItem::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OnDblClick) OnDblClick();
+  TItemPanel::mouseDoubleClickEvent(event);
+}
+
 void TResourceItem::RefreshHover() {
   if (PointerInside())
     ItemIn();
@@ -150,8 +155,9 @@ void TResourceItem::SetData(const IResourceInfoPtr& info) {
   if (!info) return;
   ShowPoster(*info);
   ResName->setText(info->GetResName());
-  if (!info->GetLastPlayedEp().isEmpty())
-    Status->setText(QStringLiteral("上次看到") + info->GetLastPlayedEp());
+  // A reused entry must not keep the text of the record it showed before.
+  Status->setText(info->GetLastPlayedEp().isEmpty() ? QString()
+                                                    : QStringLiteral("上次看到") + info->GetLastPlayedEp());
   ResID = info->GetResID();
 }
 
@@ -237,6 +243,31 @@ void TRecentResourceItem::ItemIn() {
 void TRecentResourceItem::ItemOut() {
   TResourceItem::ItemOut();
   Follow->hide();
+}
+
+void BindEntryEvents(TResourceItem* item, const TEntryEvents* events) {
+  item->OnOpen = [events, item](const IResourceInfoPtr&) {
+    if (events->OnOpen) events->OnOpen(item->ResID);
+  };
+  item->OnDblClick = [events, item] {
+    if (events->OnOpen) events->OnOpen(item->ResID);
+  };
+  item->OnPlay = [events, item](const IResourceInfoPtr& info) {
+    if (events->OnPlay) events->OnPlay(item->ResID, info);
+  };
+  item->OnNext = [events, item](const IResourceInfoPtr&) {
+    if (events->OnNext) events->OnNext(item->ResID);
+  };
+  item->OnFollow = [events](const IResourceInfoPtr& info) {
+    if (events->OnFollow) events->OnFollow(info);
+  };
+  item->OnNoFollow = [events, item](const IResourceInfoPtr&) {
+    if (events->OnCancelFollow) events->OnCancelFollow(item->ResID);
+  };
+  item->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(item, &QWidget::customContextMenuRequested, item, [events, item](const QPoint& pos) {
+    if (events->OnContextMenu) events->OnContextMenu(item, item->mapToGlobal(pos));
+  });
 }
 
 // Loading and adding entries --------------------------------------------

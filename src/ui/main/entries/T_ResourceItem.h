@@ -55,6 +55,7 @@ class TResourceItem : public TItemPanel {
   TImageButton* Next = nullptr;
 
   TResourceInfoEvent OnOpen, OnFollow, OnNoFollow, OnPlay, OnNext;
+  std::function<void()> OnDblClick;
 
   // Tests: where the pointer is, in global coordinates.
   static std::function<QPoint()> CursorPos;
@@ -63,6 +64,7 @@ class TResourceItem : public TItemPanel {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   bool PointerInside() const;
   void ShowPoster(IResourceInfo& info);
 
@@ -127,6 +129,20 @@ class TAddingItem : public TItemPanel {
  private:
   void Highlight(bool on);
 };
+
+// What the entries of a list do, for lists that reuse a few entries for
+// many rows: each handler gets the id (and record) the entry shows when the
+// event fires.
+struct TEntryEvents {
+  std::function<void(const QString& id)> OnOpen;  // also a double click
+  std::function<void(const QString& id, const IResourceInfoPtr& info)> OnPlay;
+  std::function<void(const QString& id)> OnNext;
+  TResourceInfoEvent OnFollow;
+  std::function<void(const QString& id)> OnCancelFollow;
+  std::function<void(TResourceItem* item, const QPoint& globalPos)> OnContextMenu;
+};
+// Binds a reused entry to the list's handlers; events outlives the entry.
+void BindEntryEvents(TResourceItem* item, const TEntryEvents* events);
 
 // The first n characters of an episode text, as the lists show it.
 QString ShortEpisode(const QString& episode);

@@ -1,0 +1,76 @@
+#include "ui/main/recent/RecentListView.h"
+
+#include "ui/main/entries/ListItemTemplates.h"
+#include "ui/main/entries/ScrolledList.h"
+#include "ui/widgets/VScrollBar.h"
+
+namespace zefo {
+
+TRecentListView::TRecentListView(TScrolledList* list)
+    : QObject(list), FList(list), FItemForm(std::make_unique<TResourceListItemForm>()) {
+  FList->ShowRow = [this](int slot, int row, const QRect& rect) { ShowRow(slot, row, rect); };
+  FList->HideSlot = [this](int slot) {
+    if (slot < static_cast<int>(FSlots.size())) FSlots[static_cast<size_t>(slot)]->hide();
+  };
+  connect(FList, &TScrolledList::RowsShown, this, [this] {
+    for (TRecentResourceItem* item : FSlots)
+      if (item->isVisible()) item->RefreshHover();
+  });
+}
+
+TRecentListView::~TRecentListView() = default;
+
+bool TRecentListView::PutOnTop(const IResourceInfoPtr& info) {
+  if (!info) return false;
+  const QString id = info->GetResID();
+  const bool added = !FInfos.contains(id);
+  if (!added) FOrder.removeOne(id);
+  FOrder.prepend(id);
+  FInfos.insert(id, info);
+  FList->SetRowCount(FOrder.size());
+  return added;
+}
+
+void TRecentListView::Refresh(const IResourceInfoPtr& info) {
+  if (!info || !FInfos.contains(info->GetResID())) return;
+  FInfos.insert(info->GetResID(), info);
+  FList->Relayout();
+}
+
+void TRecentListView::Clear() {
+  FOrder.clear();
+  FInfos.clear();
+  FList->SetRowCount(0);
+}
+
+void TRecentListView::Relayout() { FList->Relayout(); }
+
+TRecentResourceItem* TRecentListView::SlotItem(int slot) {
+  while (static_cast<int>(FSlots.size()) <= slot) {
+    auto* item = new TRecentResourceItem(FList, FItemForm.get());
+    item->setParent(FList);
+    BindEntryEvents(item, &Events);
+    FSlots.push_back(item);
+    FList->ScrollBar()->raise();
+  }
+  return FSlots[static_cast<size_t>(slot)];
+}
+
+void TRecentListView::ShowRow(int slot, int row, const QRect& rect) {
+  TRecentResourceItem* item = SlotItem(slot);
+  const QString& id = FOrder.at(row);
+  item->SetData(FInfos.value(id));
+  // The follow state is the follow list's of now, not of when the row came.
+  const bool followed = IsFollowed && IsFollowed(id);
+  if (item->Followed() != followed) item->SetFollowed(followed);
+  item->setGeometry(rect);
+  item->show();
+}
+
+TRecentResourceItem* TRecentListView::Item(const QString& id) const {
+  for (TRecentResourceItem* item : FSlots)
+    if (item->isVisibleTo(FList) && item->ResID == id) return item;
+  return nullptr;
+}
+
+}  // namespace zefo
