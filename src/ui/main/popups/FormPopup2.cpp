@@ -1,0 +1,266 @@
+#include "ui/main/popups/FormPopup2.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <algorithm>
+
+#include "ui/main/popups/PopupLayout.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/PanelGroup.h"
+#include "ui/widgets/QualityImage.h"
+#include "ui/widgets/SkinnedWidgets.h"
+#include "ui/widgets/UiFonts.h"
+
+namespace zefo {
+namespace {
+
+// Below the frame's title bar.
+constexpr int kListTop = 30;
+
+}  // namespace
+
+TPopupForm2::TPopupForm2(QWidget* parent) : TZFCommonForm(parent) {
+  setObjectName(QStringLiteral("PopupForm2"));
+  // Always on top, no taskbar button, and showing never takes the focus
+  // from what the user is doing.
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  FButtonMin->hide();
+  FButtonMax->hide();
+  FButtonRestore->hide();
+  SetUpDialog(QSize(kPopupWidth, kPopupChromeHeight));
+
+  ListContainer = MakeChild<QWidget>(this, "ListContainer", {1, kListTop, kPopupWidth - 2, 0});
+  FListContainer = new TPanelContainer(ListContainer);
+  FListContainer->setObjectName(QStringLiteral("FListContainer"));
+
+  Panel1 = MakeChild<TPanel>(this, "Panel1", {1, 0, kPopupWidth - 2, kPopupFooterHeight - 1});
+  Panel1->SetParentBackground(false);
+  Panel1->SetColor(QColor(0xF5, 0xF5, 0xF5));
+  LabelText = MakeChild<QLabel>(Panel1, "LabelText", Panel1->rect());
+  LabelText->setAlignment(Qt::AlignCenter);
+  QFont font = UiFont(0);
+  font.setPixelSize(12);
+  LabelText->setFont(font);
+  QPalette pal = LabelText->palette();
+  pal.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
+  LabelText->setPalette(pal);
+  Panel1->hide();
+
+  ImageUpdate = MakeSkinImage(this, "ImageUpdate", {0, 0, 16, 16}, "popup_update");
+  ImageWish = MakeSkinImage(this, "ImageWish", {0, 0, 16, 16}, "popup_wish");
+  ImageRecommend = MakeSkinImage(this, "ImageRecommend", {0, 0, 16, 16}, "popup_recommend");
+  for (QWidget* w : {ImageUpdate, ImageWish, ImageRecommend}) w->hide();
+
+  PlaceParts();
+}
+
+TPopupForm2::~TPopupForm2() {
+  // The stack tells of its changes while it goes; nobody listens any more.
+  OnResize = nullptr;
+  FListContainer->OnContentChange = nullptr;
+}
+
+template <class TForm>
+TForm* TPopupForm2::Template(QPointer<TForm>& slot) {
+  // Hidden windows of this one, made when the first entry of their kind
+  // comes, gone with the window.
+  if (!slot) slot = new TForm(this);
+  return slot;
+}
+
+void TPopupForm2::SetIcon(const TQualityImage* image) {
+  Icon()->SetPicture(image->Picture());
+  setWindowIcon(QIcon(image->Picture()));
+}
+
+void TPopupForm2::AddItem(const IResourceInfoPtr& info, TResNotifyType kind) {
+  if (!info) return;
+  // One entry per resource: a second report leaves the first one's texts.
+  if (!Info(info->GetResID())) {
+    FInfos << info;
+    switch (kind) {
+      case ntUpdate: {
+        auto* entry = new TUpdateItem(this, Template(FUpdateTemplate));
+        entry->SetData(info);
+        entry->OnClick = [this, entry] { OnEntryClick(entry); };
+        entry->OnDblClick = entry->OnClick;
+        entry->OnMarkRead = [this](const QString& id) {
+          if (OnMarkRead) OnMarkRead(id);
+        };
+        entry->OnIgnore = [this, entry] { OnEntryIgnore(entry); };
+        entry->ApplyEvent();
+        Insert(entry);
+        SetIcon(ImageUpdate);
+        break;
+      }
+      case ntWish: {
+        auto* entry = new TWishItem(this, Template(FWishTemplate));
+        entry->SetData(info);
+        entry->OnClick = [this, entry] { OnEntryClick(entry); };
+        entry->ApplyEvent();
+        Insert(entry);
+        SetIcon(ImageWish);
+        break;
+      }
+      case ntRecommend: {
+        auto* entry = new TRecommendItem(this, Template(FRecommendTemplate));
+        entry->SetData(info);
+        entry->OnFollow = [this](const IResourceInfoPtr& record) { OnEntryFollow(record); };
+        entry->ApplyEvent();
+        Insert(entry);
+        SetIcon(ImageRecommend);
+        break;
+      }
+    }
+  }
+  Relayout();
+}
+
+void TPopupForm2::Insert(TPopupItem* entry) {
+  entry->resize(ListContainer->width(), entry->height());
+  FListContainer->Insert(0, entry);
+  ListAdd(entry);
+}
+
+void TPopupForm2::Relayout() {
+  const TPopupHeights h = PopupHeightsFor(FList.size());
+  if (h.footer > 0) LabelText->setText(h.footerText);
+  FFooterHeight = h.footer;
+  Panel1->setVisible(h.footer > 0);
+  // A hidden window gets its resize event only when shown, so the parts are
+  // placed and the manager told here.
+  resize(kPopupWidth, h.window);
+  PlaceParts();
+  if (OnResize) OnResize();
+}
+
+void TPopupForm2::PlaceParts() {
+  const int listHeight = qMax(0, height() - kListTop - FFooterHeight - 1);
+  ListContainer->setGeometry(1, kListTop, width() - 2, listHeight);
+  FListContainer->setGeometry(ListContainer->rect());
+  // The footer leaves the frame's bottom line visible.
+  Panel1->setGeometry(1, height() - FFooterHeight, width() - 2, qMax(0, FFooterHeight - 1));
+  LabelText->setGeometry(Panel1->rect());
+}
+
+void TPopupForm2::resizeEvent(QResizeEvent* event) {
+  TZFCommonForm::resizeEvent(event);
+  PlaceParts();
+}
+
+void TPopupForm2::OnEntryClick(TPopupItem* entry) {
+  if (OnUpdateClick) {
+    const QString id = entry->ResID;
+    OnUpdateClick(id);
+    // The handler may have emptied the window already.
+    if (FList.contains(entry)) TakeOut(entry);
+  }
+  Relayout();
+}
+
+void TPopupForm2::OnEntryIgnore(TPopupItem* entry) {
+  if (FList.contains(entry)) TakeOut(entry);
+  Relayout();
+}
+
+void TPopupForm2::OnEntryFollow(const IResourceInfoPtr& info) {
+  if (!OnFollowClick || !info) return;
+  const QString id = info->GetResID();
+  OnFollowClick(info);
+  if (TItemPanel* entry = FMap.value(id)) {
+    // The switch that was clicked belongs to the entry: it is parked,
+    // hidden, and destroyed with the window.
+    FListContainer->Remove(entry);
+    entry->setParent(this);
+    entry->resize(entry->width(), 0);
+    entry->hide();
+    FDeleteList << entry;
+    ListRemove(entry);
+  }
+  RemoveInfo(id);
+  Relayout();
+}
+
+void TPopupForm2::TakeOut(TItemPanel* entry) {
+  const QString id = FMap.key(entry);
+  FListContainer->Remove(entry);
+  ListRemove(entry);
+  RemoveInfo(id);
+  // Still under its own event: it goes once the event has returned, and
+  // with the window if that goes first.
+  entry->setParent(this);
+  entry->hide();
+  entry->deleteLater();
+}
+
+void TPopupForm2::ListAdd(TItemPanel* entry) {
+  FList << entry;
+  if (auto* item = qobject_cast<TPopupItem*>(entry)) FMap.insert(item->ResID, entry);
+}
+
+void TPopupForm2::ListRemove(TItemPanel* entry) {
+  FList.removeOne(entry);
+  for (auto it = FMap.begin(); it != FMap.end();) {
+    if (it.value() == entry)
+      it = FMap.erase(it);
+    else
+      ++it;
+  }
+}
+
+void TPopupForm2::RemoveInfo(const QString& id) {
+  FInfos.erase(std::remove_if(FInfos.begin(), FInfos.end(),
+                              [&](const IResourceInfoPtr& r) { return r->GetResID() == id; }),
+               FInfos.end());
+}
+
+IResourceInfoPtr TPopupForm2::Info(const QString& id) const {
+  for (const IResourceInfoPtr& r : FInfos)
+    if (r->GetResID() == id) return r;
+  return nullptr;
+}
+
+QList<TItemPanel*> TPopupForm2::DeleteList() const {
+  QList<TItemPanel*> out;
+  for (const QPointer<TItemPanel>& p : FDeleteList)
+    if (p) out << p.data();
+  return out;
+}
+
+void TPopupForm2::DiscardAll() {
+  const QList<TItemPanel*> entries = FList;
+  FListContainer->Clear();
+  FList.clear();
+  FMap.clear();
+  FInfos.clear();
+  for (TItemPanel* entry : entries) {
+    entry->setParent(this);
+    entry->hide();
+    entry->deleteLater();
+  }
+}
+
+void TPopupForm2::CloseButtonAction() {
+  DiscardAll();
+  Relayout();
+}
+
+void TPopupForm2::Clear() {
+  DiscardAll();
+  for (const QPointer<TItemPanel>& p : FDeleteList)
+    if (p) p->deleteLater();
+  FDeleteList.clear();
+  FUpdating = false;
+  FListContainer->SetSuppressAlign(false);
+  Relayout();
+}
+
+void TPopupForm2::SetUpdating(bool value) {
+  if (value == FUpdating) return;
+  FUpdating = value;
+  FListContainer->SetSuppressAlign(value);
+  if (!value) FListContainer->ReAlignFrom(0);
+}
+
+}  // namespace zefo

@@ -1,0 +1,101 @@
+#pragma once
+// One pop-up window: a stack of entries of one kind on the common dialog
+// frame, at most three shown with a footer telling how many more wait. One
+// entry per resource; an entry leaves when it is opened, ignored or
+// followed, and all leave when the user closes the window.
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <functional>
+
+#include "data/ResourceInfo.h"
+#include "ui/main/popups/PopupItems.h"
+#include "ui/widgets/CommonForm.h"
+
+class QLabel;
+
+namespace zefo {
+
+class TPanel;
+class TPanelContainer;
+class TQualityImage;
+
+enum TResNotifyType { ntUpdate, ntWish, ntRecommend };
+
+class TPopupForm2 : public TZFCommonForm {
+  Q_OBJECT
+ public:
+  explicit TPopupForm2(QWidget* parent = nullptr);
+  ~TPopupForm2() override;
+
+  void AddItem(const IResourceInfoPtr& info, TResNotifyType kind);
+  // The number of records shown (and waiting behind the footer).
+  int GetCount() const { return FInfos.size(); }
+  void Clear();
+  // Suspends the stack's alignment while a batch of changes runs.
+  void SetUpdating(bool value);
+  bool Updating() const { return FUpdating; }
+
+  // The live entries in the order added, the entry of a resource, and the
+  // followed ones waiting to be destroyed with the window.
+  const QList<TItemPanel*>& List() const { return FList; }
+  TItemPanel* Entry(const QString& id) const { return FMap.value(id); }
+  QList<TItemPanel*> DeleteList() const;
+  IResourceInfoPtr Info(const QString& id) const;
+
+  // An update or wish entry was chosen.
+  std::function<void(const QString& id)> OnUpdateClick;
+  // A recommendation was followed.
+  TResourceInfoEvent OnFollowClick;
+  // An update entry's ignore: the main window marks the resource read.
+  std::function<void(const QString& id)> OnMarkRead;
+  // The window took its new height (after every change of its entries).
+  std::function<void()> OnResize;
+
+  QWidget* ListContainer;
+  TPanelContainer* FListContainer;
+  TPanel* Panel1;  // the footer
+  QLabel* LabelText;
+  TQualityImage* ImageUpdate;
+  TQualityImage* ImageWish;
+  TQualityImage* ImageRecommend;
+
+ protected:
+  // The user's close empties the window; the manager then keeps it hidden.
+  void CloseButtonAction() override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Relayout();
+  void PlaceParts();
+  void SetIcon(const TQualityImage* image);
+  // The entry goes into the stack at the top and into the list.
+  void Insert(TPopupItem* entry);
+  void OnEntryClick(TPopupItem* entry);
+  void OnEntryIgnore(TPopupItem* entry);
+  void OnEntryFollow(const IResourceInfoPtr& info);
+  // Out of the stack, the list and the records; destroyed once the event
+  // that took it out has returned.
+  void TakeOut(TItemPanel* entry);
+  void ListAdd(TItemPanel* entry);
+  void ListRemove(TItemPanel* entry);
+  void RemoveInfo(const QString& id);
+  void DiscardAll();
+
+  template <class TForm>
+  TForm* Template(QPointer<TForm>& slot);
+
+  QList<TItemPanel*> FList;
+  QHash<QString, TItemPanel*> FMap;
+  QList<QPointer<TItemPanel>> FDeleteList;
+  QList<IResourceInfoPtr> FInfos;  // in order of arrival, one per id
+  bool FUpdating = false;
+  int FFooterHeight = 0;
+
+  QPointer<TUpdateItemForm> FUpdateTemplate;
+  QPointer<TWishItemForm> FWishTemplate;
+  QPointer<TRecommendItemForm> FRecommendTemplate;
+};
+
+}  // namespace zefo

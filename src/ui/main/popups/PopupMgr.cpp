@@ -1,0 +1,134 @@
+#include "ui/main/popups/PopupMgr.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include "platform/FullScreenProbe.h"
+#include "shell/Delays.h"
+#include "ui/main/popups/PopupLayout.h"
+
+namespace zefo {
+
+TPopupManager::TPopupManager(QObject* parent)
+    : QObject(parent),
+      // Windows of their own, without owner: they stand apart from the
+      // main window, which may be hidden in the tray.
+      FUpdateForm(std::make_unique<TPopupForm2>()),
+      FWishForm(std::make_unique<TPopupForm2>()),
+      FRecommendForm(std::make_unique<TPopupForm2>()),
+      FSupTimer(new QTimer(this)) {
+  IsFullScreenActive = [] { return zefo::IsFullScreenActive(); };
+  FUpdateForm->OnUpdateClick = [this](const QString& id) { OpenUpdate(id); };
+  FWishForm->OnUpdateClick = [this](const QString& id) { OpenWish(id); };
+  FRecommendForm->OnFollowClick = [this](const IResourceInfoPtr& info) { Follow(info); };
+  FUpdateForm->OnMarkRead = [this](const QString& id) {
+    if (OnMarkRead) OnMarkRead(id);
+  };
+  for (TPopupForm2* form : {FUpdateForm.get(), FWishForm.get(), FRecommendForm.get()})
+    form->OnResize = [this] { Arrange(); };
+  FUpdateForm->setWindowTitle(QStringLiteral("有更新"));
+  FWishForm->setWindowTitle(QStringLiteral("心想事成"));
+  FRecommendForm->setWindowTitle(QStringLiteral("精彩推荐"));
+  FSupTimer->setInterval(DelayMs(TDelay::PopupRetry));
+  connect(FSupTimer, &QTimer::timeout, this, &TPopupManager::TryShow);
+}
+
+TPopupManager::~TPopupManager() {
+  for (TPopupForm2* form : {FUpdateForm.get(), FWishForm.get(), FRecommendForm.get()}) {
+    form->OnResize = nullptr;
+    form->OnUpdateClick = nullptr;
+    form->OnFollowClick = nullptr;
+    form->OnMarkRead = nullptr;
+  }
+}
+
+void TPopupManager::AddUpdate(const IResourceInfoPtr& info) {
+  FUpdateForm->AddItem(info, ntUpdate);
+  TryShow();
+}
+
+void TPopupManager::AddWish(const IResourceInfoPtr& info) {
+  FWishForm->AddItem(info, ntWish);
+  TryShow();
+}
+
+void TPopupManager::AddRecommend(const IResourceInfoPtr& info) {
+  FRecommendForm->AddItem(info, ntRecommend);
+  TryShow();
+}
+
+void TPopupManager::BeginUpdate() {
+  FUpdating = true;
+  for (TPopupForm2* form : {FUpdateForm.get(), FWishForm.get(), FRecommendForm.get()})
+    form->SetUpdating(true);
+}
+
+void TPopupManager::EndUpdate() {
+  FUpdating = false;
+  for (TPopupForm2* form : {FUpdateForm.get(), FWishForm.get(), FRecommendForm.get()})
+    form->SetUpdating(false);
+  Arrange();
+}
+
+void TPopupManager::Clear() {
+  FUpdating = false;
+  for (TPopupForm2* form : {FWishForm.get(), FRecommendForm.get(), FUpdateForm.get()}) form->Clear();
+}
+
+void TPopupManager::OpenUpdate(const QString& id) {
+  if (OnId) OnId(id);
+}
+
+void TPopupManager::OpenWish(const QString& id) {
+  if (OnId) OnId(id);
+}
+
+void TPopupManager::Follow(const IResourceInfoPtr& info) {
+  if (OnFollow) OnFollow(info);
+}
+
+bool TPopupManager::FullScreen() const { return IsFullScreenActive && IsFullScreenActive(); }
+
+void TPopupManager::StartRetry() {
+  if (FSupTimer->isActive()) return;
+  FSupTimer->start(DelayMs(TDelay::PopupRetry));
+}
+
+void TPopupManager::TryShow() {
+  if (FullScreen()) {
+    StartRetry();
+    return;
+  }
+  FSupTimer->stop();
+  Arrange();
+}
+
+void TPopupManager::Arrange() {
+  if (FUpdating) return;
+  if (FullScreen()) {
+    StartRetry();
+    return;
+  }
+  ++FPlacements;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  // Lowest first: recommendation, wish, update.
+  QList<TPopupForm2*> stack;
+  QList<QSize> sizes;
+  for (TPopupForm2* form : {FRecommendForm.get(), FWishForm.get(), FUpdateForm.get()}) {
+    if (form->GetCount() >= 1) {
+      stack << form;
+      sizes << form->size();
+    } else {
+      form->hide();
+    }
+  }
+  const QList<QPoint> points = StackPopups(area, sizes);
+  for (int i = 0; i < stack.size(); ++i) {
+    stack[i]->move(points[i]);
+    stack[i]->show();
+  }
+}
+
+}  // namespace zefo

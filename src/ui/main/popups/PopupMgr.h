@@ -1,0 +1,69 @@
+#pragma once
+// The update pop-ups: one window each for updates ("有更新"), fulfilled
+// wishes ("心想事成") and recommendations ("精彩推荐"), stacked in the
+// bottom-right corner of the work area, recommendation lowest and update on
+// top. Nothing pops up over a full-screen window: the manager tries again
+// every 10 s until the screen is free.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "data/ResourceInfo.h"
+#include "ui/main/popups/FormPopup2.h"
+
+class QTimer;
+
+namespace zefo {
+
+class TPopupManager : public QObject {
+  Q_OBJECT
+ public:
+  explicit TPopupManager(QObject* parent = nullptr);
+  // The three windows go with it.
+  ~TPopupManager() override;
+
+  void AddUpdate(const IResourceInfoPtr& info);
+  void AddWish(const IResourceInfoPtr& info);
+  void AddRecommend(const IResourceInfoPtr& info);
+  // A batch of changes places the windows once, at its end.
+  void BeginUpdate();
+  void EndUpdate();
+  void Clear();
+
+  // Open a resource (the main window's OpenDetails).
+  std::function<void(const QString& id)> OnId;
+  // Follow a resource (the main window's Follow).
+  std::function<void(const IResourceInfoPtr& info)> OnFollow;
+  // An update entry's ignore (the main window's MarkRead).
+  std::function<void(const QString& id)> OnMarkRead;
+  // The full-screen probe; the platform's by default, tests set their own.
+  std::function<bool()> IsFullScreenActive;
+
+  TPopupForm2* UpdateForm() const { return FUpdateForm.get(); }
+  TPopupForm2* WishForm() const { return FWishForm.get(); }
+  TPopupForm2* RecommendForm() const { return FRecommendForm.get(); }
+  bool Updating() const { return FUpdating; }
+  // How many times the windows were placed.
+  int Placements() const { return FPlacements; }
+  // The retry while a full-screen window is present.
+  QTimer* SupTimer() const { return FSupTimer; }
+
+ private:
+  void OpenUpdate(const QString& id);
+  void OpenWish(const QString& id);
+  void Follow(const IResourceInfoPtr& info);
+  void TryShow();
+  void Arrange();
+  bool FullScreen() const;
+  void StartRetry();
+
+  std::unique_ptr<TPopupForm2> FUpdateForm;
+  std::unique_ptr<TPopupForm2> FWishForm;
+  std::unique_ptr<TPopupForm2> FRecommendForm;
+  bool FUpdating = false;
+  int FPlacements = 0;
+  QTimer* FSupTimer;
+};
+
+}  // namespace zefo
