@@ -3,7 +3,9 @@
 # service, in fresh temporary folders, and writes docs/screenshot.png; then of
 # the detail window and its play panel (docs/screenshot-detail.png and
 # docs/screenshot-play.png), the library, the login window and, logged in, the
-# account window (docs/screenshot-library.png, -login.png, -account.png).
+# account window (docs/screenshot-library.png, -login.png, -account.png); the
+# search panel finding 红楼梦 by "hlm" (-search.png), and the pop-ups of five
+# updates, a fulfilled wish and a recommendation (-popups.png).
 set -euo pipefail
 build_dir=${1:-build}
 out=${2:-docs/screenshot.png}
@@ -18,6 +20,7 @@ export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR
 "$bin/zefo-refservice" --http-port 0 --push-port 0 --control-port 0 --data "$work/svc" >"$work/ready" 2>"$work/svc.log" &
 for _ in $(seq 1 100); do grep -q ready "$work/ready" 2>/dev/null && break; sleep 0.1; done
 http=$(sed -n 's/.*http=\([0-9]*\).*/\1/p' "$work/ready")
+control=$(sed -n 's/.*control=\([0-9]*\).*/\1/p' "$work/ready")
 export ZEFO_SERVICE_URL="http://127.0.0.1:$http" ZEFO_ROUTER_URL="http://127.0.0.1:$http"
 export ZEFO_FORUM_URL="http://127.0.0.1:$http/forum" ZEFO_HOME_URL="http://127.0.0.1:$http/"
 export ZEFO_PUSH_CA_FILE=$(sed -n 's/.*ca=\([^ ]*\).*/\1/p' "$work/ready")
@@ -30,13 +33,23 @@ panel_left=$((width - 292 - 25))
 # library; the login window; and, logged in, the account window.
 xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
   set -e
-  work=$1 panel=$2
+  work=$1 panel=$2 control=$3
+  # A call of the service'"'"'s control interface.
+  ctl() { curl -s -X POST "http://127.0.0.1:$control$1" -d "$2" >/dev/null; }
   # A click at (x, y) of a window of size w x h centred on the screen.
   centred_click() { xdotool mousemove $(((1280 - $1) / 2 + $3)) $(((800 - $2) / 2 + $4)) click 1; }
   shot() { import -window root "$work/$1.png"; }
   "$0/zefo" &
   sleep 6
   shot screen
+  # The search bar; "hlm" finds 红楼梦.
+  xdotool mousemove $((panel + 100)) 113 click 1
+  sleep 1
+  xdotool type --delay 150 hlm
+  sleep 1
+  shot search
+  xdotool key Escape
+  sleep 1
   xdotool mousemove $((panel + 72)) 183 click 1
   sleep 6
   shot detail
@@ -63,7 +76,15 @@ xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
   xdotool mousemove $((panel + 120)) 82 click 1
   sleep 4
   shot account
-  kill %1' "$bin" "$work" "$panel_left"
+  # News for five followed shows, a recommendation and a fulfilled wish.
+  for rid in 10001 10004 10003 10009 10012; do
+    ctl /news "{\"rid\":\"$rid\",\"count\":1,\"push\":true}"
+  done
+  ctl /push "{\"user\":\"zefo_qq_demo\",\"kind\":\"RecommendList\",\"rids\":[\"10030\"]}"
+  ctl /push "{\"user\":\"zefo_qq_demo\",\"kind\":\"WishList\",\"rids\":[\"10031\"]}"
+  sleep 5
+  shot popups
+  kill %1' "$bin" "$work" "$panel_left" "$control"
 # The panel sits 25 px from the right edge of the work area.
 convert "$work/screen.png" -crop "$((292 + 16))x$((631 + 8))+$((panel_left - 8))+0" +repage "$out"
 # The window of size $2 x $3, centred, from screen $1 into "<out>-$1.png".
@@ -75,4 +96,7 @@ crop_centred play 1000 667
 crop_centred library 820 635
 crop_centred login 656 503
 crop_centred account 311 271
-echo "screenshots: $out and ${out%.png}-{detail,play,library,login,account}.png"
+convert "$work/search.png" -crop "$((292 + 16))x$((631 + 8))+$((panel_left - 8))+0" +repage "${out%.png}-search.png"
+# The pop-ups stand in the bottom-right corner of the screen.
+convert "$work/popups.png" -crop "400x$height+$((width - 400))+0" +repage "${out%.png}-popups.png"
+echo "screenshots: $out and ${out%.png}-{search,detail,play,library,login,account,popups}.png"

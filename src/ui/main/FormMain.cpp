@@ -131,12 +131,7 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
   FWishMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnWish(info); });
   FRecentMgr = std::make_shared<TRecentMgr>(this, [this] { return LoginName(); });
   FRecentMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnRecents(info); });
-  FRecentMgr->SetOnRecord([this](const IResourceInfoPtr& info) {
-    if (FRecentList->Has(info->GetResID()))
-      FRecentList->Refresh(info);
-    else
-      OnRecents(info);
-  });
+  FRecentMgr->SetOnRecord([this](const IResourceInfoPtr& info) { OnRecentRecord(info); });
   TPushTargets targets;
   targets.recommend = FRecommendMgr;
   targets.wish = FWishMgr;
@@ -332,8 +327,12 @@ IDetailWindow* TMainForm::OpenDetails(const QString& id) {
     mgr = TEpisodeMgr::Create(info, [&user = FUserInfo] { return user.GetLoginName(); });
     FEpMgrDic.insert(id, mgr);
   }
-  if (TSubsListResourceItem* item = FFollowList->Item(id); item && item->UpdateCount() > 0) {
-    LogMedium(QString::asprintf("%s Updates:%d", qUtf8Printable(info->GetResName()), item->UpdateCount()));
+  // Opening marks read, whether or not its entry is in view (a pop-up
+  // opens shows scrolled out of sight too).
+  if (const IResourceInfoPtr followed = FSubscriptionsMgr->GetItem(id);
+      followed && followed->GetUpdateCount() > 0) {
+    LogMedium(
+        QString::asprintf("%s Updates:%d", qUtf8Printable(info->GetResName()), followed->GetUpdateCount()));
     MarkRead(id);
   }
   if (!FDetail) {
@@ -486,6 +485,19 @@ void TMainForm::OnRecents(const IResourceInfoPtr& info) {
   if (FRecentList->PutOnTop(info)) FRecentMgr->LoadRes(info->GetResID());
 }
 
+void TMainForm::OnRecentRecord(const IResourceInfoPtr& info) {
+  const QString id = info->GetResID();
+  if (FRecentList->Has(id)) {
+    FRecentList->Refresh(info);
+  } else if (FRecentMgr->History().contains(id)) {
+    // Its poster came after the history: it takes its place in the history.
+    FRecentList->PutInOrder(info, FRecentMgr->History());
+    FRecentMgr->LoadRes(id);
+  } else {
+    OnRecents(info);
+  }
+}
+
 void TMainForm::OnRecommend(const IResourceInfoPtr& info) {
   if (!FSubscriptionsMgr->Has(info->GetResID())) FPopupMgr->AddRecommend(info);
 }
@@ -532,6 +544,7 @@ void TMainForm::ClearUserData() {
   FRecommendMgr->Clear();
   FWishMgr->Clear();
   FRecentList->Clear();
+  FSearch->Clear();
 }
 
 // Pages, scrolling, windows -------------------------------------------------

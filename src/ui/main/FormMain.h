@@ -68,6 +68,9 @@ class TMainForm : public QWidget, public IObserver {
   void LoadPlayHistory();
   // A recommendation or a fulfilled wish, from the pushed feeds.
   void OnRecommend(const IResourceInfoPtr& info);
+  // A record of the recently watched feed that came on its own (a single
+  // resource, a poster after the history).
+  void OnRecentRecord(const IResourceInfoPtr& info);
   void OnWish(const IResourceInfoPtr& info);
   // The login window (made when none is open); with an address, straight to
   // that login page.

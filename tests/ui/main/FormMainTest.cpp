@@ -925,6 +925,10 @@ TEST_F(MainFormTest, AResourceFollowedAfterTheFirstOpeningShowsAtTheNextOne) {
   EXPECT_EQ(f.Search().VisibleIds().size(), before + 1);
   f.Search().Edit()->setText(QStringLiteral("xld"));
   EXPECT_EQ(f.Search().VisibleIds(), QStringList{"10040"});
+  // A user switch takes the other user's shows out of the results.
+  f.ClearUserData();
+  f.OpenSearch();
+  EXPECT_TRUE(f.Search().VisibleIds().isEmpty());
 }
 
 }  // namespace

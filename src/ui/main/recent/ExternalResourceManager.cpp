@@ -57,6 +57,11 @@ void TRecentMgr::OnResourceChanged(const IResourceInfoPtr& info, TResourceNotifi
 }
 
 void TRecentMgr::OnResourcesChanged(const std::vector<TResourceChange>& changes) {
+  if (!FSingle) {
+    FHistory.clear();
+    for (const TResourceChange& change : changes)
+      if (change.first) FHistory << change.first->GetResID();
+  }
   for (auto it = changes.rbegin(); it != changes.rend(); ++it)
     Deliver(it->first, FSingle ? FOnRecord : FOnExternalResource);
 }

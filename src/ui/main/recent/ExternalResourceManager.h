@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,9 @@ class TRecentMgr : public TExternalResourceManager {
   TRecentMgr(QObject* owner, std::function<QString()> loginName, IDownloaderPtr downloader = {});
 
   void SetOnRecord(TResourceInfoHandler event) { FOnRecord = std::move(event); }
+  // The ids of the last history reply, in its order: where a resource whose
+  // poster came late belongs.
+  const QStringList& History() const { return FHistory; }
   void OnResourceChanged(const IResourceInfoPtr& info, TResourceNotification action) override;
   void OnResourcesChanged(const std::vector<TResourceChange>& changes) override;
   // Asks the service for one resource; its reply feeds this list.
@@ -79,6 +83,7 @@ class TRecentMgr : public TExternalResourceManager {
   std::function<QString()> FLoginName;
   TResourceInfoHandler FOnRecord;
   bool FSingle = false;  // a single-resource reply is being read
+  QStringList FHistory;
 };
 
 }  // namespace zefo

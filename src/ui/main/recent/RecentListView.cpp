@@ -6,6 +6,13 @@
 
 namespace zefo {
 
+int InsertIndexInOrder(const QStringList& rows, const QString& id, const QStringList& order) {
+  const int rank = order.indexOf(id);
+  for (int i = 0; i < rows.size(); ++i)
+    if (order.indexOf(rows[i]) > rank) return i;
+  return rows.size();
+}
+
 TRecentListView::TRecentListView(TScrolledList* list)
     : QObject(list), FList(list), FItemForm(std::make_unique<TResourceListItemForm>()) {
   FList->ShowRow = [this](int slot, int row, const QRect& rect) { ShowRow(slot, row, rect); };
@@ -29,6 +36,13 @@ bool TRecentListView::PutOnTop(const IResourceInfoPtr& info) {
   FInfos.insert(id, info);
   FList->SetRowCount(FOrder.size());
   return added;
+}
+
+void TRecentListView::PutInOrder(const IResourceInfoPtr& info, const QStringList& order) {
+  if (!info || FInfos.contains(info->GetResID())) return;
+  FOrder.insert(InsertIndexInOrder(FOrder, info->GetResID(), order), info->GetResID());
+  FInfos.insert(info->GetResID(), info);
+  FList->SetRowCount(FOrder.size());
 }
 
 void TRecentListView::Refresh(const IResourceInfoPtr& info) {

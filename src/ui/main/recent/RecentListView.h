@@ -16,6 +16,11 @@ namespace zefo {
 class TResourceListItemForm;
 class TScrolledList;
 
+// Where a resource new to the page goes when it belongs at a place of order
+// (the last history): above the first row that comes later in order; rows
+// order does not hold are passed over; below everything when none does.
+int InsertIndexInOrder(const QStringList& rows, const QString& id, const QStringList& order);
+
 class TRecentListView : public QObject {
   Q_OBJECT
  public:
@@ -25,6 +30,8 @@ class TRecentListView : public QObject {
   // Puts the resource on top with this record: its row moves there, or a new
   // row is made. True when the row is new.
   bool PutOnTop(const IResourceInfoPtr& info);
+  // A resource new to the page goes where order puts it (InsertIndexInOrder).
+  void PutInOrder(const IResourceInfoPtr& info, const QStringList& order);
   // A newer record of a resource on the page, shown where it stands.
   void Refresh(const IResourceInfoPtr& info);
   bool Has(const QString& id) const { return FInfos.contains(id); }

@@ -99,6 +99,14 @@ void TSearchPanel::Open(const QRect& geometry, const std::vector<TSource>& sourc
 
 void TSearchPanel::Close() { hide(); }
 
+void TSearchPanel::Clear() {
+  hide();
+  FModel.Clear();
+  FSources.clear();
+  FVisible.clear();
+  FList->SetRowCount(0);
+}
+
 void TSearchPanel::OnTextChanged(const QString& text) {
   FKeyword = text;
   FVisible = FModel.Filter(text);

@@ -39,6 +39,8 @@ class TSearchPanel : public QWidget {
   // not hold yet join the results (a result stays until the program ends).
   void Open(const QRect& geometry, const std::vector<TSource>& sources);
   void Close();
+  // Every result goes (a user switch: the shows were the other user's).
+  void Clear();
   // Lays out the results for the text typed (the library entry last).
   void LayoutSearch();
   // A turn of the mouse wheel while the panel is shown.

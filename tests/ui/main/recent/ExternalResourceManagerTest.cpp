@@ -110,7 +110,8 @@ TEST_F(Feed, AResourceWaitsForItsPosterUnlessNoneCanCome) {
 
 TEST_F(Feed, ALaterPosterOfTheRecentFeedRefreshesRatherThanReorders) {
   QObject owner;
-  TRecentMgr recent(&owner, [] { return QStringLiteral("user"); }, downloader);
+  TRecentMgr recent(
+      &owner, [] { return QStringLiteral("user"); }, downloader);
   Listen(recent);
   QStringList records;
   recent.SetOnRecord([&](const IResourceInfoPtr& info) { records << info->GetResID(); });
