@@ -1,0 +1,54 @@
+#include "ui/main/search/SearchModel.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "ui/main/search/Pinyin.h"
+
+namespace zefo {
+
+bool TSearchModel::Add(const QString& id, const QString& name) {
+  if (FIndexById.contains(id)) return false;
+  TSearchEntry entry{id, name.toUpper(), ToPinyin(name, TPinyinMode::Initials),
+                     ToPinyin(name, TPinyinMode::Syllables)};
+  FLongestForm =
+      std::max({FLongestForm, entry.upperName.size(), entry.initials.size(), entry.syllables.size()});
+  FIndexById.insert(id, static_cast<int>(FEntries.size()));
+  FEntries.push_back(std::move(entry));
+  return true;
+}
+
+bool TSearchModel::Has(const QString& id) const { return FIndexById.contains(id); }
+
+int TSearchModel::Count() const { return static_cast<int>(FEntries.size()); }
+
+const TSearchEntry& TSearchModel::Entry(int index) const { return FEntries.at(static_cast<size_t>(index)); }
+
+void TSearchModel::Clear() {
+  FEntries.clear();
+  FIndexById.clear();
+  FLongestForm = 0;
+}
+
+std::vector<int> TSearchModel::Filter(const QString& text) const {
+  std::vector<int> found;
+  if (text.isEmpty()) {
+    found.resize(FEntries.size());
+    std::iota(found.begin(), found.end(), 0);
+    return found;
+  }
+  // Upper-casing never shortens a text, so a pasted text longer than every
+  // form is turned away before it is even copied.
+  if (text.size() > FLongestForm) return found;
+  const QString keyword = text.toUpper();
+  if (keyword.size() > FLongestForm) return found;
+  const qsizetype length = keyword.size();
+  const auto holds = [&](const QString& form) { return form.size() >= length && form.contains(keyword); };
+  for (size_t i = 0; i < FEntries.size(); ++i) {
+    const TSearchEntry& e = FEntries[i];
+    if (holds(e.upperName) || holds(e.initials) || holds(e.syllables)) found.push_back(static_cast<int>(i));
+  }
+  return found;
+}
+
+}  // namespace zefo

@@ -1,0 +1,41 @@
+// The search panel's filter over the user's resources: each resource's
+// upper-cased name and both pinyin forms are computed once, when it enters, so
+// a keystroke only compares texts.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <vector>
+
+namespace zefo {
+
+struct TSearchEntry {
+  QString id;
+  QString upperName;
+  QString initials;   // ToPinyin(name, Initials)
+  QString syllables;  // ToPinyin(name, Syllables)
+};
+
+class TSearchModel {
+ public:
+  // A resource enters once: false (and nothing changes) when its id is there
+  // already. Its upper-cased name and both pinyin forms are computed here.
+  bool Add(const QString& id, const QString& name);
+  bool Has(const QString& id) const;
+  int Count() const;
+  const TSearchEntry& Entry(int index) const;  // in the order added
+  void Clear();
+
+  // The indices of the entries the text finds, in the order added: all for an
+  // empty text; else those whose upper-cased name, initials or syllables hold
+  // the upper-cased text. Any text returns at once: one longer than every
+  // entry's forms finds nothing without a comparison.
+  std::vector<int> Filter(const QString& text) const;
+
+ private:
+  std::vector<TSearchEntry> FEntries;
+  QHash<QString, int> FIndexById;
+  qsizetype FLongestForm = 0;
+};
+
+}  // namespace zefo
