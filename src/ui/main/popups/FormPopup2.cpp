@@ -56,9 +56,8 @@ TPopupForm2::TPopupForm2(QWidget* parent) : TZFCommonForm(parent) {
 }
 
 TPopupForm2::~TPopupForm2() {
-  // The stack tells of its changes while it goes; nobody listens any more.
+  // Nothing that goes with the window reaches the manager any more.
   OnResize = nullptr;
-  FListContainer->OnContentChange = nullptr;
 }
 
 template <class TForm>
