@@ -870,7 +870,7 @@ TEST_F(MainFormTest, TheSearchPanelFindsByNameInitialsAndPinyin) {
   TSearchPanel& search = f.Search();
   ASSERT_TRUE(search.isVisible());
   EXPECT_EQ(search.geometry(), QRect(1, 98, 290, 33 + 32 + f.Lists().height() - 1));
-  EXPECT_TRUE(search.Edit()->hasFocus() || !QApplication::focusWindow());
+  EXPECT_EQ(f.focusWidget(), search.Edit());
   // An empty text shows everything and no library offer.
   const int all = f.SubscriptionsMgr()->Count() + 1;
   EXPECT_EQ(search.VisibleIds().size(), all);
