@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWheelEvent>
@@ -45,6 +46,7 @@
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/main/entries/T_ResourceItem.h"
 #include "ui/main/popups/FormPopup2.h"
+#include "ui/main/popups/PopupItems.h"
 #include "ui/main/popups/PopupMgr.h"
 #include "ui/main/recent/ExternalResourceManager.h"
 #include "ui/main/recent/RecentListView.h"
@@ -752,6 +754,45 @@ TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
   ASSERT_TRUE(WaitFor([&] { return Order().first() == last; }, 5000));
   EXPECT_GT(f.FollowItem(last)->UpdateCount(), 0);
   EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("有更新"));
+}
+
+// Update pop-ups ------------------------------------------------------------
+
+TEST_F(MainFormTest, APushedUpdatePopsUpAndItsEntryOpensTheShowMarkedRead) {
+  QStringList calls;
+  windows.CreateDetailWindow = [&](const IResourceManagerPtr&) -> IDetailWindow* {
+    return new TRecordingDetail(calls);
+  };
+  // Nothing unread to begin with.
+  ASSERT_TRUE(service.SetFollows(user->GetLoginName(), {"10001", "10003", "10004"}));
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
+  // A read show whose poster is on disk.
+  QString rid;
+  for (const QString& id : Order()) {
+    const TFollowRow* row = f.FollowList().Model().Find(id);
+    if (row && row->info->GetUpdateCount() == 0 && !row->info->GetPosterFile().isEmpty()) rid = id;
+  }
+  ASSERT_FALSE(rid.isEmpty());
+  ASSERT_TRUE(
+      WaitFor([&] { return QFileInfo::exists(f.SubscriptionsMgr()->GetItem(rid)->GetPosterFile()); }));
+  ASSERT_FALSE(service.AddNews(rid).isEmpty());
+  TPopupForm2* popup = f.PopupMgr().UpdateForm();
+  ASSERT_TRUE(WaitFor([&] { return popup->GetCount() == 1 && popup->isVisible(); }, 5000))
+      << popup->GetCount() << " " << f.UnreadCount() << " " << f.PopupMgr().SupTimer()->isActive();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(popup->geometry(), QRect(area.right() + 1 - 292 - 5, area.bottom() + 1 - 97 - 5, 292, 97));
+
+  auto* entry = qobject_cast<TUpdateItem*>(popup->Entry(rid));
+  ASSERT_TRUE(entry);
+  QTest::mouseClick(entry->ResName, Qt::LeftButton);
+  EXPECT_EQ(calls.value(0), "SetData " + rid);
+  EXPECT_EQ(f.SubscriptionsMgr()->GetItem(rid)->GetUpdateCount(), 0);
+  EXPECT_TRUE(WaitFor([&] { return Requests("/resetRemind/" + rid) == 1; }));
+  EXPECT_EQ(popup->GetCount(), 0);
+  EXPECT_FALSE(popup->isVisible());
 }
 
 // The recently watched page ------------------------------------------------
