@@ -77,7 +77,7 @@ xvfb-run -a -s "-screen 0 ${width}x${height}x24" bash -c '
   sleep 4
   shot account
   # News for five followed shows, a recommendation and a fulfilled wish.
-  for rid in 10001 10004 10003 10009 10012; do
+  for rid in 10001 10004 10003 10006 10012; do
     ctl /news "{\"rid\":\"$rid\",\"count\":1,\"push\":true}"
   done
   ctl /push "{\"user\":\"zefo_qq_demo\",\"kind\":\"RecommendList\",\"rids\":[\"10030\"]}"
