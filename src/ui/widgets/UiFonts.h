@@ -4,8 +4,14 @@
 
 #include <QFont>
 
+class QLabel;
+
 namespace zefo {
 
 QFont UiFont(qreal pointSize = 9);
+
+// The look of a label in lists and pop-ups: the interface font at a pixel
+// size, and a colour ("#RRGGBB").
+void StyleLabel(QLabel* label, int pixelSize, const char* color, bool bold = false);
 
 }  // namespace zefo

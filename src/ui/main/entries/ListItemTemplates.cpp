@@ -12,18 +12,6 @@
 
 namespace zefo {
 
-void StyleLabel(QLabel* label, int pixelSize, const char* color, bool bold) {
-  QFont font = UiFont(0);
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  label->setFont(font);
-  // A palette, not a style sheet: entries copy these labels by the
-  // thousand, and style sheets make every copy slow to polish.
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, QColor(QLatin1String(color)));
-  label->setPalette(pal);
-}
-
 namespace {
 
 // Entry pictures keep their proportions inside their place.

@@ -48,7 +48,4 @@ class TAddingItemForm : public QWidget {
   TQualityImage* img1;
 };
 
-// The label look of the lists: pixel size and colour.
-void StyleLabel(QLabel* label, int pixelSize, const char* color, bool bold = false);
-
 }  // namespace zefo

@@ -39,12 +39,7 @@ TPopupForm2::TPopupForm2(QWidget* parent) : TZFCommonForm(parent) {
   Panel1->SetColor(QColor(0xF5, 0xF5, 0xF5));
   LabelText = MakeChild<QLabel>(Panel1, "LabelText", Panel1->rect());
   LabelText->setAlignment(Qt::AlignCenter);
-  QFont font = UiFont(0);
-  font.setPixelSize(12);
-  LabelText->setFont(font);
-  QPalette pal = LabelText->palette();
-  pal.setColor(QPalette::WindowText, QColor(0x66, 0x66, 0x66));
-  LabelText->setPalette(pal);
+  StyleLabel(LabelText, 12, "#666666");
   Panel1->hide();
 
   ImageUpdate = MakeSkinImage(this, "ImageUpdate", {0, 0, 16, 16}, "popup_update");

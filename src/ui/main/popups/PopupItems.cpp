@@ -21,18 +21,10 @@ constexpr int kNameMaxHeight = 46;
 // Two lines of a name end just above the status line below them.
 constexpr int kNamePixelSize = 12;
 
-// A palette, not a style sheet: entries are copied from these labels, and
-// style sheets make every copy slow to polish.
 QLabel* Label(QWidget* parent, const char* name, QRect geometry, int pixelSize, const char* color,
               bool bold = false) {
   auto* label = MakeChild<QLabel>(parent, name, geometry);
-  QFont font = UiFont(0);
-  font.setPixelSize(pixelSize);
-  font.setBold(bold);
-  label->setFont(font);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, QColor(QLatin1String(color)));
-  label->setPalette(pal);
+  StyleLabel(label, pixelSize, color, bold);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setCursor(Qt::PointingHandCursor);
   return label;
