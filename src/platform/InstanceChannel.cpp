@@ -48,6 +48,19 @@ bool TInstanceChannel::TryLock() {
   return true;
 }
 
+void TInstanceChannel::Unlock() {
+  if (FServer) {
+    // Later: Unlock may run inside a request's handler, on a socket the
+    // server owns.
+    FServer->close();
+    FServer->deleteLater();
+    FServer = nullptr;
+  }
+  if (FLock) FLock->unlock();
+  FLock.reset();
+  FLocked = false;
+}
+
 bool TInstanceChannel::Listen() {
   if (!FLocked) return false;
   if (FServer) return FServer->isListening();

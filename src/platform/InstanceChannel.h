@@ -19,11 +19,16 @@ inline const QString kMsgShow = QStringLiteral("show");
 inline const QString kMsgQuit = QStringLiteral("quit");
 inline const QString kMsgUninstallQuery = QStringLiteral("uninstall-query");
 
+// The client's channel, and the uninstall survey's own: the survey lets go
+// of the client's lock, so a running client can be told to quit.
+inline const QString kClientChannel = QStringLiteral("zefo-client");
+inline const QString kUninstallChannel = QStringLiteral("zefo-uninstall");
+
 class TInstanceChannel : public QObject {
   Q_OBJECT
  public:
   // name distinguishes the lock and socket; the product uses "zefo-client".
-  explicit TInstanceChannel(const QString& name = QStringLiteral("zefo-client"), QObject* parent = nullptr);
+  explicit TInstanceChannel(const QString& name = kClientChannel, QObject* parent = nullptr);
   ~TInstanceChannel() override;
 
   // True when this process now owns the lock. Needs no application object,
@@ -32,6 +37,9 @@ class TInstanceChannel : public QObject {
   // The owner starts taking requests; needs the application's event loop.
   bool Listen();
   bool IsOwner() const { return FLocked; }
+  // Stops listening and lets go of the lock, so another process can own
+  // the channel while this one goes on.
+  void Unlock();
 
   // Sends a request to the running owner and waits up to timeoutMs for its
   // one-line answer (empty when it sends none). Nothing when no owner answers.

@@ -27,6 +27,33 @@ TEST_F(InstanceChannelTest, SecondOwnerIsRefusedUntilTheFirstIsGone) {
   EXPECT_TRUE(second.TryLock());
 }
 
+// The uninstall survey passes the start check, then lets another process
+// own the client's channel while it goes on.
+TEST_F(InstanceChannelTest, UnlockLetsAnotherProcessOwnTheChannel) {
+  TInstanceChannel first(QStringLiteral("t5"));
+  ASSERT_TRUE(first.TryLock());
+  ASSERT_TRUE(first.Listen());
+  first.SetHandler([](const QString&) { return QStringLiteral("first"); });
+  first.Unlock();
+  EXPECT_FALSE(first.IsOwner());
+  EXPECT_FALSE(first.Listen()) << "a channel without the lock must not take requests";
+  EXPECT_FALSE(TInstanceChannel(QStringLiteral("t5")).Send(kMsgShow, 100).has_value());
+
+  TInstanceChannel second(QStringLiteral("t5"));
+  ASSERT_TRUE(second.TryLock());
+  ASSERT_TRUE(second.Listen());
+  second.SetHandler([](const QString&) { return QStringLiteral("second"); });
+  std::optional<QString> answer;
+  std::thread sender([&] { answer = TInstanceChannel(QStringLiteral("t5")).Send(kMsgShow, 5000); });
+  const QDeadlineTimer deadline(10000);
+  while (!answer.has_value() && !deadline.hasExpired())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  sender.join();
+  EXPECT_EQ(answer, QStringLiteral("second"));
+  first.Unlock();  // twice is harmless
+  EXPECT_TRUE(second.IsOwner());
+}
+
 TEST_F(InstanceChannelTest, RequestReachesTheOwnerAndItsAnswerComesBack) {
   TInstanceChannel owner(QStringLiteral("t2"));
   ASSERT_TRUE(owner.TryLock());
