@@ -59,6 +59,8 @@ int RealDelayMs(TDelay delay) {
       return 2000;
     case TDelay::LoginClose:
       return 6000;
+    case TDelay::UninstallReclose:
+      return 1000;
     case TDelay::InstallerPause:
       return 1500;
   }

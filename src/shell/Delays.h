@@ -24,6 +24,7 @@ enum class TDelay {
   ScrollRepeat,         // 200 ms, a held scroll-bar button
   CacheBusyWait,        // 2 s, how long a locked cache file is waited for
   LoginClose,           // 6 s, the login window after a login result
+  UninstallReclose,     // 1 s
   InstallerPause,       // 1.5 s
 };
 
