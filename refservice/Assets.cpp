@@ -126,9 +126,15 @@ TAssets::TAssets() {
   FAvatars.insert("qq-small.png", {Encode(DrawPoster(102, 50, 50), "PNG"), "image/png"});
   FAvatars.insert("sina.png", {Encode(DrawPoster(103, 100, 100), "PNG"), "image/png"});
   FAvatars.insert("sina-small.png", {Encode(DrawPoster(104, 50, 50), "PNG"), "image/png"});
-  // Stands in for the installer: the client only downloads and starts it.
+  // Stands in for the installer: the client only downloads and starts it,
+  // so it records how it was started, one line per start, the arguments
+  // separated by tabs, in $ZEFO_INSTALLER_RECORD or beside itself.
   FInstaller = QByteArray(
-      "#!/bin/sh\n# Zefo installer stand-in from the reference service\necho \"Zefo installer: $*\"\n");
+      "#!/bin/sh\n"
+      "# Zefo installer stand-in from the reference service\n"
+      "record=\"${ZEFO_INSTALLER_RECORD:-$(dirname \"$0\")/installer-args.txt}\"\n"
+      "IFS=\"$(printf '\\t')\"\n"
+      "printf '%s\\n' \"$*\" >> \"$record\"\n");
 }
 
 std::optional<TServedFile> TAssets::Poster(const QString& name) const {

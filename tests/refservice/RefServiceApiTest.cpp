@@ -401,6 +401,52 @@ TEST_F(RefServiceApi, VersionReplyCanBeChangedAndCarryTheInstallerDigest) {
                                     .toHex()));
 }
 
+TEST_F(RefServiceApi, AWrongDigestIsSentAsGiven) {
+  const QString wrong = QString(64, QLatin1Char('0'));
+  ASSERT_TRUE(svc.SetVersionReply({{"versionNumber", "9.0.0"},
+                                   {"downloadUrl", "/download/ZefoSetup.exe"},
+                                   {"description", "new"},
+                                   {"minSupportVersion", "9.0.0"},
+                                   {"sha256", wrong}}));
+  const QJsonObject v = Signed("GET", "/version/update").Json();
+  EXPECT_EQ(v.value("sha256").toString(), wrong);
+  EXPECT_EQ(v.value("minSupportVersion").toString(), "9.0.0");
+}
+
+TEST_F(RefServiceApi, TheInstallerStandInRecordsHowItWasStarted) {
+  const TReply installer = Send(svc, "GET", "/download/ZefoSetup.exe");
+  ASSERT_EQ(installer.status, 200);
+  const QString dir = MakeTempDir(QStringLiteral("installer"));
+  const QString script = dir + QStringLiteral("/setup.exe");
+  {
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(installer.body));
+  }
+  ASSERT_TRUE(QFile::setPermissions(
+      script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  const auto run = [&](const QStringList& args, const QString& record) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ZEFO_INSTALLER_RECORD"));
+    if (!record.isEmpty()) env.insert(QStringLiteral("ZEFO_INSTALLER_RECORD"), record);
+    p.setProcessEnvironment(env);
+    p.start(script, args);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+  };
+  const auto read = [](const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  // Beside itself by default, one line per start; an argument keeps its blanks.
+  ASSERT_TRUE(run({"/verysilent", "/update", "/dir=/a b/"}, {}));
+  ASSERT_TRUE(run({"again"}, {}));
+  EXPECT_EQ(read(dir + QStringLiteral("/installer-args.txt")), "/verysilent\t/update\t/dir=/a b/\nagain\n");
+  const QString record = dir + QStringLiteral("/record.txt");
+  ASSERT_TRUE(run({"/update"}, record));
+  EXPECT_EQ(read(record), "/update\n");
+}
+
 TEST_F(RefServiceApi, PagesAndFilesHaveRealContent) {
   struct TCase {
     const char* target;

@@ -16,6 +16,8 @@ TVersionReply ParseLatestVersion(const QString& text, TUpdateInfo& info) {
   info.Url = o.value(QLatin1String("downloadUrl")).toString();
   info.Description = o.value(QLatin1String("description")).toString();
   info.MinSupportVersion = o.value(QLatin1String("minSupportVersion")).toString();
+  // Optional: older services send no digest (anything but text counts as none).
+  info.Sha256 = o.value(QLatin1String("sha256")).toString();
   return TVersionReply::Ok;
 }
 

@@ -1,0 +1,416 @@
+#include "ui/maintenance/FormUpdate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+#include <QtMath>
+
+#include "shell/CommonLog.h"
+#include "shell/Defines.h"
+#include "shell/Delays.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/QualityImage.h"
+#include "ui/widgets/SkinnedWidgets.h"
+#include "ui/widgets/UiFonts.h"
+
+namespace zefo {
+namespace {
+
+// The description shows this many lines before it scrolls.
+constexpr int kMemoLines = 5;
+constexpr int kMemoMargin = 2;
+
+const QString kStatusFailed = QStringLiteral("更新失败，请关闭重试");
+
+TImageButton* DialogButton(QWidget* parent, const char* name, const char* skin, QRect geometry,
+                           const QString& text, const char* color) {
+  TImageButton* b = MakeSkinButton(parent, name, skin, geometry.topLeft(), geometry.size());
+  StyleLabel(b, 12, color);
+  b->SetText(text);
+  return b;
+}
+
+// Lines as the memo lays them out: paragraphs, wrapped at its width.
+int VisualLineCount(const QString& text, const QFont& font, int width) {
+  QTextDocument doc;
+  doc.setDefaultFont(font);
+  doc.setDocumentMargin(0);
+  doc.setPlainText(text);
+  doc.setTextWidth(width);
+  (void)doc.documentLayout()->documentSize();  // lays the text out
+  int lines = 0;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+    lines += qMax(1, block.layout()->lineCount());
+  return lines;
+}
+
+// Five lines fit in view without scrolling.
+int MemoHeight(const QFont& font) {
+  QTextDocument doc;
+  doc.setDefaultFont(font);
+  doc.setDocumentMargin(kMemoMargin);
+  QStringList lines;
+  for (int i = 0; i < kMemoLines; ++i) lines << QStringLiteral("行");
+  doc.setPlainText(lines.join(QLatin1Char('\n')));
+  // The plain-text view places its lines a pixel lower than the document.
+  return qCeil(doc.documentLayout()->documentSize().height()) + 2;
+}
+
+// Decimal segments separated by dots, as CompareVersion reads them.
+bool IsVersionText(const QString& text) {
+  for (const QString& segment : text.split(QLatin1Char('.'))) {
+    bool ok = false;
+    (void)segment.trimmed().toLongLong(&ok);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool SameReply(const TUpdateInfo& a, const TUpdateInfo& b) {
+  return a.Version == b.Version && a.Url == b.Url && a.Description == b.Description &&
+         a.MinSupportVersion == b.MinSupportVersion && a.Sha256 == b.Sha256;
+}
+
+}  // namespace
+
+TUpdateOffer ClassifyUpdate(const TUpdateInfo& info, const QString& clientVersion) {
+  // Every segment is looked at, not only those up to the first difference.
+  if (!IsVersionText(info.Version) ||
+      !(info.MinSupportVersion.isEmpty() || IsVersionText(info.MinSupportVersion))) {
+    LogError(QStringLiteral("TUpdateForm: version reply %1 / %2 is not a version")
+                 .arg(info.Version.left(40), info.MinSupportVersion.left(40)));
+    return TUpdateOffer::Invalid;
+  }
+  try {
+    if (CompareVersion(clientVersion, info.Version) >= 0) return TUpdateOffer::Latest;
+    // An empty minimum compares equal: never compulsory.
+    return CompareVersion(clientVersion, info.MinSupportVersion) < 0 ? TUpdateOffer::Compulsory
+                                                                     : TUpdateOffer::Optional;
+  } catch (const EConvertError& e) {
+    LogError(
+        QStringLiteral("TUpdateForm: version reply %1 / %2: %3")
+            .arg(info.Version.left(40), info.MinSupportVersion.left(40), QString::fromStdString(e.what())));
+    return TUpdateOffer::Invalid;
+  }
+}
+
+// The download's reports go to the window while it exists and still wants
+// them; the download queue holds this object, not the window.
+class TUpdateForm::TDownload : public IDownloadCallBack {
+ public:
+  explicit TDownload(TUpdateForm* form) : FForm(form) {}
+  void Detach() { FForm = nullptr; }
+
+  void OnBegin(int64_t total) override {
+    if (FForm) FForm->OnBegin(total);
+  }
+  void OnWork(int64_t count) override {
+    if (FForm) FForm->OnWork(count);
+  }
+  void OnComplete(const IDownloadRequestPtr&, const QString&, QByteArray data) override {
+    if (FForm) FForm->OnComplete(data);
+  }
+  void OnFail(const IDownloadRequestPtr&) override {
+    if (FForm) FForm->OnFail();
+  }
+
+ private:
+  QPointer<TUpdateForm> FForm;
+};
+
+TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonForm(parent), FInfo(info) {
+  setObjectName(QStringLiteral("UpdateForm"));
+  setWindowTitle(QStringLiteral("Zefo更新"));
+  SetUpDialog(QSize(329, 238));
+  for (QWidget* b : {FButtonMin, FButtonMax, FButtonRestore}) b->hide();
+  Downloader = std::make_shared<TDownloader>();
+
+  const QRect client(0, 30, 329, 208);
+  PanelNewVersion = MakeChild<QWidget>(this, "PanelNewVersion", client);
+  LabelNewVersion = MakeChild<QLabel>(PanelNewVersion, "LabelNewVersion", {20, 6, 289, 40});
+  StyleLabel(LabelNewVersion, 15, "#333333");
+  LabelNewVersion->setWordWrap(true);
+  Memo1 = MakeChild<QPlainTextEdit>(PanelNewVersion, "Memo1", {20, 48, 289, 96});
+  Memo1->setReadOnly(true);
+  QFont memoFont = UiFont(0);
+  memoFont.setPixelSize(12);
+  Memo1->setFont(memoFont);
+  Memo1->document()->setDocumentMargin(kMemoMargin);
+  Memo1->setFrameShape(QFrame::NoFrame);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setFixedHeight(MemoHeight(memoFont));
+  Label1 = MakeChild<QLabel>(PanelNewVersion, "Label1", {14, 146, 300, 16});
+  StyleLabel(Label1, 12, "#6A6E70");
+  Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ImageProgressBG =
+      MakeSkinImage(PanelNewVersion, "ImageProgressBG", {14, 164, 300, 8}, "update_progress_bg");
+  ImageProgress = MakeSkinImage(PanelNewVersion, "ImageProgress", {14, 164, 300, 8}, "update_progress");
+  ImageProgress->resize(0, ImageProgressBG->height());
+  LabelStatus = MakeChild<QLabel>(PanelNewVersion, "LabelStatus", {14, 178, 140, 20});
+  StyleLabel(LabelStatus, 12, "#6A6E70");
+  LabelStatus->setText(QStringLiteral("更新中，请稍后"));
+  ButtonInstall = DialogButton(PanelNewVersion, "ButtonInstall", "update_btn", {128, 174, 88, 28},
+                               QStringLiteral("立即更新"), "#FFFFFF");
+  ButtonCancel = DialogButton(PanelNewVersion, "ButtonCancel", "update_btn2", {226, 174, 88, 28},
+                              QStringLiteral("暂不更新"), "#333333");
+  ShowProgress(false);
+  connect(ButtonInstall, &TImageButton::clicked, this, &TUpdateForm::Install);
+  connect(ButtonCancel, &TImageButton::clicked, this, &QWidget::close);
+
+  PanelLatest = MakeChild<QWidget>(this, "PanelLatest", client);
+  Label3 = MakeChild<QLabel>(PanelLatest, "Label3", {0, 50, 329, 24});
+  StyleLabel(Label3, 15, "#333333");
+  Label3->setAlignment(Qt::AlignCenter);
+  Label3->setText(QStringLiteral("亲，您已安装最新版本"));
+  LabelVersion = MakeChild<QLabel>(PanelLatest, "LabelVersion", {0, 84, 329, 20});
+  StyleLabel(LabelVersion, 12, "#6A6E70");
+  LabelVersion->setAlignment(Qt::AlignCenter);
+  ImageButton2 = DialogButton(PanelLatest, "ImageButton2", "update_btn", {120, 150, 88, 28},
+                              QStringLiteral("确定"), "#FFFFFF");
+  connect(ImageButton2, &TImageButton::clicked, this, &QWidget::close);
+
+  FInstallTimer = new QTimer(this);
+  FInstallTimer->setSingleShot(true);
+  connect(FInstallTimer, &QTimer::timeout, this, &TUpdateForm::RunInstaller);
+
+  switch (ClassifyUpdate(info, GetProductVersion())) {
+    case TUpdateOffer::Optional:
+      ShowNewVersion();
+      break;
+    case TUpdateOffer::Compulsory:
+      FForceUpdate = true;
+      ShowNewVersion();
+      LabelNewVersion->setText(LabelNewVersion->text() + QStringLiteral(", 更新后才可继续运行"));
+      ButtonCancel->SetText(QStringLiteral("退出"));
+      break;
+    case TUpdateOffer::Latest:
+    case TUpdateOffer::Invalid:
+      ShowLatest();
+      break;
+  }
+}
+
+TUpdateForm::~TUpdateForm() { DetachDownload(); }
+
+void TUpdateForm::ShowNewVersion() {
+  FState = TState::Offer;
+  FUrl = FInfo.Url;
+  LabelNewVersion->setText(QStringLiteral("发现新版本：") + FInfo.Version);
+  SetDescription(FInfo.Description);
+  PanelLatest->hide();
+  PanelNewVersion->show();
+  PanelNewVersion->raise();
+}
+
+void TUpdateForm::ShowLatest() {
+  FState = TState::Latest;
+  LabelVersion->setText(QStringLiteral("版本号：") + GetProductVersion());
+  PanelNewVersion->hide();
+  PanelLatest->show();
+  PanelLatest->raise();
+}
+
+void TUpdateForm::SetDescription(const QString& text) {
+  QString plain = text;
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  while (plain.endsWith(QLatin1Char('\n'))) plain.chop(1);
+  Memo1->setPlainText(plain);
+  const int width = Memo1->width() - 2 * Memo1->frameWidth() - 2 * kMemoMargin;
+  const bool scrolls = VisualLineCount(plain, Memo1->font(), width) > kMemoLines;
+  Memo1->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TUpdateForm::ShowProgress(bool shown) {
+  for (QWidget* w : {static_cast<QWidget*>(LabelStatus), static_cast<QWidget*>(ImageProgressBG),
+                     static_cast<QWidget*>(ImageProgress)})
+    w->setVisible(shown);
+  ImageProgress->raise();
+}
+
+void TUpdateForm::Install() {
+  if (FState != TState::Offer && FState != TState::Failed) return;
+  DetachDownload();
+  FState = TState::Downloading;
+  FProgressMax = FProgress = 0;
+  Label1->clear();
+  ImageProgress->resize(0, ImageProgress->height());
+  LabelStatus->setText(QStringLiteral("更新中，请稍后"));
+  ButtonInstall->hide();
+  ShowProgress(true);
+  LogHigh(QStringLiteral("TUpdateForm: downloading ") + FUrl.left(200));
+  FDownload = std::make_shared<TDownload>(this);
+  (void)Downloader->StartDownload(std::make_shared<TDownloadReq>(FUrl), FDownload);
+}
+
+void TUpdateForm::SetBarWidth(int64_t count, int64_t max) {
+  const int full = ImageProgressBG->width();
+  const int64_t width = max > 0 ? full * qBound<int64_t>(0, count, max) / max : 0;
+  ImageProgress->resize(static_cast<int>(width), ImageProgress->height());
+}
+
+void TUpdateForm::OnBegin(int64_t total) {
+  FProgressMax = total;
+  Label1->setText(QStringLiteral("0KB / %1KB").arg(total / 1024));
+  Label1->show();
+}
+
+void TUpdateForm::OnWork(int64_t count) {
+  FProgress = count;
+  Label1->setText(QStringLiteral("%1KB / %2KB").arg(count / 1024).arg(FProgressMax / 1024));
+  if (FProgressMax != 0) SetBarWidth(count, FProgressMax);
+}
+
+void TUpdateForm::OnComplete(const QByteArray& data) {
+  DetachDownload();
+  if (FState != TState::Downloading) return;
+  const QString path = InstallerPath();
+  const TInstallerCheck check = CheckInstallerDownload(data, FProgressMax, FInfo.Sha256);
+  if (check != TInstallerCheck::Ok) {
+    LogError(QStringLiteral("TUpdateForm: the installer is not started: ") + InstallerCheckText(check));
+    RemoveInstaller(path);
+    OnFail();
+    return;
+  }
+  SetBarWidth(1, 1);
+  QString error;
+  if (!SaveInstaller(path, data, &error)) {
+    LogError(QStringLiteral("TUpdateForm: %1 not saved: %2").arg(path, error));
+    OnFail();
+    return;
+  }
+  FUpdateFile = path;
+  FState = TState::Installing;
+  LabelStatus->setText(QStringLiteral("开始安装，请稍后"));
+  // A pause with the window alive, so the user sees the text before the
+  // client goes.
+  FInstallTimer->start(DelayMs(TDelay::InstallerPause));
+}
+
+void TUpdateForm::OnFail() {
+  DetachDownload();
+  FState = TState::Failed;
+  LabelStatus->setText(kStatusFailed);
+}
+
+void TUpdateForm::RunInstaller() {
+  if (FState != TState::Installing) return;
+  FState = TState::Started;
+  // Whether it started is only logged: the client ends either way and the
+  // next start asks for the version again.
+  (void)zefo::RunInstaller(FUpdateFile, Launcher);
+  CallQuit();
+}
+
+void TUpdateForm::Dismiss() {
+  FDismissed = true;
+  FInstallTimer->stop();
+  DetachDownload();
+  hide();
+}
+
+void TUpdateForm::DetachDownload() {
+  if (!FDownload) return;
+  FDownload->Detach();
+  FDownload.reset();
+}
+
+void TUpdateForm::BackToOffer() {
+  FState = TState::Offer;
+  FProgressMax = FProgress = 0;
+  Label1->clear();
+  ImageProgress->resize(0, ImageProgress->height());
+  ShowProgress(false);
+  ButtonInstall->show();
+}
+
+void TUpdateForm::CallQuit() {
+  if (FQuitCalled) return;
+  FQuitCalled = true;
+  if (Quit) Quit();
+}
+
+void TUpdateForm::closeEvent(QCloseEvent* event) {
+  // The installer is about to start; the client ends with it.
+  if (FState == TState::Installing && !FDismissed) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (FDismissed) return;
+  // A closed window drops its download and offers the update afresh when
+  // shown again.
+  if (FState == TState::Downloading || FState == TState::Failed) {
+    DetachDownload();
+    BackToOffer();
+  }
+  if (FForceUpdate && FState != TState::Started) {
+    LogHigh(QStringLiteral("TUpdateForm: a compulsory update was refused"));
+    CallQuit();
+  }
+}
+
+namespace {
+
+QPointer<TUpdateForm>& Current() {
+  static QPointer<TUpdateForm> current;
+  return current;
+}
+
+void Present(TUpdateForm* form, bool modal) {
+  if (!form->isVisible()) form->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+  form->show();
+  form->raise();
+  form->activateWindow();
+}
+
+TUpdateForm* MakeCurrent(const TUpdateInfo& info) {
+  static bool freedAtQuit = false;
+  if (!freedAtQuit && QCoreApplication::instance()) {
+    freedAtQuit = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [] { FreeUpdateWindow(); });
+  }
+  auto* form = new TUpdateForm(info);  // owned through Current()
+  Current() = form;
+  return form;
+}
+
+}  // namespace
+
+void ShowUpdateWindow(const TUpdateInfo& info, bool fromReply, std::function<void()> quit) {
+  TUpdateForm* form = Current();
+  if (fromReply) {
+    const TUpdateOffer offer = ClassifyUpdate(info, GetProductVersion());
+    if (offer == TUpdateOffer::Latest || offer == TUpdateOffer::Invalid) return;
+    if (form && !(form->Busy() && SameReply(form->Info(), info))) {
+      // Possibly called from within the old window's event handling: it
+      // goes once control is back in the event loop.
+      form->Dismiss();
+      form->deleteLater();
+      Current() = nullptr;
+      form = nullptr;
+    }
+  }
+  if (!form) form = MakeCurrent(info);
+  form->Quit = std::move(quit);
+  Present(form, fromReply);
+}
+
+TUpdateForm* CurrentUpdateWindow() { return Current(); }
+
+void FreeUpdateWindow() {
+  TUpdateForm* form = Current();
+  Current() = nullptr;
+  if (!form) return;
+  form->Dismiss();
+  delete form;
+}
+
+}  // namespace zefo

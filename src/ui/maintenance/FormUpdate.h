@@ -1,0 +1,131 @@
+#pragma once
+// The update window: offers a newer version (compulsory when the client is
+// older than the oldest version the service still supports), downloads the
+// installer with progress, checks and saves it, starts it and ends the
+// client; without a newer version it says the client is up to date.
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "data/store/Downloader.h"
+#include "net/service/LatestVersion.h"
+#include "ui/maintenance/UpdateInstaller.h"
+#include "ui/widgets/CommonForm.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QTimer;
+
+namespace zefo {
+
+class TImageButton;
+class TQualityImage;
+
+// What a version reply means for this client.
+enum class TUpdateOffer {
+  Latest,      // not newer than the client
+  Optional,    // newer; the client may go on without it
+  Compulsory,  // the client is older than the reply's minimum version
+  Invalid,     // a version text with a segment that is not a number
+};
+TUpdateOffer ClassifyUpdate(const TUpdateInfo& info, const QString& clientVersion);
+
+class TUpdateForm : public TZFCommonForm {
+  Q_OBJECT
+ public:
+  enum class TState { Latest, Offer, Downloading, Installing, Failed, Started };
+
+  // An Invalid reply gets the up-to-date panel: there is nothing it could
+  // safely offer.
+  explicit TUpdateForm(const TUpdateInfo& info, QWidget* parent = nullptr);
+  ~TUpdateForm() override;
+
+  // Ends the client: after the installer was started, or when a compulsory
+  // update is refused or its window closed.
+  std::function<void()> Quit;
+  // Starts the installer (the platform's detached start when empty).
+  TLauncher Launcher;
+  // Fetches the installer (the process-wide download queue by default).
+  IDownloaderPtr Downloader;
+
+  QString GetURL() const { return FUrl; }
+  const TUpdateInfo& Info() const { return FInfo; }
+  bool ForceUpdate() const { return FForceUpdate; }
+  TState State() const { return FState; }
+  // A download or the installer's start is under way.
+  bool Busy() const { return FState == TState::Downloading || FState == TState::Installing; }
+  QString UpdateFile() const { return FUpdateFile; }
+
+  // The download's reports (main thread).
+  void OnBegin(int64_t total);
+  void OnWork(int64_t count);
+  void OnComplete(const QByteArray& data);
+  void OnFail();
+  void RunInstaller();
+
+  // Taken out of service without ending the client (a newer reply takes its
+  // place): hidden, its download's reports dropped, its pending start
+  // stopped.
+  void Dismiss();
+
+  QWidget* PanelNewVersion;
+  QLabel* LabelNewVersion;
+  QPlainTextEdit* Memo1;
+  QLabel* Label1;
+  TQualityImage* ImageProgressBG;
+  TQualityImage* ImageProgress;
+  QLabel* LabelStatus;
+  TImageButton* ButtonInstall;
+  TImageButton* ButtonCancel;
+  QWidget* PanelLatest;
+  QLabel* Label3;
+  QLabel* LabelVersion;
+  TImageButton* ImageButton2;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  class TDownload;
+
+  void ShowNewVersion();
+  void ShowLatest();
+  void SetDescription(const QString& text);
+  void Install();
+  void ShowProgress(bool shown);
+  void SetBarWidth(int64_t count, int64_t max);
+  // Drops the running download's reports (the transfer itself runs out).
+  void DetachDownload();
+  void BackToOffer();
+  void CallQuit();
+
+  TUpdateInfo FInfo;
+  QString FUrl;
+  int64_t FProgressMax = 0;
+  int64_t FProgress = 0;
+  QString FUpdateFile;
+  bool FForceUpdate = false;
+  bool FDismissed = false;
+  bool FQuitCalled = false;
+  TState FState = TState::Latest;
+  std::shared_ptr<TDownload> FDownload;
+  QTimer* FInstallTimer;
+};
+
+// The one update window of the process. From a version reply (fromReply) a
+// newer version is shown application-modal, replacing the window of an
+// earlier reply (the old one is freed with deleteLater, never under its own
+// handler) unless that window is already downloading or installing this
+// very reply; a reply that is not newer, or not valid, shows nothing. From
+// the menu the current window is shown again, or one is made from info,
+// not modal. quit ends the client (see TUpdateForm::Quit).
+void ShowUpdateWindow(const TUpdateInfo& info, bool fromReply, std::function<void()> quit);
+// The current window (tests), or null.
+TUpdateForm* CurrentUpdateWindow();
+// Frees the current window at once, without ending the client (shutdown,
+// tests); never from one of the window's own handlers.
+void FreeUpdateWindow();
+
+}  // namespace zefo

@@ -1,0 +1,433 @@
+// The update window on the offscreen platform: what each version reply
+// shows, the progress, the installer downloaded from the reference service
+// and started, the downloads that are refused, and a newer reply taking the
+// window's place.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+
+#include "RefService.h"
+#include "TestEnv.h"
+#include "WaitFor.h"
+#include "net/HttpTransfer.h"
+#include "net/Synchronize.h"
+#include "net/WorkerRegistry.h"
+#include "shell/Defines.h"
+#include "shell/Delays.h"
+#include "ui/maintenance/FormUpdate.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/QualityImage.h"
+
+namespace zefo {
+namespace {
+
+using test::WaitFor;
+
+const QString kFailed = QStringLiteral("更新失败，请关闭重试");
+
+TUpdateInfo Info(const QString& version, const QString& min = QStringLiteral("1.0.0"),
+                 const QString& description = QStringLiteral("修复了一些问题")) {
+  TUpdateInfo info;
+  info.Version = version;
+  info.Url = QStringLiteral("http://127.0.0.1:1/download/ZefoSetup.exe");
+  info.Description = description;
+  info.MinSupportVersion = min;
+  return info;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+
+struct TLaunch {
+  QString program;
+  QStringList args;
+  QString workDir;
+};
+
+class UpdateFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDelayScaleForTesting(0.01);
+    InitSynchronize();
+    RemoveInstaller(InstallerPath());
+  }
+  void TearDown() override {
+    FreeUpdateWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TWorkerRegistry::ShutdownAll(5000);
+    TWorkerRegistry::ResetShutdownForTesting();
+    SetDelayScaleForTesting(1.0);
+    RemoveInstaller(InstallerPath());
+  }
+  std::function<void()> CountQuit() {
+    return [this] { ++quits; };
+  }
+  TLauncher Recorder() {
+    return [this](const QString& program, const QStringList& args, const QString& workDir) {
+      launches.push_back({program, args, workDir});
+      return true;
+    };
+  }
+  int quits = 0;
+  std::vector<TLaunch> launches;
+};
+
+TEST_F(UpdateFormTest, EachReplyShowsItsPanel) {
+  const QString client = GetProductVersion();
+  const struct {
+    const char* name;
+    TUpdateInfo info;
+    bool offer;
+    const char* label;   // the offer's heading
+    const char* cancel;  // the second button
+    bool force;
+  } cases[] = {
+      {"equal version", Info(client), false, "", "", false},
+      {"older version", Info(QStringLiteral("0.9")), false, "", "", false},
+      {"optional", Info(QStringLiteral("9.0.0"), QStringLiteral("1.0.0")), true, "发现新版本：9.0.0",
+       "暂不更新", false},
+      {"minimum equal to the client", Info(QStringLiteral("9.0.0"), client), true, "发现新版本：9.0.0",
+       "暂不更新", false},
+      {"compulsory", Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), true,
+       "发现新版本：9.0.0, 更新后才可继续运行", "退出", true},
+      {"empty minimum", Info(QStringLiteral("9.0.0"), QString()), true, "发现新版本：9.0.0", "暂不更新",
+       false},
+      // Nothing can be judged about a version that is not a number.
+      {"non-numeric version", Info(QStringLiteral("9.x.0")), false, "", "", false},
+      {"non-numeric minimum", Info(QStringLiteral("9.0.0"), QStringLiteral("abc")), false, "", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUpdateForm form(c.info);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Zefo更新"));
+    EXPECT_EQ(form.size(), QSize(329, 238));
+    EXPECT_FALSE(form.FButtonMin->isVisible() || form.FButtonMax->isVisible() ||
+                 form.FButtonRestore->isVisible());
+    EXPECT_EQ(form.PanelNewVersion->isVisible(), c.offer);
+    EXPECT_EQ(form.PanelLatest->isVisible(), !c.offer);
+    EXPECT_EQ(form.ForceUpdate(), c.force);
+    if (c.offer) {
+      EXPECT_EQ(form.LabelNewVersion->text(), QString::fromUtf8(c.label));
+      EXPECT_EQ(form.ButtonCancel->Text(), QString::fromUtf8(c.cancel));
+      EXPECT_EQ(form.ButtonInstall->Text(), QStringLiteral("立即更新"));
+      EXPECT_EQ(form.Memo1->toPlainText(), c.info.Description);
+      EXPECT_TRUE(form.Memo1->isReadOnly());
+      EXPECT_EQ(form.GetURL(), c.info.Url);
+      EXPECT_TRUE(form.Label1->text().isEmpty());
+      EXPECT_FALSE(form.ImageProgressBG->isVisible() || form.ImageProgress->isVisible() ||
+                   form.LabelStatus->isVisible());
+      EXPECT_EQ(form.LabelStatus->text(), QStringLiteral("更新中，请稍后"));
+      EXPECT_EQ(form.ImageProgressBG->size(), QSize(300, 8));
+    } else {
+      EXPECT_EQ(form.Label3->text(), QStringLiteral("亲，您已安装最新版本"));
+      EXPECT_EQ(form.LabelVersion->text(), QStringLiteral("版本号：") + client);
+      EXPECT_EQ(form.ImageButton2->Text(), QStringLiteral("确定"));
+    }
+  }
+}
+
+TEST_F(UpdateFormTest, RepliesThatAreNotNewerOrNotNumbersShowNoWindow) {
+  for (const TUpdateInfo& info : {Info(GetProductVersion()), Info(QStringLiteral("9.x")),
+                                  Info(QStringLiteral("9.0.0"), QStringLiteral("9.y"))}) {
+    SCOPED_TRACE(info.Version.toStdString() + " / " + info.MinSupportVersion.toStdString());
+    ShowUpdateWindow(info, true, CountQuit());
+    EXPECT_EQ(CurrentUpdateWindow(), nullptr);
+  }
+  // The menu always shows something: here that the client is up to date.
+  ShowUpdateWindow(Info(GetProductVersion()), false, CountQuit());
+  TUpdateForm* form = CurrentUpdateWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowModality(), Qt::NonModal);
+  EXPECT_TRUE(form->PanelLatest->isVisible());
+  Click(form->ImageButton2);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(UpdateFormTest, AnOptionalUpdateCanBeRefusedAndShownAgain) {
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), true, CountQuit());
+  QPointer<TUpdateForm> form = CurrentUpdateWindow();
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowModality(), Qt::ApplicationModal);
+  Click(form->ButtonCancel);
+  EXPECT_FALSE(form->isVisible());
+  // Kept for the menu, not modal there.
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), false, CountQuit());
+  EXPECT_EQ(CurrentUpdateWindow(), form.data());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowModality(), Qt::NonModal);
+  Click(form->FButtonClose);
+  EXPECT_FALSE(form->isVisible());
+  test::PumpFor(20);
+  EXPECT_TRUE(form);
+  EXPECT_EQ(quits, 0);
+}
+
+TEST_F(UpdateFormTest, ACompulsoryUpdateEndsTheClientWhenRefusedOrClosed) {
+  for (const bool byClose : {false, true}) {
+    SCOPED_TRACE(byClose ? "closed" : "refused");
+    quits = 0;
+    FreeUpdateWindow();
+    ShowUpdateWindow(Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), true, CountQuit());
+    TUpdateForm* form = CurrentUpdateWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ButtonCancel->Text(), QStringLiteral("退出"));
+    Click(byClose ? form->FButtonClose : form->ButtonCancel);
+    EXPECT_EQ(quits, 1);
+    // Closed once more: still one request to end.
+    form->close();
+    EXPECT_EQ(quits, 1);
+  }
+}
+
+TEST_F(UpdateFormTest, TheDescriptionScrollsPastFiveLines) {
+  const struct {
+    const char* name;
+    QString text;
+    bool scrolls;
+  } cases[] = {
+      {"five lines", QStringLiteral("1. 一\n2. 二\n3. 三\n4. 四\n5. 五"), false},
+      {"five lines and a line break", QStringLiteral("1. 一\r\n2. 二\r\n3. 三\r\n4. 四\r\n5. 五\r\n"), false},
+      {"six lines", QStringLiteral("1. 一\n2. 二\n3. 三\n4. 四\n5. 五\n6. 六"), true},
+      {"one long line wrapped past five", QString(400, QChar(0x65B0)), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TUpdateForm form(Info(QStringLiteral("9.0.0"), QStringLiteral("1.0.0"), c.text));
+    form.show();
+    EXPECT_EQ(form.Memo1->verticalScrollBar()->isVisible(), c.scrolls);
+    if (!c.scrolls) {
+      // All of it in view.
+      EXPECT_EQ(form.Memo1->verticalScrollBar()->maximum(), 0);
+    }
+  }
+}
+
+TEST_F(UpdateFormTest, ProgressShowsKilobytesAndABarOfTheShareReceived) {
+  TUpdateForm form(Info(QStringLiteral("9.0.0")));
+  form.show();
+  form.OnBegin(3072 * 1024);
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("0KB / 3072KB"));
+  EXPECT_TRUE(form.Label1->isVisible());
+  form.OnWork(1536 * 1024);
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("1536KB / 3072KB"));
+  EXPECT_EQ(form.ImageProgress->width(), form.ImageProgressBG->width() / 2);
+  EXPECT_EQ(form.ImageProgress->geometry().topLeft(), form.ImageProgressBG->geometry().topLeft());
+  form.OnWork(3072 * 1024 + 5);
+  EXPECT_EQ(form.ImageProgress->width(), form.ImageProgressBG->width());
+}
+
+// The installer offered by the reference service.
+class UpdateDownloadTest : public UpdateFormTest {
+ protected:
+  void SetUp() override {
+    UpdateFormTest::SetUp();
+    ASSERT_TRUE(service.Ok());
+    url = service.HttpUrl() + QStringLiteral("/download/ZefoSetup.exe");
+    THttpTransferOptions get;
+    get.url = url;
+    const THttpTransferResult r = HttpTransfer(get);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    installer = r.body;
+    digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
+  }
+  TUpdateForm* Offer(const QString& sha256, const QString& min = QStringLiteral("1.0.0")) {
+    TUpdateInfo info = Info(QStringLiteral("9.0.0"), min);
+    info.Url = url;
+    info.Sha256 = sha256;
+    ShowUpdateWindow(info, true, CountQuit());
+    TUpdateForm* form = CurrentUpdateWindow();
+    if (form) form->Launcher = Recorder();
+    return form;
+  }
+  test::RefService service;
+  QString url;
+  QByteArray installer;
+  QString digest;
+};
+
+TEST_F(UpdateDownloadTest, TheCheckedInstallerIsSavedStartedAndTheClientEnds) {
+  SetDelayScaleForTesting(0.05);
+  TUpdateForm* form = Offer(digest);
+  ASSERT_NE(form, nullptr);
+  Click(form->ButtonInstall);
+  EXPECT_FALSE(form->ButtonInstall->isVisible());
+  EXPECT_TRUE(form->LabelStatus->isVisible() && form->ImageProgressBG->isVisible() &&
+              form->ImageProgress->isVisible());
+  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("更新中，请稍后"));
+  // Saved, then a pause before the start.
+  ASSERT_TRUE(WaitFor([&] { return form->State() != TUpdateForm::TState::Downloading; }));
+  ASSERT_EQ(form->State(), TUpdateForm::TState::Installing);
+  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("开始安装，请稍后"));
+  EXPECT_EQ(form->ImageProgress->width(), form->ImageProgressBG->width());
+  EXPECT_TRUE(launches.empty());
+  EXPECT_EQ(quits, 0);
+  // Closing now changes nothing: the start is under way.
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return quits > 0; }));
+  EXPECT_EQ(quits, 1);
+
+  const QString file = GetAppDataDir() + QStringLiteral("Zefo升级安装.exe");
+  EXPECT_EQ(form->UpdateFile(), file);
+  EXPECT_EQ(ReadAll(file), installer);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(launches.size(), 1u);
+  EXPECT_EQ(launches[0].program, file);
+  EXPECT_EQ(launches[0].args,
+            (QStringList{"/verysilent", "/update", QStringLiteral("/dir=") + GetAppDataDir()}));
+  EXPECT_EQ(launches[0].workDir, GetAppDataDir());
+}
+
+TEST_F(UpdateDownloadTest, TheStandInReallyRunsWithTheInstallersArguments) {
+  const QString record = test::MakeTempDir(QStringLiteral("record")) + QStringLiteral("/args.txt");
+  qputenv("ZEFO_INSTALLER_RECORD", QFile::encodeName(record));
+  TUpdateForm* form = Offer(QString());
+  ASSERT_NE(form, nullptr);
+  form->Launcher = nullptr;  // the platform's start
+  Click(form->ButtonInstall);
+  ASSERT_TRUE(WaitFor([&] { return quits > 0; }));
+  ASSERT_TRUE(WaitFor([&] { return ReadAll(record).endsWith('\n'); }, 10000));
+  qunsetenv("ZEFO_INSTALLER_RECORD");
+  EXPECT_EQ(QString::fromUtf8(ReadAll(record)),
+            QStringLiteral("/verysilent\t/update\t/dir=") + GetAppDataDir() + QLatin1Char('\n'));
+}
+
+TEST_F(UpdateDownloadTest, ARefusedDownloadLeavesNoInstallerAndCanBeRetried) {
+  const struct {
+    const char* name;
+    std::function<bool()> inject;
+    QString sha256;  // "*" for the right one
+  } cases[] = {
+      {"cut off half-way",
+       [&] {
+         return service.InjectFailure(QStringLiteral("/download/ZefoSetup.exe"), test::Fault("truncated"));
+       },
+       QStringLiteral("*")},
+      {"empty",
+       [&] { return service.InjectFailure(QStringLiteral("/download/ZefoSetup.exe"), test::BodyReply({})); },
+       QString()},
+      {"another file",
+       [&] {
+         return service.InjectFailure(QStringLiteral("/download/ZefoSetup.exe"),
+                                      test::BodyReply("#!/bin/sh\nrm -rf\n"));
+       },
+       QStringLiteral("*")},
+      {"wrong digest", [] { return true; }, QString(64, QLatin1Char('0'))},
+      {"HTTP 500",
+       [&] {
+         return service.InjectFailure(QStringLiteral("/download/ZefoSetup.exe"), test::StatusReply(500));
+       },
+       QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A stale installer from an earlier attempt must not survive either.
+    {
+      QFile stale(InstallerPath());
+      ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+      stale.write("stale");
+    }
+    ASSERT_TRUE(c.inject());
+    TUpdateForm* form = Offer(c.sha256 == QLatin1String("*") ? digest : c.sha256);
+    ASSERT_NE(form, nullptr);
+    Click(form->ButtonInstall);
+    ASSERT_TRUE(WaitFor([&] { return form->State() != TUpdateForm::TState::Downloading; }));
+    EXPECT_EQ(form->State(), TUpdateForm::TState::Failed);
+    EXPECT_EQ(form->LabelStatus->text(), kFailed);
+    EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
+    test::PumpFor(30);
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(quits, 0);
+    // Closed and shown again, the offer is back.
+    Click(form->FButtonClose);
+    ShowUpdateWindow(form->Info(), false, CountQuit());
+    EXPECT_TRUE(form->ButtonInstall->isVisible());
+    EXPECT_FALSE(form->ImageProgress->isVisible());
+    EXPECT_TRUE(form->Label1->text().isEmpty());
+    EXPECT_EQ(form->State(), TUpdateForm::TState::Offer);
+  }
+  // Without a fault the same window installs.
+  TUpdateForm* form = CurrentUpdateWindow();
+  form->Launcher = Recorder();
+  TUpdateInfo right = form->Info();
+  ASSERT_EQ(right.Sha256, QString());  // the last case carried none
+  Click(form->ButtonInstall);
+  ASSERT_TRUE(WaitFor([&] { return quits > 0; }));
+  EXPECT_EQ(launches.size(), 1u);
+  EXPECT_EQ(ReadAll(InstallerPath()), installer);
+}
+
+TEST_F(UpdateDownloadTest, ACompulsoryWindowFailingStillOnlyEndsTheClientWhenClosed) {
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/download/ZefoSetup.exe"), test::StatusReply(500)));
+  TUpdateForm* form = Offer(digest, QStringLiteral("9.0.0"));
+  ASSERT_NE(form, nullptr);
+  Click(form->ButtonInstall);
+  ASSERT_TRUE(WaitFor([&] { return form->State() == TUpdateForm::TState::Failed; }));
+  EXPECT_EQ(quits, 0);
+  Click(form->ButtonCancel);
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(UpdateDownloadTest, ANewerReplyReplacesTheWindowOutsideItsOwnHandler) {
+  // A compulsory window in the middle of a download.
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/download/ZefoSetup.exe"), test::Delayed(300, 1)));
+  QPointer<TUpdateForm> old = Offer(digest, QStringLiteral("9.0.0"));
+  ASSERT_TRUE(old);
+  Click(old->ButtonInstall);
+  ASSERT_TRUE(old->Busy());
+  // The same reply again leaves the download alone.
+  ShowUpdateWindow(old->Info(), true, CountQuit());
+  EXPECT_EQ(CurrentUpdateWindow(), old.data());
+  EXPECT_TRUE(old->Busy());
+
+  // A newer one arrives while the old window handles an event of its own.
+  TUpdateInfo newer = Info(QStringLiteral("10.0.0"));
+  newer.Url = url;
+  bool aliveInHandler = false;
+  QMetaObject::invokeMethod(
+      old.data(),
+      [&] {
+        ShowUpdateWindow(newer, true, CountQuit());
+        aliveInHandler = !old.isNull();
+      },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(WaitFor([&] { return aliveInHandler; }, 5000));
+  TUpdateForm* now = CurrentUpdateWindow();
+  ASSERT_NE(now, nullptr);
+  EXPECT_NE(now, old.data());
+  EXPECT_EQ(now->LabelNewVersion->text(), QStringLiteral("发现新版本：10.0.0"));
+  EXPECT_TRUE(now->isVisible());
+  EXPECT_EQ(now->windowModality(), Qt::ApplicationModal);
+  ASSERT_TRUE(WaitFor([&] { return old.isNull(); }, 5000));
+  // The old window's download finishes into nothing, and replacing a
+  // compulsory window does not end the client.
+  test::PumpFor(500);
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(launches.empty());
+  EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
+  EXPECT_EQ(now->State(), TUpdateForm::TState::Offer);
+}
+
+}  // namespace
+}  // namespace zefo
