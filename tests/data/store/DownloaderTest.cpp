@@ -1,10 +1,10 @@
 // Downloads and the follow list against the reference service over real
 // HTTP on loopback, into a temporary data folder.
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
@@ -159,6 +159,12 @@ TEST_F(Downloads, AFewWorkersTakeManyDownloadsInTurn) {
   EXPECT_EQ(TDownloadQueue::Instance().StartedCount() - started, TDownloadQueue::kWorkers);
   EXPECT_EQ(TDownloadQueue::Instance().PendingCount(), 40);
   // The service answers again: the held transfers fail, the rest arrive.
+  // Each of the four must be held by the service by then (a busy machine may
+  // still be connecting one), or it would arrive after the reset.
+  ASSERT_TRUE(WaitFor([&] {
+    return service->Control("GET", "/health").toObject().value("inFlight").toInt() ==
+           TDownloadQueue::kWorkers;
+  }));
   ASSERT_TRUE(service->Reset());
   ASSERT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));
   int pictures = 0;
