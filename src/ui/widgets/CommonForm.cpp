@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "ui/widgets/ImageButton.h"
+#include "ui/widgets/ImageCheckBox.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/SkinnedWidgets.h"
@@ -20,6 +21,12 @@ namespace {
 constexpr int kTemplateWidth = 488;
 
 }  // namespace
+
+bool PressOnControl(const QWidget& form, QPoint pos) {
+  for (const QWidget* w = form.childAt(pos); w && w != &form; w = w->parentWidget())
+    if (qobject_cast<const TImageButton*>(w) || qobject_cast<const TImgCheckBox*>(w)) return true;
+  return false;
+}
 
 Qt::Edges ResizeEdgesAt(const QWidget& window, QPoint pos, int zone) {
   Qt::Edges edges;
@@ -185,7 +192,8 @@ void TZFCommonForm::paintEvent(QPaintEvent* event) {
 }
 
 void TZFCommonForm::mousePressEvent(QMouseEvent* event) {
-  if (windowHandle()) windowHandle()->startSystemMove();
+  if (!PressOnControl(*this, event->position().toPoint()) && windowHandle())
+    windowHandle()->startSystemMove();
   event->accept();
 }
 

@@ -27,6 +27,12 @@ class TCommonInstForm : public QWidget {
   TImageButton *ButtonClose, *ButtonMin, *ButtonMax, *ButtonRestore;
 };
 
+// True when the press at pos (the form's coordinates) is on one of its
+// buttons or check boxes. They pass presses on to the form, which must not
+// start a window move there: the move would take the release that makes
+// their click.
+bool PressOnControl(const QWidget& form, QPoint pos);
+
 // The resize zones of a borderless window: `zone` pixels along each edge
 // (corners where two meet); none while it is maximised.
 Qt::Edges ResizeEdgesAt(const QWidget& window, QPoint pos, int zone = 4);
