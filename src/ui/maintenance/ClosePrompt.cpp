@@ -1,28 +1,18 @@
 #include "ui/maintenance/ClosePrompt.h"
 
-#include <QCheckBox>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 
 #include "shell/Config.h"
+#include "ui/maintenance/FormPromote.h"
 
 namespace zefo {
 
 int ShowClosePrompt(QWidget* parent) {
-  QMessageBox box(parent);
-  box.setWindowTitle(QStringLiteral("Zefo"));
-  box.setText(QStringLiteral("关闭主面板时："));
-  QPushButton* hide = box.addButton(QStringLiteral("最小化到托盘"), QMessageBox::AcceptRole);
-  QPushButton* exit = box.addButton(QStringLiteral("退出程序"), QMessageBox::DestructiveRole);
-  box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-  auto* remember = new QCheckBox(QStringLiteral("下次不再询问"), &box);
-  box.setCheckBox(remember);
-  box.exec();
-  if (box.clickedButton() == static_cast<QAbstractButton*>(hide))
-    return remember->isChecked() ? cprHideRemember : cprHide;
-  if (box.clickedButton() == static_cast<QAbstractButton*>(exit))
-    return remember->isChecked() ? cprExitRemember : cprExit;
-  return cprCancel;
+  // On the heap: the parent may take the prompt with it while it waits.
+  QPointer<TPromoteForm> prompt = new TPromoteForm(parent);
+  const int answer = prompt->Exec();
+  delete prompt.data();
+  return answer;
 }
 
 TCloseAction CloseButtonAction(TConfig& config, const std::function<int()>& prompt) {

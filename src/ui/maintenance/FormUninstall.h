@@ -68,7 +68,6 @@ class TUninstallForm : public TZFCommonForm, public IHandleData {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
 
  private:
   std::unique_ptr<TUserInfo> FUser;

@@ -1,0 +1,67 @@
+#include "ui/maintenance/FormSetting.h"
+
+#include <QCloseEvent>
+
+#include "shell/Config.h"
+#include "ui/maintenance/DialogControls.h"
+#include "ui/widgets/ImageButton.h"
+#include "ui/widgets/ImageCheckBox.h"
+#include "ui/widgets/QualityImage.h"
+#include "ui/widgets/SkinnedWidgets.h"
+
+namespace zefo {
+
+TSettingForm::TSettingForm(TConfig& cfg) : TZFCommonForm(nullptr), FCfg(cfg) {
+  setObjectName(QStringLiteral("SettingForm"));
+  setWindowTitle(QStringLiteral("设置"));
+  SetUpDialog(QSize(455, 257));
+  for (QWidget* b : {FButtonMin, FButtonMax, FButtonRestore}) b->hide();
+
+  Image2 = MakeSkinImage(this, "Image2", {0, 0, 18, 17}, "tray_normal");
+  Image2->hide();
+  Icon()->SetPicture(Image2->Picture());
+
+  RunOnStartup =
+      MakeDialogCheckBox(this, "RunOnStartup", {44, 58, 380, 22}, QStringLiteral("开机自启，有更新马上知道"));
+  MainpanelOnTop =
+      MakeDialogCheckBox(this, "MainpanelOnTop", {44, 92, 380, 22}, QStringLiteral("主面板始终在前"));
+  CloseToTray = MakeDialogCheckBox(this, "CloseToTray", {44, 126, 380, 22},
+                                   QStringLiteral("点击关闭按钮时，隐藏主面板到托盘"));
+  OpenBrowser =
+      MakeDialogCheckBox(this, "OpenBrowser", {44, 160, 380, 22}, QStringLiteral("始终使用默认浏览器播放"));
+  ImageButton1 = MakeDialogButton(this, "ImageButton1", {268, 212}, QStringLiteral("确定"));
+  ImageButton2 = MakeDialogButton(this, "ImageButton2", {356, 212}, QStringLiteral("取消"), false);
+  connect(ImageButton1, &TImageButton::clicked, this, [this] { CloseWith(mrOk); });
+  connect(ImageButton2, &TImageButton::clicked, this, [this] { CloseWith(mrCancel); });
+
+  // Once: later openings show the boxes as the user left them.
+  RunOnStartup->SetChecked(FCfg.RunOnStartup());
+  MainpanelOnTop->SetChecked(FCfg.MainPanelOnTop());
+  CloseToTray->SetChecked(FCfg.CloseToTray());
+  OpenBrowser->SetChecked(FCfg.OpenBrowser());
+}
+
+void TSettingForm::CloseWith(TModalResult result) {
+  FResult = result;
+  close();
+}
+
+void TSettingForm::closeEvent(QCloseEvent* event) {
+  // Any closing but "确定" (the frame's button, the window manager) is a
+  // cancel.
+  FLastResult = FResult == mrOk ? mrOk : mrCancel;
+  FResult = mrNone;
+  if (FLastResult == mrOk) WriteSettings();
+  TZFCommonForm::closeEvent(event);
+}
+
+void TSettingForm::WriteSettings() {
+  // This order: the autorun entry first, then the main window's stacking,
+  // which changes at once through OnMainPanelOnTop.
+  FCfg.SetRunOnStartup(RunOnStartup->Checked());
+  FCfg.SetMainPanelOnTop(MainpanelOnTop->Checked());
+  FCfg.SetCloseToTray(CloseToTray->Checked());
+  FCfg.SetOpenBrowser(OpenBrowser->Checked());
+}
+
+}  // namespace zefo
