@@ -3,10 +3,8 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QLabel>
 #include <QMessageBox>
 #include <QThread>
-#include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
 
@@ -23,6 +21,7 @@
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
 #include "ui/main/FormMain.h"
+#include "ui/maintenance/FormUninstall.h"
 
 namespace zefo {
 namespace {
@@ -38,15 +37,12 @@ bool AskDownload(const QString& caption, const QString& text) {
          QMessageBox::Yes;
 }
 
-// Keeps the event loop alive until the real windows exist.
-std::unique_ptr<QWidget> MakeStandInWindow(const QString& title, const QString& text) {
-  auto w = std::make_unique<QWidget>();
-  w->setWindowTitle(title);
-  w->resize(292, 631);
-  auto* layout = new QVBoxLayout(w.get());
-  layout->addWidget(new QLabel(text, w.get()));
-  return w;
-}
+#ifdef ZEFO_TEST_HOOKS
+// Test builds only: end-to-end tests press the survey's buttons from outside
+// the process.
+const QString kTestContinue = QStringLiteral("test-continue");
+const QString kTestCancel = QStringLiteral("test-cancel");
+#endif
 
 void ShowToFront(QWidget& w) {
   if (w.y() >= 30000) w.move(w.x(), 0);
@@ -69,6 +65,18 @@ int RunZefo(int& argc, char** argv) {
   if (!channel.TryLock()) {
     (void)channel.Send(kMsgShow);
     return 0;
+  }
+  // The survey has passed the check, and now lets go of the client's lock,
+  // so the clients it ends can be told apart from itself and a client may
+  // start beside it; it answers on a channel of its own. A second survey
+  // brings the first forward and ends.
+  TInstanceChannel surveyChannel(kUninstallChannel);
+  if (uninstall) {
+    if (!surveyChannel.TryLock()) {
+      (void)surveyChannel.Send(kMsgShow);
+      return 0;
+    }
+    channel.Unlock();
   }
 
   ConfigureLog(args);
@@ -100,10 +108,21 @@ int RunZefo(int& argc, char** argv) {
   // Workers are released and waited for while the windows still exist.
   TWorkerRegistry::ShutdownOnQuit();
 
-  std::unique_ptr<QWidget> survey;
+  std::unique_ptr<TUninstallForm> survey;
   std::unique_ptr<TMainForm> mainForm;
+  // Ends the process the way its own window would. Not QCoreApplication::
+  // quit: that asks every visible window to close first, and the panel and
+  // the survey refuse (they hide instead), so the request would be lost.
+  const auto end = [&] {
+    if (mainForm)
+      mainForm->Exit();
+    else
+      QCoreApplication::exit(0);
+  };
   if (uninstall) {
-    survey = MakeStandInWindow(QStringLiteral("卸载 Zefo"), QString());
+    survey = std::make_unique<TUninstallForm>(ini);
+    // Runs inside the poll's handler: the answer "1" goes out first.
+    survey->OnEnd = [&] { QMetaObject::invokeMethod(&app, end, Qt::QueuedConnection); };
     survey->show();
   } else {
     TMainFormWindows windows;
@@ -124,26 +143,41 @@ int RunZefo(int& argc, char** argv) {
     mainForm->show();
   }
   // The log-off or shutdown query: agree, and end.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
-                   [](QSessionManager&) { QCoreApplication::quit(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager&) { end(); });
 
-  channel.SetHandler([&](const QString& message) -> QString {
-    if (message == kMsgShow) {
-      LogMedium(QStringLiteral("TMainForm: show requested by another instance"));
-      if (mainForm)
-        mainForm->ShowMainForm();
-      else if (survey)
+  if (survey) {
+    surveyChannel.SetHandler([&](const QString& message) -> QString {
+      if (message == kMsgUninstallQuery) return survey->Answer();
+      if (message == kMsgShow) {
+        LogMedium(QStringLiteral("TUninstallForm: show requested by another instance"));
         ShowToFront(*survey);
-    } else if (message == kMsgQuit) {
-      QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
-    }
-    return QString();
-  });
+      }
+#ifdef ZEFO_TEST_HOOKS
+      // Queued: "继续卸载" waits for running clients to end.
+      if (message == kTestContinue)
+        QMetaObject::invokeMethod(survey.get(), &TUninstallForm::ContinueUninstall, Qt::QueuedConnection);
+      if (message == kTestCancel)
+        QMetaObject::invokeMethod(survey.get(), &TUninstallForm::Cancel, Qt::QueuedConnection);
+#endif
+      return QString();
+    });
+  } else {
+    channel.SetHandler([&](const QString& message) -> QString {
+      if (message == kMsgShow) {
+        LogMedium(QStringLiteral("TMainForm: show requested by another instance"));
+        if (mainForm) mainForm->ShowMainForm();
+      } else if (message == kMsgQuit) {
+        QMetaObject::invokeMethod(&app, end, Qt::QueuedConnection);
+      }
+      return QString();
+    });
+  }
 
-  QObject::connect(&channel, &TInstanceChannel::RequestRefused, &app, [](qsizetype bytes) {
+  TInstanceChannel& listening = survey ? surveyChannel : channel;
+  QObject::connect(&listening, &TInstanceChannel::RequestRefused, &app, [](qsizetype bytes) {
     LogError(QStringLiteral("Main: dropped an instance request of over %1 bytes").arg(bytes));
   });
-  if (!channel.Listen()) LogError(QStringLiteral("Main: cannot listen on %1").arg(channel.SocketPath()));
+  if (!listening.Listen()) LogError(QStringLiteral("Main: cannot listen on %1").arg(listening.SocketPath()));
   LogHigh(QStringLiteral("Application.Run"));
   return app.exec();
 }

@@ -45,6 +45,8 @@
 #include "ui/main/recent/RecentListView.h"
 #include "ui/main/search/SearchPanel.h"
 #include "ui/maintenance/ClosePrompt.h"
+#include "ui/maintenance/FormAbout.h"
+#include "ui/maintenance/FormSetting.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageSwitch.h"
 #include "ui/widgets/PanelGroup.h"
@@ -142,7 +144,7 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
   // 11. The version reply opens the way for the follow list.
   FChain = new TStartupChain(FUserInfo, this);
   connect(FChain, &TStartupChain::NewVersion, this,
-          [this](const TUpdateInfo& info) { FWindows.ShowUpdate(info, true); });
+          [this](const TUpdateInfo& info) { FWindows.ShowUpdate(info, true, [this] { Exit(); }); });
   connect(FChain, &TStartupChain::LoadSubscriptionsDue, this, &TMainForm::OnLoadSubscriptionsDue);
   connect(FChain, &TStartupChain::SubscriptionsArrived, this, &TMainForm::OnSubscriptions);
   FChain->Start();
@@ -234,11 +236,11 @@ IResourceInfoPtr TMainForm::FindResource(const QString& id) const {
 void TMainForm::BuildTrayAndMenus() {
   FTray = new TMainTray(this);
   connect(FTray, &TMainTray::ShowRequested, this, &TMainForm::ShowMainForm);
-  connect(FTray, &TMainTray::SettingsRequested, this, [this] { FWindows.ShowSettings(); });
+  connect(FTray, &TMainTray::SettingsRequested, this, &TMainForm::ShowSettings);
   connect(FTray, &TMainTray::UpdateRequested, this, &TMainForm::ShowUpdateWindow);
   connect(FTray, &TMainTray::FeedbackRequested, this,
           [this] { OpenPage(FeedbackPageUrl(FUserInfo.ThirdName())); });
-  connect(FTray, &TMainTray::AboutRequested, this, [this] { FWindows.ShowAbout(); });
+  connect(FTray, &TMainTray::AboutRequested, this, &TMainForm::ShowAbout);
   connect(FTray, &TMainTray::ExitRequested, this, &TMainForm::Exit);
 
   JvMenuResList = new TEntryMenu(this);
@@ -657,7 +659,24 @@ void TMainForm::OpenPage(const QString& url) {
 
 void TMainForm::OpenWish(const QString&) { OpenPage(FeedbackPageUrl(FUserInfo.ThirdName())); }
 
-void TMainForm::ShowUpdateWindow() { FWindows.ShowUpdate(FChain->LatestVersion(), false); }
+void TMainForm::ShowUpdateWindow() {
+  FWindows.ShowUpdate(FChain->LatestVersion(), false, [this] { Exit(); });
+}
+
+void TMainForm::ShowSettings() {
+  // Made once and kept: it shows the boxes as the user left them.
+  if (!FSettingForm) FSettingForm = std::make_unique<TSettingForm>(*FCfg);
+  FSettingForm->show();
+  FSettingForm->raise();
+  FSettingForm->activateWindow();
+}
+
+void TMainForm::ShowAbout() {
+  if (!FAboutForm) FAboutForm = std::make_unique<TAboutForm>();
+  FAboutForm->show();
+  FAboutForm->raise();
+  FAboutForm->activateWindow();
+}
 
 void TMainForm::HideToTray() {
   FDock->WindowHidden();
@@ -698,7 +717,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   FDock->StoreHeight(*FCfg);
   FTray->Hide();
   event->accept();
-  QCoreApplication::quit();
+  // Not quit(): it would first ask every other visible window to close, and
+  // one that closes in two steps (the detail window) would refuse for all.
+  QCoreApplication::exit(0);
 }
 
 }  // namespace zefo

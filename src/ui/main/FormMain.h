@@ -21,7 +21,9 @@ class QMenu;
 
 namespace zefo {
 
+class TAboutForm;
 class TAccountForm;
+class TSettingForm;
 
 class TConfig;
 class TDataModule2;
@@ -89,6 +91,9 @@ class TMainForm : public QWidget, public IObserver {
   void Follow(const IResourceInfoPtr& info);
   void CancelFollow(const QString& id);
   void ShowMainForm();
+  // Ends the client: the push connection stopped, the height stored, the
+  // panel closed.
+  void Exit();
   void OnTopChanged();
   void SwitchPage(int page);
   void OpenResourceForm();
@@ -98,6 +103,10 @@ class TMainForm : public QWidget, public IObserver {
   void OpenSearch();
   void OpenWish(const QString& name);
   void ShowUpdateWindow();
+  // The settings window (made on first use and kept) and the about window,
+  // shown and brought to the front.
+  void ShowSettings();
+  void ShowAbout();
   // Resources the user followed on the library page, as its JSON text.
   void OnLibraryFollowed(const QString& json);
   void ClearUserData();
@@ -147,7 +156,6 @@ class TMainForm : public QWidget, public IObserver {
   void OnUnread(const IResourceInfoPtr& info, bool hasPoster, bool countRaised);
   void ButtonCloseClick();
   void HideToTray();
-  void Exit();
   void OpenPage(const QString& url);
   QString LoginName() const;
   // The record of a resource the window shows: followed, else recently
@@ -189,6 +197,8 @@ class TMainForm : public QWidget, public IObserver {
   bool FLogged = false;
   QMenu* FLogoutMenu = nullptr;
   TAccountForm* FAccount = nullptr;
+  std::unique_ptr<TSettingForm> FSettingForm;  // kept between openings
+  std::unique_ptr<TAboutForm> FAboutForm;
   TStartupChain* FChain = nullptr;
   TPushConnection* FPush = nullptr;
   TEdgeDock* FDock = nullptr;

@@ -4,6 +4,7 @@
 
 #include "shell/CommonLog.h"
 #include "ui/maintenance/ClosePrompt.h"
+#include "ui/maintenance/FormUpdate.h"
 
 namespace zefo {
 namespace {
@@ -30,12 +31,9 @@ TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
       return nullptr;
     };
   if (!w.ShowUpdate)
-    w.ShowUpdate = [](const TUpdateInfo& info, bool modal) {
-      LogWindowCall(
-          QStringLiteral("ShowUpdate %1%2").arg(info.Version, modal ? QStringLiteral(" (new)") : QString()));
+    w.ShowUpdate = [](const TUpdateInfo& info, bool fromReply, const std::function<void()>& exit) {
+      ShowUpdateWindow(info, fromReply, exit);
     };
-  if (!w.ShowSettings) w.ShowSettings = [] { LogWindowCall(QStringLiteral("ShowSettings")); };
-  if (!w.ShowAbout) w.ShowAbout = [] { LogWindowCall(QStringLiteral("ShowAbout")); };
   if (!w.ShowMessage)
     w.ShowMessage = [window](const QString& text) {
       QMessageBox::warning(window, QStringLiteral("Zefo"), text);

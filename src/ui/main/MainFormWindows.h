@@ -1,7 +1,7 @@
 #pragma once
 // What the main window asks of the windows around it (detail, library,
-// login, settings, update, about, messages). Tests and, as they land, the
-// real windows fill these in; what is left empty gets a stand-in.
+// login, update, messages). The client fills these in with the real
+// windows and tests with their own; what is left empty gets a default.
 
 #include <functional>
 
@@ -24,15 +24,17 @@ struct TMainFormWindows {
   std::function<IResourceWindow*()> CreateResourceWindow;
   // The login window, one at a time; it frees itself when closed.
   std::function<ILoginWindow*()> CreateLoginWindow;
-  std::function<void(const TUpdateInfo& info, bool modal)> ShowUpdate;
-  std::function<void()> ShowSettings;
-  std::function<void()> ShowAbout;
+  // A version reply (fromReply: shown only when newer) or the menu's
+  // "更新"; exit ends the client (the installer started, or a compulsory
+  // update refused).
+  std::function<void(const TUpdateInfo& info, bool fromReply, const std::function<void()>& exit)> ShowUpdate;
   // Tells the user something went wrong (a page that could not be opened).
   std::function<void(const QString& text)> ShowMessage;
 };
 
-// Every empty hook filled: windows that do not exist yet log what they were
-// asked; the close prompt and messages have real dialogs over window.
+// Every empty hook filled: the close prompt, the update window and messages
+// are the real dialogs over window; windows the build cannot have (the web
+// windows) log what they were asked.
 TMainFormWindows WithStandIns(TMainFormWindows windows, QWidget* window);
 
 }  // namespace zefo

@@ -1,0 +1,191 @@
+// The uninstall flow with real processes: the reference service, the client
+// ("zefo"), the survey ("zefo -uninstall") and the uninstaller's poll
+// ("zefo-uninstall-probe"), each with the test's own XDG folders.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+#include "RefService.h"
+#include "TestEnv.h"
+#include "platform/InstanceChannel.h"
+
+using namespace zefo;
+
+namespace {
+
+struct TProbeResult {
+  QStringList lines;
+  int exitCode = -1;
+};
+
+class UninstallFlowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Service() = std::make_unique<test::RefService>();
+    if (Service()->Ok()) Service()->ExportEnvironment();
+  }
+  static void TearDownTestSuite() { Service().reset(); }
+  static std::unique_ptr<test::RefService>& Service() {
+    static std::unique_ptr<test::RefService> service;
+    return service;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(Service() && Service()->Ok()) << "reference service did not start";
+    ASSERT_TRUE(Service()->ClearRequests());
+    test::UseFreshXdgFolders();
+    runtime_ = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  }
+  void TearDown() override {
+    for (auto& p : procs_) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+    }
+  }
+
+  QProcess& Start(const QString& program, const QStringList& args) {
+    procs_.push_back(std::make_unique<QProcess>());
+    QProcess& p = *procs_.back();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Signed requests carry the local time read as UTC, as the service expects.
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    p.setProcessEnvironment(env);
+    p.setProgram(test::BinDir() + QLatin1Char('/') + program);
+    p.setArguments(args);
+    p.setProcessChannelMode(program == QLatin1String("zefo") ? QProcess::ForwardedChannels
+                                                             : QProcess::ForwardedErrorChannel);
+    p.start();
+    EXPECT_TRUE(p.waitForStarted(5000));
+    return p;
+  }
+  QProcess& StartClient() { return Start(QStringLiteral("zefo"), {}); }
+  QProcess& StartSurvey() { return Start(QStringLiteral("zefo"), {QStringLiteral("-uninstall")}); }
+
+  // An owner listens once its socket appears (and the socket goes with it).
+  bool WaitForSocket(const QString& channel, bool present = true, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+      if (QFileInfo::exists(runtime_ + QLatin1Char('/') + channel + QStringLiteral(".sock")) == present)
+        return true;
+      QThread::msleep(20);
+    }
+    return false;
+  }
+
+  TProbeResult Probe(const QStringList& args) {
+    QProcess& p = Start(QStringLiteral("zefo-uninstall-probe"), args);
+    TProbeResult result;
+    EXPECT_TRUE(p.waitForFinished(30000));
+    result.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    result.exitCode = p.exitCode();
+    return result;
+  }
+
+  // The survey statistics the service received.
+  QList<test::TRecordedRequest> Surveys() {
+    QList<test::TRecordedRequest> found;
+    for (const test::TRecordedRequest& r : Service()->Requests())
+      if (r.path == QLatin1String("/behavior") && r.body.contains("code=10&")) found << r;
+    return found;
+  }
+
+  static std::optional<QString> Tell(const QString& channel, const QString& message) {
+    return TInstanceChannel(channel).Send(message, 5000);
+  }
+
+  QString runtime_;
+  std::vector<std::unique_ptr<QProcess>> procs_;
+};
+
+TEST_F(UninstallFlowTest, TheSurveyStartsOnlyWithoutAClientAndThenLetsAClientRun) {
+  QProcess& client = StartClient();
+  ASSERT_TRUE(WaitForSocket(kClientChannel));
+  // While the client runs, the survey start only asks it to show itself.
+  QProcess& early = StartSurvey();
+  ASSERT_TRUE(early.waitForFinished(10000));
+  EXPECT_EQ(early.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(early.exitCode(), 0);
+  EXPECT_EQ(client.state(), QProcess::Running);
+  EXPECT_FALSE(QFileInfo::exists(runtime_ + QStringLiteral("/zefo-uninstall.sock")));
+
+  ASSERT_TRUE(Tell(kClientChannel, kMsgQuit).has_value());
+  ASSERT_TRUE(client.waitForFinished(15000));
+
+  QProcess& survey = StartSurvey();
+  ASSERT_TRUE(WaitForSocket(kUninstallChannel));
+  // The survey holds no client lock: a client starts beside it and stays.
+  QProcess& second = StartClient();
+  ASSERT_TRUE(WaitForSocket(kClientChannel));
+  EXPECT_FALSE(second.waitForFinished(500));
+  EXPECT_EQ(second.state(), QProcess::Running);
+  EXPECT_EQ(survey.state(), QProcess::Running);
+
+  const TProbeResult probe = Probe({QStringLiteral("--count"), QStringLiteral("1")});
+  EXPECT_EQ(probe.lines, QStringList{QStringLiteral("-1")});
+  EXPECT_EQ(probe.exitCode, 1);
+  EXPECT_TRUE(Surveys().isEmpty());
+}
+
+TEST_F(UninstallFlowTest, WithoutASurveyTheProbeFindsNone) {
+  const TProbeResult probe = Probe({QStringLiteral("--count"), QStringLiteral("2"),
+                                    QStringLiteral("--interval-ms"), QStringLiteral("10")});
+  EXPECT_EQ(probe.lines, (QStringList{QStringLiteral("none"), QStringLiteral("none")}));
+  EXPECT_EQ(probe.exitCode, 1);
+}
+
+#ifdef ZEFO_TEST_HOOKS
+
+TEST_F(UninstallFlowTest, ContinuingEndsTheClientSendsTheSurveyAndEndsOnTheAcceptedPoll) {
+  QProcess& survey = StartSurvey();
+  ASSERT_TRUE(WaitForSocket(kUninstallChannel));
+  QProcess& client = StartClient();
+  ASSERT_TRUE(WaitForSocket(kClientChannel));
+
+  ASSERT_TRUE(Tell(kUninstallChannel, QStringLiteral("test-continue")).has_value());
+  EXPECT_TRUE(client.waitForFinished(15000)) << "the running client was not ended";
+  QElapsedTimer t;
+  t.start();
+  while (Surveys().isEmpty() && t.elapsed() < 15000) QThread::msleep(50);
+  const QList<test::TRecordedRequest> surveys = Surveys();
+  ASSERT_EQ(surveys.size(), 1);
+  EXPECT_EQ(surveys.first().verdict, QStringLiteral("ok"));
+  EXPECT_TRUE(surveys.first().body.contains("&behavior=0&")) << surveys.first().body.toStdString();
+
+  const TProbeResult probe = Probe({QStringLiteral("--count"), QStringLiteral("100"),
+                                    QStringLiteral("--interval-ms"), QStringLiteral("100")});
+  ASSERT_FALSE(probe.lines.isEmpty());
+  EXPECT_EQ(probe.lines.last(), QStringLiteral("1"));
+  for (qsizetype i = 0; i + 1 < probe.lines.size(); ++i) EXPECT_EQ(probe.lines[i], QStringLiteral("-1"));
+  EXPECT_EQ(probe.exitCode, 0);
+  ASSERT_TRUE(survey.waitForFinished(15000)) << "the survey did not end after answering 1";
+  EXPECT_EQ(survey.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(survey.exitCode(), 0);
+}
+
+TEST_F(UninstallFlowTest, CancellingAnswersZeroAndTheHiddenSurveyKeepsAnswering) {
+  QProcess& survey = StartSurvey();
+  ASSERT_TRUE(WaitForSocket(kUninstallChannel));
+  ASSERT_TRUE(Tell(kUninstallChannel, QStringLiteral("test-cancel")).has_value());
+
+  for (int round = 0; round < 2; ++round) {
+    const TProbeResult probe = Probe({QStringLiteral("--count"), QStringLiteral("1")});
+    EXPECT_EQ(probe.lines, QStringList{QStringLiteral("0")});
+    EXPECT_EQ(probe.exitCode, 2);
+  }
+  EXPECT_EQ(survey.state(), QProcess::Running);
+  EXPECT_TRUE(Surveys().isEmpty());
+}
+
+#endif
+
+}  // namespace
