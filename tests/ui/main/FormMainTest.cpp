@@ -52,8 +52,12 @@
 #include "ui/main/recent/RecentListView.h"
 #include "ui/main/search/SearchPanel.h"
 #include "ui/maintenance/ClosePrompt.h"
+#include "ui/maintenance/FormAbout.h"
+#include "ui/maintenance/FormSetting.h"
+#include "ui/maintenance/FormUpdate.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/ImageButton.h"
+#include "ui/widgets/ImageCheckBox.h"
 #include "ui/widgets/ImageSwitch.h"
 #include "ui/widgets/PanelGroup.h"
 #include "ui/widgets/QualityImage.h"
@@ -727,6 +731,64 @@ TEST_F(MainFormTest, CloseButtonFollowsTheAnswerAndTheStoredChoice) {
   QTest::mouseClick(f.findChild<QWidget*>(QStringLiteral("ButtonClose")), Qt::LeftButton, {}, QPoint(10, 12));
   EXPECT_FALSE(f.Closing());
   EXPECT_FALSE(f.isVisible());
+}
+
+// The one top-level window of type T on screen, or null.
+template <typename T>
+T* ShownWindow() {
+  T* found = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) found = t;
+  return found;
+}
+
+QAction* MenuEntry(TMainForm& f, const QString& text) {
+  for (QAction* a : f.Tray().Menu().actions())
+    if (a->text() == text) return a;
+  return nullptr;
+}
+
+TEST_F(MainFormTest, TheMenuOpensSettingsAboutAndUpdateAndARefusedCompulsoryUpdateEnds) {
+  service.Control("POST", "/version",
+                  QJsonObject{{"versionNumber", "9.0.0"},
+                              {"downloadUrl", "/download/ZefoSetup.exe"},
+                              {"description", QStringLiteral("更快")},
+                              {"minSupportVersion", "9.0.0"}});
+  TMainForm& f = Create();
+  f.show();
+  // The version reply offers the compulsory update over everything.
+  ASSERT_TRUE(WaitFor([] { return CurrentUpdateWindow() && CurrentUpdateWindow()->isVisible(); }));
+  TUpdateForm* update = CurrentUpdateWindow();
+  EXPECT_TRUE(update->ForceUpdate());
+  EXPECT_EQ(update->windowModality(), Qt::ApplicationModal);
+
+  // 设置: one window, kept; 主面板始终在前 takes effect on 确定 at once.
+  ASSERT_NE(MenuEntry(f, QStringLiteral("设置")), nullptr);
+  MenuEntry(f, QStringLiteral("设置"))->trigger();
+  auto* settings = ShownWindow<TSettingForm>();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_FALSE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  settings->MainpanelOnTop->SetChecked(true);
+  QTest::mouseClick(settings->ImageButton1, Qt::LeftButton);
+  EXPECT_FALSE(settings->isVisible());
+  EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+  MenuEntry(f, QStringLiteral("设置"))->trigger();
+  EXPECT_EQ(ShownWindow<TSettingForm>(), settings);
+  settings->close();
+
+  MenuEntry(f, QStringLiteral("关于"))->trigger();
+  auto* about = ShownWindow<TAboutForm>();
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(about->LabelVersion->text(), GetProductVersion());
+  about->close();
+
+  // 更新 shows the same offer again; refusing it ends the client.
+  MenuEntry(f, QStringLiteral("更新"))->trigger();
+  EXPECT_EQ(CurrentUpdateWindow(), update);
+  EXPECT_FALSE(f.Closing());
+  QTest::mouseClick(update->ButtonCancel, Qt::LeftButton);
+  EXPECT_TRUE(f.Closing());
+  FreeUpdateWindow();
 }
 
 TEST_F(MainFormTest, SystemCloseHidesAndOnlyExitEnds) {
