@@ -11,10 +11,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
-#include <memory>
 #include <vector>
 
+#include "Processes.h"
 #include "TestEnv.h"
+#include "platform/InstanceChannel.h"
 
 using namespace zefo;
 
@@ -29,34 +30,9 @@ class StartupTest : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(test::BinDir() + QStringLiteral("/zefo"), exe_));
     runtime_ = qEnvironmentVariable("XDG_RUNTIME_DIR");
   }
-  void TearDown() override {
-    for (auto& p : procs_) {
-      if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-    }
-  }
-  QProcess& Start(const QStringList& args) {
-    procs_.push_back(std::make_unique<QProcess>());
-    QProcess& p = *procs_.back();
-    p.setProgram(exe_);
-    p.setArguments(args);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start();
-    EXPECT_TRUE(p.waitForStarted(5000));
-    return p;
-  }
+  QProcess& Start(const QStringList& args) { return procs_.Start(exe_, args); }
   // The owner listens once its socket appears.
-  bool WaitForOwner() {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-      if (QFileInfo::exists(runtime_ + QStringLiteral("/zefo-client.sock"))) return true;
-      QThread::msleep(20);
-    }
-    return false;
-  }
+  static bool WaitForOwner() { return test::TProcesses::WaitForChannel(kClientChannel, true, 10000); }
   QString LogText() const {
     QFile f(dir_ + QStringLiteral("/ZefoLog.log"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -66,7 +42,7 @@ class StartupTest : public ::testing::Test {
   }
 
   QString dir_, exe_, runtime_;
-  std::vector<std::unique_ptr<QProcess>> procs_;
+  test::TProcesses procs_;
 };
 
 TEST_F(StartupTest, SecondStartAsksTheFirstToShowAndEndsWithZero) {

@@ -9,8 +9,8 @@
 #include <QProcess>
 #include <QThread>
 #include <memory>
-#include <vector>
 
+#include "Processes.h"
 #include "RefService.h"
 #include "TestEnv.h"
 #include "platform/InstanceChannel.h"
@@ -42,45 +42,18 @@ class UninstallFlowTest : public ::testing::Test {
     test::UseFreshXdgFolders();
     runtime_ = qEnvironmentVariable("XDG_RUNTIME_DIR");
   }
-  void TearDown() override {
-    for (auto& p : procs_) {
-      if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-    }
-  }
-
   QProcess& Start(const QString& program, const QStringList& args) {
-    procs_.push_back(std::make_unique<QProcess>());
-    QProcess& p = *procs_.back();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Signed requests carry the local time read as UTC, as the service expects.
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    p.setProcessEnvironment(env);
-    p.setProgram(test::BinDir() + QLatin1Char('/') + program);
-    p.setArguments(args);
-    p.setProcessChannelMode(program == QLatin1String("zefo") ? QProcess::ForwardedChannels
-                                                             : QProcess::ForwardedErrorChannel);
-    p.start();
-    EXPECT_TRUE(p.waitForStarted(5000));
-    return p;
+    return procs_.Start(
+        test::BinDir() + QLatin1Char('/') + program, args, env,
+        program == QLatin1String("zefo") ? QProcess::ForwardedChannels : QProcess::ForwardedErrorChannel);
   }
   QProcess& StartClient() { return Start(QStringLiteral("zefo"), {}); }
   QProcess& StartSurvey() { return Start(QStringLiteral("zefo"), {QStringLiteral("-uninstall")}); }
-
-  // An owner listens once its socket appears (and the socket goes with it).
-  bool WaitForSocket(const QString& channel, bool present = true, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-      if (QFileInfo::exists(runtime_ + QLatin1Char('/') + channel + QStringLiteral(".sock")) == present)
-        return true;
-      QThread::msleep(20);
-    }
-    return false;
-  }
+  static bool WaitForSocket(const QString& channel) { return test::TProcesses::WaitForChannel(channel); }
 
   TProbeResult Probe(const QStringList& args) {
     QProcess& p = Start(QStringLiteral("zefo-uninstall-probe"), args);
@@ -104,7 +77,7 @@ class UninstallFlowTest : public ::testing::Test {
   }
 
   QString runtime_;
-  std::vector<std::unique_ptr<QProcess>> procs_;
+  test::TProcesses procs_;
 };
 
 TEST_F(UninstallFlowTest, TheSurveyStartsOnlyWithoutAClientAndThenLetsAClientRun) {
