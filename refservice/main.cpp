@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "  --empty-users      new users start with an empty follow list\n"
     "  --echo MODE        answer keep-alives with echo chunks: none (default), space, newline, alternate\n"
     "  --news-every SEC   demo: every SEC seconds one followed resource gets news, pushed to its followers\n"
+    "  --offer-version V  the version reply names V from the start (until a reset)\n"
     "  --help             this text\n"
     "Prints 'zefo-refservice ready http=P push=P control=P ca=FILE' when serving.\n";
 
@@ -48,6 +49,7 @@ struct TOptions {
   bool starterList = true;
   zefo::refsvc::TEchoMode echo = zefo::refsvc::TEchoMode::None;
   int newsEverySec = 0;
+  std::string offerVersion;
 };
 
 bool ParsePort(const char* text, int* port) {
@@ -92,12 +94,12 @@ int ParseArgs(int argc, char** argv, TOptions* o) {
         std::fprintf(stderr, "zefo-refservice: --news-every needs a number of seconds\n");
         return 2;
       }
-    } else if (arg == "--data" || arg == "--salt") {
+    } else if (arg == "--data" || arg == "--salt" || arg == "--offer-version") {
       if (!(v = value())) {
         std::fprintf(stderr, "zefo-refservice: %s needs a value\n", arg.c_str());
         return 2;
       }
-      (arg == "--data" ? o->dataDir : o->salt) = v;
+      (arg == "--data" ? o->dataDir : arg == "--salt" ? o->salt : o->offerVersion) = v;
     } else {
       std::fprintf(stderr, "zefo-refservice: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -171,6 +173,11 @@ int main(int argc, char** argv) {
   httpServer.set_payload_max_length(kMaxBody);
   THttpService http(QByteArray::fromStdString(options.salt), state, log, push, assets);
   http.Install(httpServer);
+  if (!options.offerVersion.empty()) {
+    QJsonObject reply = http.VersionReply();
+    reply.insert("versionNumber", QString::fromStdString(options.offerVersion));
+    http.SetVersionReply(reply);
+  }
   const int httpPort = BindHttp(httpServer, options.httpPort);
 
   httplib::Server controlServer;

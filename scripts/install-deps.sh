@@ -12,7 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev openssl
   libsqlite3-dev libsqlitecpp-dev libcpp-httplib-dev libsimdjson-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-noto-cjk curl xdg-utils
+  xvfb xauth xdotool fonts-noto-cjk curl xdg-utils
 )
 # Extra packages a make target needs only for itself (`make fuzz`: clang).
 read -r -a extra <<<"${ZEFO_EXTRA_PACKAGES:-}"

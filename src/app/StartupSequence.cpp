@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "app/WebWindowsLoader.h"
+#ifdef ZEFO_TEST_HOOKS
+#include "app/TestDriver.h"
+#endif
 #include "data/store/LocalCache.h"
 #include "net/QueryThread.h"
 #include "net/Synchronize.h"
@@ -163,6 +166,10 @@ int RunZefo(int& argc, char** argv) {
     });
   } else {
     channel.SetHandler([&](const QString& message) -> QString {
+#ifdef ZEFO_TEST_HOOKS
+      if (std::optional<QString> answer = AnswerTestRequest(message, mainForm.get(), userInfo))
+        return *answer;
+#endif
       if (message == kMsgShow) {
         LogMedium(QStringLiteral("TMainForm: show requested by another instance"));
         if (mainForm) mainForm->ShowMainForm();

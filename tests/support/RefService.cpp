@@ -66,18 +66,21 @@ QString TRecordedRequest::Header(const QString& name) const {
   return {};
 }
 
-RefService::RefService(const QStringList& extraArgs) : FProcess(std::make_unique<QProcess>()) {
+RefService::RefService(const QStringList& extraArgs) {
   FDataDir = MakeTempDir(QStringLiteral("refservice"));
+  FOk = Launch(QStringList{"--http-port", "0", "--push-port", "0", "--control-port", "0"} + extraArgs);
+}
+
+bool RefService::Launch(const QStringList& args) {
+  FProcess = std::make_unique<QProcess>();
   FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   // A test process that crashes must not leave its service running (and
   // holding the output pipe of whoever ran the test).
   FProcess->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  FProcess->start(ServiceBinary(), QStringList{"--http-port", "0", "--push-port", "0", "--control-port", "0",
-                                               "--data", FDataDir} +
-                                       extraArgs);
+  FProcess->start(ServiceBinary(), QStringList{"--data", FDataDir} + args);
   if (!FProcess->waitForStarted(kStartTimeoutMs)) {
     qWarning("RefService: cannot start %s", qPrintable(ServiceBinary()));
-    return;
+    return false;
   }
   // The ready line comes once; wait for it without running the event loop.
   static const QRegularExpression ready(
@@ -91,22 +94,32 @@ RefService::RefService(const QStringList& extraArgs) : FProcess(std::make_unique
   const auto m = ready.match(QString::fromUtf8(out.left(out.indexOf('\n'))));
   if (!m.hasMatch()) {
     qWarning("RefService: no ready line, got '%s'", out.constData());
-    return;
+    return false;
   }
   FHttpPort = m.captured(1).toInt();
   FPushPort = m.captured(2).toInt();
   FControlPort = m.captured(3).toInt();
   FCaFile = m.captured(4);
-  FOk = true;
+  return true;
 }
 
-RefService::~RefService() {
-  if (FProcess->state() == QProcess::NotRunning) return;
+RefService::~RefService() { Stop(); }
+
+void RefService::Stop() {
+  if (!FProcess || FProcess->state() == QProcess::NotRunning) return;
   FProcess->terminate();  // SIGTERM: the service stops cleanly
   if (!FProcess->waitForFinished(10000)) {
     FProcess->kill();
     FProcess->waitForFinished(5000);
   }
+}
+
+bool RefService::Restart(const QStringList& extraArgs) {
+  Stop();
+  FOk = Launch(QStringList{"--http-port", QString::number(FHttpPort), "--push-port",
+                           QString::number(FPushPort), "--control-port", QString::number(FControlPort)} +
+               extraArgs);
+  return FOk;
 }
 
 QString RefService::HttpUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(FHttpPort); }

@@ -56,6 +56,11 @@ class RefService {
   RefService& operator=(const RefService&) = delete;
 
   bool Ok() const { return FOk; }
+  // Stops the service (SIGTERM); Restart starts it again on the same ports
+  // with the same data folder (its users and certificates; the control
+  // interface's settings are gone), with extraArgs for this start.
+  void Stop();
+  bool Restart(const QStringList& extraArgs = {});
   QString HttpUrl() const;  // "http://127.0.0.1:<port>", no trailing slash
   int HttpPort() const { return FHttpPort; }
   int PushPort() const { return FPushPort; }
@@ -82,12 +87,14 @@ class RefService {
   bool SetVersionReply(const QJsonObject& reply);  // "sha256": true adds the installer's digest
   bool SetFollows(const QString& user, const QStringList& rids);
   bool SetHistory(const QString& user, const QStringList& rids);  // newest first
-  QStringList AddNews(const QString& rid, int count = 1);  // followers reached (pushed when connected)
+  QStringList AddNews(const QString& rid, int count = 1);         // followers reached (pushed when connected)
   // Processes events (so the client under test runs) until `user` has a
   // push connection, at most `timeoutMs`.
   bool WaitForPushLogin(const QString& user, int timeoutMs = 10000);
 
  private:
+  bool Launch(const QStringList& args);
+
   std::unique_ptr<QProcess> FProcess;
   bool FOk = false;
   int FHttpPort = 0, FPushPort = 0, FControlPort = 0;

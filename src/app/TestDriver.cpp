@@ -1,0 +1,122 @@
+#include "app/TestDriver.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include "shell/UserInfo.h"
+#include "ui/main/FollowListModel.h"
+#include "ui/main/FollowListView.h"
+#include "ui/main/FormMain.h"
+#include "ui/main/MainTray.h"
+
+namespace zefo {
+namespace {
+
+QString Json(const QJsonObject& o) {
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+QJsonObject Rect(const QWidget& w) {
+  const QPoint at = w.mapToGlobal(QPoint(0, 0));
+  return {{"x", at.x()}, {"y", at.y()}, {"w", w.width()}, {"h", w.height()}};
+}
+
+// What a widget shows as text: labels and line edits ("text"), the skinned
+// controls ("Text").
+QString ShownText(const QWidget& w) {
+  const QVariant skinned = w.property("Text");
+  if (skinned.isValid()) return skinned.toString();
+  return w.property("text").toString();
+}
+
+bool ShowsText(const QWidget& w, const QString& text) {
+  if (ShownText(w).contains(text)) return true;
+  for (const QWidget* child : w.findChildren<QWidget*>())
+    if (child->isVisible() && ShownText(*child).contains(text)) return true;
+  return false;
+}
+
+// "[Window/]Name[~text]": the first visible widget of that object name
+// (inside the top-level window of that object name), showing the text. A
+// menu's entry is found by the menu and the entry's text.
+std::optional<QJsonObject> Find(const QString& selector) {
+  const qsizetype slash = selector.indexOf(QLatin1Char('/'));
+  const QString window = slash < 0 ? QString() : selector.left(slash);
+  const QString rest = selector.mid(slash + 1);
+  const qsizetype tilde = rest.indexOf(QLatin1Char('~'));
+  const QString name = tilde < 0 ? rest : rest.left(tilde);
+  const QString text = tilde < 0 ? QString() : rest.mid(tilde + 1);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible() || (!window.isEmpty() && top->objectName() != window)) continue;
+    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->objectName() == name && !text.isEmpty()) {
+      for (QAction* a : menu->actions()) {
+        if (a->text() != text) continue;
+        const QRect r = menu->actionGeometry(a);
+        const QPoint at = menu->mapToGlobal(r.topLeft());
+        return QJsonObject{{"x", at.x()}, {"y", at.y()}, {"w", r.width()}, {"h", r.height()}};
+      }
+      continue;
+    }
+    QList<QWidget*> candidates = top->findChildren<QWidget*>(name);
+    if (top->objectName() == name) candidates.prepend(top);
+    for (QWidget* w : candidates)
+      if (w->isVisible() && (text.isEmpty() || ShowsText(*w, text))) return Rect(*w);
+  }
+  return std::nullopt;
+}
+
+QString State(TMainForm* form, TUserInfo& user) {
+  QJsonObject state;
+  QJsonArray windows;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    QJsonObject w = Rect(*top);
+    w.insert("name", top->objectName());
+    w.insert("title", top->windowTitle());
+    windows.append(w);
+  }
+  state.insert("windows", windows);
+  state.insert("userId", user.ID());
+  state.insert("login", user.GetLoginName());
+  if (form) {
+    state.insert("page", form->ActivePage());
+    state.insert("logged", form->Logged());
+    state.insert("traySign", form->Tray().IconIndex());
+    state.insert("unread", form->UnreadCount());
+    QJsonArray follow;
+    const TFollowListModel& model = form->FollowList().Model();
+    for (int i = 0; i < model.Count(); ++i) {
+      const TFollowRow& row = model.Row(i);
+      follow.append(QJsonObject{{"id", row.id},
+                                {"name", row.info ? row.info->GetResName() : QString()},
+                                {"unread", row.info ? row.info->GetUpdateCount() : 0}});
+    }
+    state.insert("follow", follow);
+  }
+  return Json(state);
+}
+
+}  // namespace
+
+std::optional<QString> AnswerTestRequest(const QString& message, TMainForm* form, TUserInfo& user) {
+  if (message == QLatin1String("test-state")) return State(form, user);
+  if (message.startsWith(QLatin1String("test-where "))) {
+    const std::optional<QJsonObject> rect = Find(message.mid(11));
+    return rect ? Json(*rect) : QStringLiteral("{}");
+  }
+  if (message.startsWith(QLatin1String("test-shot "))) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return QStringLiteral("no screen");
+    return screen->grabWindow(0).save(message.mid(10), "PNG") ? QStringLiteral("ok")
+                                                              : QStringLiteral("not saved");
+  }
+  return std::nullopt;
+}
+
+}  // namespace zefo

@@ -1,0 +1,29 @@
+#pragma once
+// Test builds only (ZEFO_TEST_HOOKS): requests on the client's instance
+// channel that let an end-to-end test see what the user sees and find where
+// to click. Input itself comes from outside, through the X server, like a
+// user's.
+//
+//   test-state            JSON of the panel: page, follow list (in display
+//                         order, with unread counts), tray sign, login, and
+//                         the visible windows with their geometry
+//   test-where SELECTOR   JSON {x,y,w,h} on the screen of the first visible
+//                         widget SELECTOR names, "{}" when there is none
+//   test-shot FILE        the screen as a PNG; "ok" or the error
+//
+// SELECTOR is "[Window/]Name[~text]": an object name, optionally inside the
+// top-level window of that object name and showing a text (itself or one of
+// its children); a menu's entry is its menu's name and the entry's text.
+
+#include <QString>
+#include <optional>
+
+namespace zefo {
+
+class TMainForm;
+class TUserInfo;
+
+// The answer to a test request; nothing when message is none.
+std::optional<QString> AnswerTestRequest(const QString& message, TMainForm* form, TUserInfo& user);
+
+}  // namespace zefo

@@ -1,0 +1,251 @@
+// A user's day with the real client on a real X server (Xvfb) against the
+// reference service: the client is driven through the X server's mouse and
+// keyboard at the places its own widgets report, and a screenshot of every
+// step is kept in e2e-shots/ beside the test.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <functional>
+
+#include "Desktop.h"
+#include "Processes.h"
+#include "RefService.h"
+#include "TestEnv.h"
+
+using namespace zefo;
+using test::TClientProbe;
+
+namespace {
+
+class DayWalkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::UseFreshXdgFolders();
+    ASSERT_TRUE(service.Ok()) << "reference service did not start";
+    service.ExportEnvironment();
+    ASSERT_FALSE(desktop.Display().isEmpty()) << "Xvfb did not start";
+    shots = QDir::current().absoluteFilePath(QStringLiteral("e2e-shots"));
+    QDir().mkpath(shots);
+  }
+
+  QProcess& StartClient() {
+    QProcess& p = procs.Start(test::BinDir() + QStringLiteral("/zefo"), {}, desktop.Environment());
+    EXPECT_TRUE(test::TProcesses::WaitForChannel(kClientChannel));
+    return p;
+  }
+
+  // Waits up to timeoutMs for the client's state to satisfy test.
+  static bool WaitState(const std::function<bool(const QJsonObject&)>& test, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+      if (test(TClientProbe::State())) return true;
+      QThread::msleep(100);
+    }
+    return false;
+  }
+  static QRect WaitWhere(const QString& selector, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+      const QRect r = TClientProbe::Where(selector);
+      if (!r.isEmpty()) return r;
+      QThread::msleep(100);
+    }
+    return {};
+  }
+  // A click in the middle of what the selector names, once it shows.
+  bool Click(const QString& selector) {
+    const QRect r = WaitWhere(selector);
+    EXPECT_FALSE(r.isEmpty()) << selector.toStdString() << " is not shown";
+    return !r.isEmpty() && desktop.ClickAt(r.center());
+  }
+  void Shot(const QString& step) {
+    EXPECT_TRUE(TClientProbe::Shot(shots + QLatin1Char('/') + step + QStringLiteral(".png")))
+        << step.toStdString();
+  }
+
+  static bool HasWindow(const QJsonObject& state, const QString& name) {
+    for (const QJsonValue& w : state["windows"].toArray())
+      if (w["name"].toString() == name) return true;
+    return false;
+  }
+  static QStringList FollowIds(const QJsonObject& state) {
+    QStringList ids;
+    for (const QJsonValue& r : state["follow"].toArray()) ids << r["id"].toString();
+    return ids;
+  }
+  static int Unread(const QJsonObject& state, const QString& id) {
+    for (const QJsonValue& r : state["follow"].toArray())
+      if (r["id"].toString() == id) return r["unread"].toInt();
+    return -1;
+  }
+  // The ids cache.db holds for the user, sorted.
+  static QStringList CachedFollows(const QString& user) {
+    SQLite::Database db(
+        (qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zefo/cache.db")).toStdString());
+    SQLite::Statement q(db, "SELECT resource_id FROM user_resource WHERE user_id = ? ORDER BY resource_id");
+    q.bind(1, user.toStdString());
+    QStringList ids;
+    while (q.executeStep()) ids << QString::fromStdString(q.getColumn(0).getString());
+    return ids;
+  }
+  QString ConfigText() const {
+    QFile f(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zefo/config.ini"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+
+  test::RefService service;
+  test::TDesktop desktop;
+  test::TProcesses procs;
+  QString shots;
+};
+
+// The client answers the test requests only in builds with the hooks.
+#ifdef ZEFO_TEST_HOOKS
+
+TEST_F(DayWalkTest, AUsersDay) {
+  const QString hlm = QStringLiteral("10012");  // 红楼梦, followed from the start
+  QJsonObject state;
+
+  // First start: an anonymous id, the beginner's guide in the library
+  // window, and the service's starter list.
+  QProcess* client = &StartClient();
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) {
+    state = s;
+    return HasWindow(s, QStringLiteral("ResourceForm")) && FollowIds(s).size() == 8;
+  })) << QJsonDocument(state).toJson().toStdString();
+  const QString userId = state["userId"].toString();
+  EXPECT_EQ(userId.size(), 32);
+  EXPECT_TRUE(ConfigText().contains(userId));
+  Shot(QStringLiteral("01-first-start"));
+
+  // Follow a show from the guide's cards, with the keyboard: from the top
+  // of the page, the fourth button is the first show not followed yet; the
+  // eighth stop is "开始使用", which closes the window. (The panel covers
+  // the window's own close button on this screen.)
+  const QRect guide = WaitWhere(QStringLiteral("ResourceForm"));
+  const auto pressFromTop = [&](int tabs) {
+    desktop.ClickAt(guide.topLeft() + QPoint(12, 40));
+    for (int i = 0; i < tabs; ++i) desktop.Key(QStringLiteral("Tab"));
+    desktop.Key(QStringLiteral("Return"));
+  };
+  const QString picked = QStringLiteral("10013");
+  bool followed = false;
+  for (int attempt = 0; attempt < 5 && !followed; ++attempt) {
+    pressFromTop(4);  // the page may still be loading: try again
+    followed = WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(picked); }, 4000);
+  }
+  ASSERT_TRUE(followed) << "following from the guide page did not reach the list";
+  Shot(QStringLiteral("02-followed-from-guide"));
+  pressFromTop(8);
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("ResourceForm")); }));
+  state = TClientProbe::State();
+
+  // Restart: the cached list at once, while the service holds its reply;
+  // then the service's, which gained a show meanwhile.
+  ASSERT_TRUE(TClientProbe::Ask(kMsgQuit).has_value());
+  ASSERT_TRUE(client->waitForFinished(15000));
+  EXPECT_EQ(client->exitCode(), 0);
+  QStringList follows = FollowIds(state);
+  follows << QStringLiteral("10007");
+  ASSERT_TRUE(service.SetFollows(userId, follows));
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(4000, 1)));
+  client = &StartClient();
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return FollowIds(s).size() == 9; }, 3000))
+      << "the cached list did not show before the service answered";
+  Shot(QStringLiteral("03-restart-cached"));
+  ASSERT_TRUE(
+      WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(QStringLiteral("10007")); }));
+
+  // A pushed new episode: the show on top with its badge, the tray's sign,
+  // and the pop-up.
+  ASSERT_TRUE(service.WaitForPushLogin(userId));
+  const int before = Unread(TClientProbe::State(), hlm);
+  ASSERT_FALSE(service.AddNews(hlm).isEmpty());
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) {
+    state = s;
+    return FollowIds(s).value(0) == hlm && Unread(s, hlm) == before + 1 && s["traySign"].toInt() == 1 &&
+           HasWindow(s, QStringLiteral("PopupForm2"));
+  })) << QJsonDocument(state).toJson().toStdString();
+  Shot(QStringLiteral("04-pushed-episode"));
+
+  // Its pop-up entry opens the show, marked read.
+  ASSERT_TRUE(Click(QStringLiteral("PopupForm2/lbl1~红楼梦")));
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) {
+    state = s;
+    return HasWindow(s, QStringLiteral("DetailForm2")) && Unread(s, hlm) == 0;
+  })) << QJsonDocument(state).toJson().toStdString();
+  Shot(QStringLiteral("05-popup-opened"));
+  ASSERT_TRUE(Click(QStringLiteral("DetailForm2/ButtonClose")));
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("DetailForm2")); }));
+
+  // Search by initials, Enter opens the match.
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/LabelInput")));
+  ASSERT_FALSE(WaitWhere(QStringLiteral("MainForm/edtSearch")).isEmpty());
+  ASSERT_TRUE(desktop.Type(QStringLiteral("hlm")));
+  ASSERT_FALSE(WaitWhere(QStringLiteral("MainForm/LabelName~红楼梦")).isEmpty());
+  Shot(QStringLiteral("06-search"));
+  ASSERT_TRUE(desktop.Key(QStringLiteral("Return")));
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return HasWindow(s, QStringLiteral("DetailForm2")); }));
+  ASSERT_TRUE(Click(QStringLiteral("DetailForm2/ButtonClose")));
+  ASSERT_TRUE(desktop.Key(QStringLiteral("Escape")));
+
+  // A setting: the panel always in front, stored on 确定.
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/ButtonMenu")));
+  ASSERT_TRUE(Click(QStringLiteral("JvMenuTray~设置")));
+  ASSERT_TRUE(Click(QStringLiteral("SettingForm/MainpanelOnTop")));
+  Shot(QStringLiteral("07-settings"));
+  ASSERT_TRUE(Click(QStringLiteral("SettingForm/ImageButton1")));
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("SettingForm")); }));
+  EXPECT_TRUE(ConfigText().contains(QStringLiteral("MainPanelOnTop=1"))) << ConfigText().toStdString();
+
+  // Quit from the menu while the follow list and posters are held by the
+  // service: the client ends at once.
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Stalled(30000)));
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/poster/*"), test::Stalled(30000)));
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/ButtonMenu")));
+  ASSERT_TRUE(Click(QStringLiteral("JvMenuTray~退出")));
+  ASSERT_TRUE(client->waitForFinished(10000)) << "the client did not end while requests were held";
+  EXPECT_EQ(client->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(client->exitCode(), 0);
+
+  // Nothing was lost: the cache holds the whole list.
+  EXPECT_EQ(CachedFollows(userId), [&] {
+    QStringList sorted = follows;
+    sorted.sort();
+    return sorted;
+  }());
+
+  // The next start finds no service: the panel waits for the version reply
+  // (and answers meanwhile).
+  service.Stop();
+  client = &StartClient();
+  QElapsedTimer answered;
+  answered.start();
+  ASSERT_TRUE(TClientProbe::Ask(QStringLiteral("test-state"), 1000).has_value());
+  EXPECT_LT(answered.elapsed(), 1000);
+  Shot(QStringLiteral("09-no-service"));
+
+  // The service comes back with a newer version: the client finds it on
+  // its own and offers the update, which the user refuses.
+  ASSERT_TRUE(service.Restart({QStringLiteral("--offer-version"), QStringLiteral("9.0.0")}));
+  ASSERT_FALSE(WaitWhere(QStringLiteral("UpdateForm/ButtonCancel")).isEmpty());
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return FollowIds(s).size() == follows.size(); }));
+  Shot(QStringLiteral("10-update-offered"));
+  ASSERT_TRUE(Click(QStringLiteral("UpdateForm/ButtonCancel")));
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("UpdateForm")); }));
+  EXPECT_EQ(client->state(), QProcess::Running);
+  ASSERT_TRUE(TClientProbe::Ask(kMsgQuit).has_value());
+  ASSERT_TRUE(client->waitForFinished(15000));
+  EXPECT_EQ(client->exitCode(), 0);
+}
+
+#endif
+
+}  // namespace
