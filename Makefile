@@ -7,7 +7,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build configure deps clean screenshot fuzz
+.PHONY: run test build configure deps clean screenshot fuzz soak
 
 deps:
 	@bash scripts/install-deps.sh
@@ -50,3 +50,11 @@ fuzz:
 	@cmake --build $(BUILD_DIR)-fuzz --target push_fuzz
 	@mkdir -p $(BUILD_DIR)-fuzz/corpus
 	@$(BUILD_DIR)-fuzz/bin/push_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $(BUILD_DIR)-fuzz/corpus fuzz/corpus
+
+# An hour of pushed episodes and detail windows opened and closed, with the
+# client's memory, threads and descriptors sampled (docs/soak-rss.csv and
+# .svg); SOAK_SECONDS long. Opt-in: not part of `make test`.
+SOAK_SECONDS ?= 3600
+soak: build
+	@ZEFO_EXTRA_PACKAGES="python3" bash scripts/install-deps.sh
+	@python3 scripts/soak.py $(BUILD_DIR) docs/soak-rss --seconds $(SOAK_SECONDS)

@@ -1,110 +1,18 @@
 // A user's day with the real client on a real X server (Xvfb) against the
 // reference service: the client is driven through the X server's mouse and
 // keyboard at the places its own widgets report, and a screenshot of every
-// step is kept in e2e-shots/ beside the test.
+// step is kept in e2e-shots/AUsersDay/ beside the test.
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <functional>
-
-#include "Desktop.h"
-#include "Processes.h"
-#include "RefService.h"
-#include "TestEnv.h"
+#include "ClientFixture.h"
 
 using namespace zefo;
 using test::TClientProbe;
 
 namespace {
 
-class DayWalkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    test::UseFreshXdgFolders();
-    ASSERT_TRUE(service.Ok()) << "reference service did not start";
-    service.ExportEnvironment();
-    ASSERT_FALSE(desktop.Display().isEmpty()) << "Xvfb did not start";
-    shots = QDir::current().absoluteFilePath(QStringLiteral("e2e-shots"));
-    QDir().mkpath(shots);
-  }
-
-  QProcess& StartClient() {
-    QProcess& p = procs.Start(test::BinDir() + QStringLiteral("/zefo"), {}, desktop.Environment());
-    EXPECT_TRUE(test::TProcesses::WaitForChannel(kClientChannel));
-    return p;
-  }
-
-  // Waits up to timeoutMs for the client's state to satisfy test.
-  static bool WaitState(const std::function<bool(const QJsonObject&)>& test, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-      if (test(TClientProbe::State())) return true;
-      QThread::msleep(100);
-    }
-    return false;
-  }
-  static QRect WaitWhere(const QString& selector, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-      const QRect r = TClientProbe::Where(selector);
-      if (!r.isEmpty()) return r;
-      QThread::msleep(100);
-    }
-    return {};
-  }
-  // A click in the middle of what the selector names, once it shows.
-  bool Click(const QString& selector) {
-    const QRect r = WaitWhere(selector);
-    EXPECT_FALSE(r.isEmpty()) << selector.toStdString() << " is not shown";
-    return !r.isEmpty() && desktop.ClickAt(r.center());
-  }
-  void Shot(const QString& step) {
-    EXPECT_TRUE(TClientProbe::Shot(shots + QLatin1Char('/') + step + QStringLiteral(".png")))
-        << step.toStdString();
-  }
-
-  static bool HasWindow(const QJsonObject& state, const QString& name) {
-    for (const QJsonValue& w : state["windows"].toArray())
-      if (w["name"].toString() == name) return true;
-    return false;
-  }
-  static QStringList FollowIds(const QJsonObject& state) {
-    QStringList ids;
-    for (const QJsonValue& r : state["follow"].toArray()) ids << r["id"].toString();
-    return ids;
-  }
-  static int Unread(const QJsonObject& state, const QString& id) {
-    for (const QJsonValue& r : state["follow"].toArray())
-      if (r["id"].toString() == id) return r["unread"].toInt();
-    return -1;
-  }
-  // The ids cache.db holds for the user, sorted.
-  static QStringList CachedFollows(const QString& user) {
-    SQLite::Database db(
-        (qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zefo/cache.db")).toStdString());
-    SQLite::Statement q(db, "SELECT resource_id FROM user_resource WHERE user_id = ? ORDER BY resource_id");
-    q.bind(1, user.toStdString());
-    QStringList ids;
-    while (q.executeStep()) ids << QString::fromStdString(q.getColumn(0).getString());
-    return ids;
-  }
-  QString ConfigText() const {
-    QFile f(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zefo/config.ini"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-  }
-
-  test::RefService service;
-  test::TDesktop desktop;
-  test::TProcesses procs;
-  QString shots;
-};
+using DayWalkTest = test::ClientOnDesktopTest;
 
 // The client answers the test requests only in builds with the hooks.
 #ifdef ZEFO_TEST_HOOKS
