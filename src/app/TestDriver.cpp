@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 
@@ -42,31 +43,61 @@ bool ShowsText(const QWidget& w, const QString& text) {
   return false;
 }
 
-// "[Window/]Name[~text]": the first visible widget of that object name
-// (inside the top-level window of that object name), showing the text. A
-// menu's entry is found by the menu and the entry's text.
+// One step of a selector: "Name" ("*": any), "Name~text" (showing a text,
+// itself or a child) or "Name=text" (its own text exactly).
+struct TStep {
+  QString name, text;
+  bool exact = false;
+  explicit TStep(const QString& step) {
+    const qsizetype at = step.indexOf(QRegularExpression(QStringLiteral("[~=]")));
+    name = at < 0 ? step : step.left(at);
+    if (at >= 0) {
+      text = step.mid(at + 1);
+      exact = step[at] == QLatin1Char('=');
+    }
+  }
+  bool Matches(const QWidget& w) const {
+    if (!w.isVisible()) return false;
+    if (text.isEmpty()) return true;
+    return exact ? ShownText(w) == text : ShowsText(w, text);
+  }
+};
+
+QWidget* FindIn(QWidget* root, const TStep& step) {
+  const bool any = step.name == QLatin1String("*");
+  QList<QWidget*> candidates = any ? root->findChildren<QWidget*>() : root->findChildren<QWidget*>(step.name);
+  if (!any && root->objectName() == step.name) candidates.prepend(root);
+  for (QWidget* w : candidates)
+    if (step.Matches(*w)) return w;
+  return nullptr;
+}
+
+// "[Window/]Step[>Step...]": inside the visible top-level window of that
+// object name (any when left out), each step found inside the one before.
+// A menu's entry is found by the menu's name and the entry's text.
 std::optional<QJsonObject> Find(const QString& selector) {
   const qsizetype slash = selector.indexOf(QLatin1Char('/'));
   const QString window = slash < 0 ? QString() : selector.left(slash);
-  const QString rest = selector.mid(slash + 1);
-  const qsizetype tilde = rest.indexOf(QLatin1Char('~'));
-  const QString name = tilde < 0 ? rest : rest.left(tilde);
-  const QString text = tilde < 0 ? QString() : rest.mid(tilde + 1);
+  const QStringList steps = selector.mid(slash + 1).split(QLatin1Char('>'));
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || (!window.isEmpty() && top->objectName() != window)) continue;
-    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->objectName() == name && !text.isEmpty()) {
+    const TStep first(steps.first());
+    if (auto* menu = qobject_cast<QMenu*>(top);
+        menu && menu->objectName() == first.name && !first.text.isEmpty()) {
       for (QAction* a : menu->actions()) {
-        if (a->text() != text) continue;
+        if (a->text() != first.text) continue;
         const QRect r = menu->actionGeometry(a);
         const QPoint at = menu->mapToGlobal(r.topLeft());
         return QJsonObject{{"x", at.x()}, {"y", at.y()}, {"w", r.width()}, {"h", r.height()}};
       }
       continue;
     }
-    QList<QWidget*> candidates = top->findChildren<QWidget*>(name);
-    if (top->objectName() == name) candidates.prepend(top);
-    for (QWidget* w : candidates)
-      if (w->isVisible() && (text.isEmpty() || ShowsText(*w, text))) return Rect(*w);
+    QWidget* found = top;
+    for (const QString& step : steps) {
+      found = FindIn(found, TStep(step));
+      if (!found) break;
+    }
+    if (found) return Rect(*found);
   }
   return std::nullopt;
 }

@@ -11,9 +11,11 @@
 //                         widget SELECTOR names, "{}" when there is none
 //   test-shot FILE        the screen as a PNG; "ok" or the error
 //
-// SELECTOR is "[Window/]Name[~text]": an object name, optionally inside the
-// top-level window of that object name and showing a text (itself or one of
-// its children); a menu's entry is its menu's name and the entry's text.
+// SELECTOR is "[Window/]Step[>Step...]", each step inside the one before, in
+// the top-level window of that object name when given; a step is an object
+// name, optionally with "~text" (the widget or a child shows the text) or
+// "=text" (its own text is exactly that). A menu's entry is its menu's name
+// and "~" the entry's text.
 
 #include <QString>
 #include <optional>

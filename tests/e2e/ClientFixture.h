@@ -42,25 +42,23 @@ class ClientOnDesktopTest : public ::testing::Test {
     return p;
   }
 
-  // Waits up to timeoutMs for the client's state to satisfy test.
-  static bool WaitState(const std::function<bool(const QJsonObject&)>& test, int timeoutMs = 20000) {
+  static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
-      if (test(TClientProbe::State())) return true;
+      if (done()) return true;
       QThread::msleep(100);
     }
     return false;
   }
+  // Waits up to timeoutMs for the client's state to satisfy test.
+  static bool WaitState(const std::function<bool(const QJsonObject&)>& test, int timeoutMs = 20000) {
+    return WaitFor([&] { return test(TClientProbe::State()); }, timeoutMs);
+  }
   static QRect WaitWhere(const QString& selector, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-      const QRect r = TClientProbe::Where(selector);
-      if (!r.isEmpty()) return r;
-      QThread::msleep(100);
-    }
-    return {};
+    QRect r;
+    WaitFor([&] { return !(r = TClientProbe::Where(selector)).isEmpty(); }, timeoutMs);
+    return r;
   }
   // A click in the middle of what the selector names, once it shows.
   bool Click(const QString& selector) {

@@ -12,7 +12,16 @@ using test::TClientProbe;
 
 namespace {
 
-using DayWalkTest = test::ClientOnDesktopTest;
+class DayWalkTest : public test::ClientOnDesktopTest {
+ protected:
+  // The watch-progress reports the service received, their query texts.
+  QStringList Progress() {
+    QStringList reports;
+    for (const test::TRecordedRequest& r : service.Requests())
+      if (r.path == QLatin1String("/play/progress")) reports << r.query + QString::fromUtf8(r.body);
+    return reports;
+  }
+};
 
 // The client answers the test requests only in builds with the hooks.
 #ifdef ZEFO_TEST_HOOKS
@@ -90,15 +99,73 @@ TEST_F(DayWalkTest, AUsersDay) {
     return HasWindow(s, QStringLiteral("DetailForm2")) && Unread(s, hlm) == 0;
   })) << QJsonDocument(state).toJson().toStdString();
   Shot(QStringLiteral("05-popup-opened"));
+
+  // Its first episode plays in the play panel (video mode by default), and
+  // the service hears of it.
+  ASSERT_TRUE(Click(QStringLiteral("DetailForm2/EpLabel=1")));
+  ASSERT_FALSE(WaitWhere(QStringLiteral("DetailForm2/PanelHeader")).isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return Progress().size() == 1; })) << Progress().join('\n').toStdString();
+  Shot(QStringLiteral("06-play"));
   ASSERT_TRUE(Click(QStringLiteral("DetailForm2/ButtonClose")));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("DetailForm2")); }));
+
+  // The next episode, from the buttons its panel entry shows under the
+  // pointer.
+  const QRect entry = WaitWhere(QStringLiteral("MainForm/ResourceListItemForm~红楼梦"));
+  ASSERT_FALSE(entry.isEmpty());
+  ASSERT_TRUE(desktop.Xdo({QStringLiteral("mousemove"), QString::number(entry.center().x()),
+                           QString::number(entry.center().y())}));
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/ResourceListItemForm~红楼梦>ButtonNext")));
+  ASSERT_TRUE(WaitFor([&] { return Progress().size() == 2; })) << Progress().join('\n').toStdString();
+  EXPECT_NE(Progress()[0], Progress()[1]) << "the same episode played again";
+  Shot(QStringLiteral("07-next-episode"));
+  ASSERT_TRUE(Click(QStringLiteral("DetailForm2/ButtonClose")));
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("DetailForm2")); }));
+
+  // The recent tab lists it on top.
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/TabContainer>*=最近观看")));
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return s["page"].toInt() == 2; }));
+  const QRect recent = WaitWhere(QStringLiteral("MainForm/LabelName~红楼梦"));
+  ASSERT_FALSE(recent.isEmpty());
+  EXPECT_LT(recent.y(), 260) << "红楼梦 is not the first recent entry";
+  Shot(QStringLiteral("08-recent"));
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/TabContainer>*=已关注")));
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return s["page"].toInt() == 1; }));
+
+  // Log in with the QQ account the service has bound: the avatar, QQ, then
+  // the first button of the service's login page (with the keyboard, from
+  // the top of the page); then log out from the menu under the name.
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/ImageMask")));
+  ASSERT_TRUE(Click(QStringLiteral("LoginForm/ImageButtonQQ")));
+  const QRect loginWindow = WaitWhere(QStringLiteral("LoginForm"));
+  bool loggedIn = false;
+  for (int attempt = 0; attempt < 5 && !loggedIn; ++attempt) {
+    desktop.ClickAt(loginWindow.topLeft() + QPoint(12, 40));
+    desktop.Key(QStringLiteral("Tab"));
+    desktop.Key(QStringLiteral("Return"));
+    loggedIn = WaitState(
+        [&](const QJsonObject& s) {
+          state = s;
+          return s["logged"].toBool() && s["login"].toString() == QStringLiteral("zefo_qq_demo");
+        },
+        4000);
+  }
+  ASSERT_TRUE(loggedIn) << QJsonDocument(state).toJson().toStdString();
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !FollowIds(s).isEmpty(); }));
+  Shot(QStringLiteral("09-logged-in"));
+  ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("LoginForm")); }));
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/LabelProfileName")));
+  ASSERT_TRUE(Click(QStringLiteral("JvMenuLogout~退出登录")));
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) {
+    return !s["logged"].toBool() && s["login"].toString() == userId && FollowIds(s).size() == follows.size();
+  })) << "the anonymous list did not come back";
 
   // Search by initials, Enter opens the match.
   ASSERT_TRUE(Click(QStringLiteral("MainForm/LabelInput")));
   ASSERT_FALSE(WaitWhere(QStringLiteral("MainForm/edtSearch")).isEmpty());
   ASSERT_TRUE(desktop.Type(QStringLiteral("hlm")));
   ASSERT_FALSE(WaitWhere(QStringLiteral("MainForm/LabelName~红楼梦")).isEmpty());
-  Shot(QStringLiteral("06-search"));
+  Shot(QStringLiteral("10-search"));
   ASSERT_TRUE(desktop.Key(QStringLiteral("Return")));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return HasWindow(s, QStringLiteral("DetailForm2")); }));
   ASSERT_TRUE(Click(QStringLiteral("DetailForm2/ButtonClose")));
@@ -108,7 +175,7 @@ TEST_F(DayWalkTest, AUsersDay) {
   ASSERT_TRUE(Click(QStringLiteral("MainForm/ButtonMenu")));
   ASSERT_TRUE(Click(QStringLiteral("JvMenuTray~设置")));
   ASSERT_TRUE(Click(QStringLiteral("SettingForm/MainpanelOnTop")));
-  Shot(QStringLiteral("07-settings"));
+  Shot(QStringLiteral("11-settings"));
   ASSERT_TRUE(Click(QStringLiteral("SettingForm/ImageButton1")));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("SettingForm")); }));
   EXPECT_TRUE(ConfigText().contains(QStringLiteral("MainPanelOnTop=1"))) << ConfigText().toStdString();
@@ -138,14 +205,14 @@ TEST_F(DayWalkTest, AUsersDay) {
   answered.start();
   ASSERT_TRUE(TClientProbe::Ask(QStringLiteral("test-state"), 1000).has_value());
   EXPECT_LT(answered.elapsed(), 1000);
-  Shot(QStringLiteral("09-no-service"));
+  Shot(QStringLiteral("12-no-service"));
 
   // The service comes back with a newer version: the client finds it on
   // its own and offers the update, which the user refuses.
   ASSERT_TRUE(service.Restart({QStringLiteral("--offer-version"), QStringLiteral("9.0.0")}));
   ASSERT_FALSE(WaitWhere(QStringLiteral("UpdateForm/ButtonCancel")).isEmpty());
   ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return FollowIds(s).size() == follows.size(); }));
-  Shot(QStringLiteral("10-update-offered"));
+  Shot(QStringLiteral("13-update-offered"));
   ASSERT_TRUE(Click(QStringLiteral("UpdateForm/ButtonCancel")));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("UpdateForm")); }));
   EXPECT_EQ(client->state(), QProcess::Running);

@@ -43,15 +43,6 @@ class FaultTableTest : public test::ClientOnDesktopTest {
     ids.sort();
     return ids;
   }
-  static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-      if (done()) return true;
-      QThread::msleep(100);
-    }
-    return false;
-  }
   int PushConnections() {
     return service.PushStatus()["users"].toObject()[user].toObject()["connections"].toInt();
   }

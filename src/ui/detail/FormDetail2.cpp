@@ -772,6 +772,7 @@ void TDetailForm2::PlaceLabel(TEpLabel* label, int& x, int& y, int width) {
 TEpLabel* TDetailForm2::GridLabel(const QString& key, bool dated) {
   if (TEpLabel* label = FEpMap.value(key)) return label;
   auto* label = new TEpLabel(FEpGrid);
+  label->setObjectName(QStringLiteral("EpLabel"));
   label->Episode = key;
   if (dated) {
     label->resize(306, label->height());

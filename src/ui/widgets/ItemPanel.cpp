@@ -37,8 +37,9 @@ QList<TComPersister::TRecord> TemplateRecords(QWidget* form) {
 
 TItemPanel::TItemPanel(QWidget* root, QWidget* form) : TPanel(nullptr), FRoot(root), FForm(form) {
   // The entry itself is the naming root, so every entry keeps the
-  // template's names; parts are found by index anyway.
+  // template's names (its own too); parts are found by index anyway.
   TComPersister(this).Create(TemplateRecords(form), this);
+  setObjectName(form->objectName());
   SetParentBackground(false);
   SetColor(Qt::white);
   resize(form->size());
