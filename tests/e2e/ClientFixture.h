@@ -18,6 +18,7 @@
 #include "Processes.h"
 #include "RefService.h"
 #include "TestEnv.h"
+#include "WebEngineSanitizer.h"
 
 namespace zefo::test {
 
@@ -36,6 +37,7 @@ class ClientOnDesktopTest : public ::testing::Test {
 
   QProcess& StartClient(const QProcessEnvironment& extra = {}) {
     QProcessEnvironment env = desktop.Environment();
+    AddClientSanitizerOptions(env);
     env.insert(extra);
     QProcess& p = procs.Start(BinDir() + QStringLiteral("/zefo"), {}, env);
     EXPECT_TRUE(TProcesses::WaitForChannel(kClientChannel));

@@ -15,6 +15,7 @@
 
 #include "Processes.h"
 #include "TestEnv.h"
+#include "WebEngineSanitizer.h"
 #include "platform/InstanceChannel.h"
 
 using namespace zefo;
@@ -30,7 +31,11 @@ class StartupTest : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(test::BinDir() + QStringLiteral("/zefo"), exe_));
     runtime_ = qEnvironmentVariable("XDG_RUNTIME_DIR");
   }
-  QProcess& Start(const QStringList& args) { return procs_.Start(exe_, args); }
+  QProcess& Start(const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    test::AddClientSanitizerOptions(env);
+    return procs_.Start(exe_, args, env);
+  }
   // The owner listens once its socket appears.
   static bool WaitForOwner() { return test::TProcesses::WaitForChannel(kClientChannel, true, 10000); }
   QString LogText() const {

@@ -13,6 +13,7 @@
 #include "Processes.h"
 #include "RefService.h"
 #include "TestEnv.h"
+#include "WebEngineSanitizer.h"
 #include "platform/InstanceChannel.h"
 
 using namespace zefo;
@@ -47,6 +48,7 @@ class UninstallFlowTest : public ::testing::Test {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // Signed requests carry the local time read as UTC, as the service expects.
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    test::AddClientSanitizerOptions(env);
     return procs_.Start(
         test::BinDir() + QLatin1Char('/') + program, args, env,
         program == QLatin1String("zefo") ? QProcess::ForwardedChannels : QProcess::ForwardedErrorChannel);
