@@ -27,19 +27,14 @@ WIDTH, HEIGHT = 1280, 800
 
 
 def start_xvfb():
-    for n in range(90, 190):
-        if os.path.exists(f"/tmp/.X{n}-lock"):
-            continue
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
-                                stderr=subprocess.DEVNULL)
-        for _ in range(250):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                return proc, f":{n}"
-            if proc.poll() is not None:
-                break
-            time.sleep(0.02)
+    # Xvfb picks a free display and writes its number on its output.
+    proc = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    line = proc.stdout.readline().strip()
+    if not line.isdigit():
         proc.kill()
-    sys.exit("soak: no Xvfb display")
+        sys.exit("soak: no Xvfb display")
+    return proc, f":{line}"
 
 
 def start_service(binary, data):

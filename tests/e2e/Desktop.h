@@ -5,13 +5,10 @@
 // channel. Test builds only: the client answers these requests only with
 // ZEFO_TEST_HOOKS.
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRect>
-#include <QThread>
 #include <memory>
 #include <optional>
 
@@ -25,25 +22,23 @@ class TDesktop {
   static constexpr int kHeight = 800;
 
   TDesktop() {
-    // A display number no other X server holds.
-    for (int n = 90; n < 190 && Display().isEmpty(); ++n) {
-      if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))) continue;
-      auto x = std::make_unique<QProcess>();
-      x->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      x->start(QStringLiteral("Xvfb"),
-               {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
-      if (!x->waitForStarted(5000)) return;
-      for (int i = 0; i < 250 && x->state() == QProcess::Running; ++i) {
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-          FDisplay = QStringLiteral(":%1").arg(n);
-          FServer = std::move(x);
-          break;
-        }
-        QThread::msleep(20);
-      }
-    }
+    // Xvfb picks a free display itself and writes its number on its output
+    // (two tests starting at once cannot end up on one display).
+    auto x = std::make_unique<QProcess>();
+    x->setProcessChannelMode(QProcess::SeparateChannels);
+    x->setStandardErrorFile(QProcess::nullDevice());
+    x->start(QStringLiteral("Xvfb"),
+             {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+              QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight),
+              QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!x->waitForStarted(5000)) return;
+    QByteArray out;
+    while (!out.contains('\n') && x->waitForReadyRead(10000)) out += x->readAllStandardOutput();
+    bool ok = false;
+    const int display = out.trimmed().toInt(&ok);
+    if (!ok) return;
+    FDisplay = QStringLiteral(":%1").arg(display);
+    FServer = std::move(x);
   }
   ~TDesktop() {
     if (!FServer) return;
