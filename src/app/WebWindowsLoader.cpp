@@ -10,14 +10,15 @@ namespace zefo {
 
 IWebWindows* LoadWebWindows() {
   static IWebWindows* windows = []() -> IWebWindows* {
-    // Never unloaded: its windows and their classes live until the end.
-    auto* module = new QLibrary(QCoreApplication::applicationDirPath() + QStringLiteral("/libzefo-web.so"));
-    const auto entry = reinterpret_cast<TWebWindowsEntry>(module->resolve("ZefoWebWindows"));
+    // Never unloaded (a QLibrary going away leaves its library loaded): its
+    // windows and their classes live until the end.
+    static QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/libzefo-web.so"));
+    const auto entry = reinterpret_cast<TWebWindowsEntry>(module.resolve("ZefoWebWindows"));
     if (!entry) {
-      LogError(QStringLiteral("The web windows cannot be loaded: ") + module->errorString());
+      LogError(QStringLiteral("The web windows cannot be loaded: ") + module.errorString());
       return nullptr;
     }
-    LogMedium(QStringLiteral("Web windows loaded from ") + module->fileName());
+    LogMedium(QStringLiteral("Web windows loaded from ") + module.fileName());
     return entry();
   }();
   return windows;

@@ -54,9 +54,9 @@ TEST_F(DayWalkTest, AUsersDay) {
   };
   const QString picked = QStringLiteral("10013");
   bool followed = false;
-  for (int attempt = 0; attempt < 5 && !followed; ++attempt) {
+  for (int attempt = 0; attempt < 3 && !followed; ++attempt) {
     pressFromTop(4);  // the page may still be loading: try again
-    followed = WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(picked); }, 4000);
+    followed = WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(picked); }, 10000);
   }
   ASSERT_TRUE(followed) << "following from the guide page did not reach the list";
   Shot(QStringLiteral("02-followed-from-guide"));
@@ -72,13 +72,14 @@ TEST_F(DayWalkTest, AUsersDay) {
   QStringList follows = FollowIds(state);
   follows << QStringLiteral("10007");
   ASSERT_TRUE(service.SetFollows(userId, follows));
-  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(4000, 1)));
+  // Held long enough for a slow machine (or a sanitizer build) to start.
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(15000, 1)));
   client = &StartClient();
-  ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return FollowIds(s).size() == 9; }, 3000))
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return FollowIds(s).size() == 9; }, 12000))
       << "the cached list did not show before the service answered";
   Shot(QStringLiteral("03-restart-cached"));
   ASSERT_TRUE(
-      WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(QStringLiteral("10007")); }));
+      WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(QStringLiteral("10007")); }, 40000));
 
   // A pushed new episode: the show on top with its badge, the tray's sign,
   // and the pop-up.
@@ -139,7 +140,7 @@ TEST_F(DayWalkTest, AUsersDay) {
   ASSERT_TRUE(Click(QStringLiteral("LoginForm/ImageButtonQQ")));
   const QRect loginWindow = WaitWhere(QStringLiteral("LoginForm"));
   bool loggedIn = false;
-  for (int attempt = 0; attempt < 5 && !loggedIn; ++attempt) {
+  for (int attempt = 0; attempt < 3 && !loggedIn; ++attempt) {
     desktop.ClickAt(loginWindow.topLeft() + QPoint(12, 40));
     desktop.Key(QStringLiteral("Tab"));
     desktop.Key(QStringLiteral("Return"));
@@ -148,7 +149,7 @@ TEST_F(DayWalkTest, AUsersDay) {
           state = s;
           return s["logged"].toBool() && s["login"].toString() == QStringLiteral("zefo_qq_demo");
         },
-        4000);
+        10000);
   }
   ASSERT_TRUE(loggedIn) << QJsonDocument(state).toJson().toStdString();
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !FollowIds(s).isEmpty(); }));

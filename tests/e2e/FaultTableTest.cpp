@@ -105,7 +105,7 @@ TEST_F(FaultTableTest, TheServiceFailingNeverLosesTheListNorFreezesThePanel) {
     SCOPED_TRACE(std::string(row.name) + ": sees " + row.sees + "; afterwards " + row.holds);
     ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), row.fault));
     QProcess& client = StartClient();
-    ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return Sorted(FollowIds(s)) == follows; }, 5000))
+    ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return Sorted(FollowIds(s)) == follows; }, 12000))
         << "the cached list did not show";
     StaysResponsive(2000);
     Shot(QString::fromUtf8(row.name));
