@@ -121,19 +121,13 @@ TEST_F(FaultTableTest, TheServiceFailingNeverLosesTheListNorFreezesThePanel) {
     QProcess& client = StartClient();
     Recovered();
     service.Control("POST", "/push/drop", QJsonObject{{"user", user}});
+    EXPECT_TRUE(WaitFor([&] { return PushConnections() == 0; }, 5000));
     StaysResponsive(1000);
     Recovered();
-    const int before = [&] {
-      for (const QJsonValue& r : TClientProbe::State()["follow"].toArray())
-        if (r["id"].toString() == follows.first()) return r["unread"].toInt();
-      return -1;
-    }();
+    const int before = Unread(TClientProbe::State(), follows.first());
     ASSERT_FALSE(service.AddNews(follows.first()).isEmpty());
-    EXPECT_TRUE(WaitState([&](const QJsonObject& s) {
-      for (const QJsonValue& r : s["follow"].toArray())
-        if (r["id"].toString() == follows.first()) return r["unread"].toInt() == before + 1;
-      return false;
-    })) << "a push after the reconnection did not arrive";
+    EXPECT_TRUE(WaitState([&](const QJsonObject& s) { return Unread(s, follows.first()) == before + 1; }))
+        << "a push after the reconnection did not arrive";
     Quit(client);
   }
 
