@@ -72,33 +72,44 @@ QWidget* FindIn(QWidget* root, const TStep& step) {
   return nullptr;
 }
 
-// "[Window/]Step[>Step...]": inside the visible top-level window of that
-// object name (any when left out), each step found inside the one before.
-// A menu's entry is found by the menu's name and the entry's text.
-std::optional<QJsonObject> Find(const QString& selector) {
+// Each step inside the one before, from root.
+QWidget* FindWidget(QWidget* root, const QStringList& steps) {
+  QWidget* found = root;
+  for (const QString& step : steps) {
+    found = FindIn(found, TStep(step));
+    if (!found) break;
+  }
+  return found;
+}
+
+// The first visible widget "[Window/]Step[>Step...]" names: inside the
+// top-level window of that object name (any when left out), each step found
+// inside the one before.
+QWidget* FindWidget(const QString& selector) {
   const qsizetype slash = selector.indexOf(QLatin1Char('/'));
   const QString window = slash < 0 ? QString() : selector.left(slash);
   const QStringList steps = selector.mid(slash + 1).split(QLatin1Char('>'));
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible() || (!window.isEmpty() && top->objectName() != window)) continue;
-    const TStep first(steps.first());
-    if (auto* menu = qobject_cast<QMenu*>(top);
-        menu && menu->objectName() == first.name && !first.text.isEmpty()) {
-      for (QAction* a : menu->actions()) {
-        if (a->text() != first.text) continue;
-        const QRect r = menu->actionGeometry(a);
-        const QPoint at = menu->mapToGlobal(r.topLeft());
-        return QJsonObject{{"x", at.x()}, {"y", at.y()}, {"w", r.width()}, {"h", r.height()}};
-      }
-      continue;
-    }
-    QWidget* found = top;
-    for (const QString& step : steps) {
-      found = FindIn(found, TStep(step));
-      if (!found) break;
-    }
-    if (found) return Rect(*found);
+    if (QWidget* found = FindWidget(top, steps)) return found;
   }
+  return nullptr;
+}
+
+// Where a selector's widget is; a menu's entry is "MenuName~entry text".
+std::optional<QJsonObject> Find(const QString& selector) {
+  const TStep entry(selector);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* menu = qobject_cast<QMenu*>(top);
+    if (!menu || !menu->isVisible() || menu->objectName() != entry.name || entry.text.isEmpty()) continue;
+    for (QAction* a : menu->actions()) {
+      if (a->text() != entry.text) continue;
+      const QRect r = menu->actionGeometry(a);
+      const QPoint at = menu->mapToGlobal(r.topLeft());
+      return QJsonObject{{"x", at.x()}, {"y", at.y()}, {"w", r.width()}, {"h", r.height()}};
+    }
+  }
+  if (const QWidget* w = FindWidget(selector)) return Rect(*w);
   return std::nullopt;
 }
 
@@ -140,6 +151,12 @@ std::optional<QString> AnswerTestRequest(const QString& message, TMainForm* form
   if (message.startsWith(QLatin1String("test-where "))) {
     const std::optional<QJsonObject> rect = Find(message.mid(11));
     return rect ? Json(*rect) : QStringLiteral("{}");
+  }
+  if (message.startsWith(QLatin1String("test-prop "))) {
+    const QString rest = message.mid(10);
+    const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '));
+    const QWidget* w = blank < 0 ? nullptr : FindWidget(rest.left(blank));
+    return w ? w->property(rest.mid(blank + 1).toLatin1().constData()).toString() : QString();
   }
   if (message.startsWith(QLatin1String("test-shot "))) {
     QScreen* screen = QGuiApplication::primaryScreen();

@@ -9,6 +9,7 @@
 //                         the visible windows with their geometry
 //   test-where SELECTOR   JSON {x,y,w,h} on the screen of the first visible
 //                         widget SELECTOR names, "{}" when there is none
+//   test-prop SELECTOR P  the widget's property P as text ("" when none)
 //   test-shot FILE        the screen as a PNG; "ok" or the error
 //
 // SELECTOR is "[Window/]Step[>Step...]", each step inside the one before, in

@@ -105,6 +105,9 @@ TEST_F(DayWalkTest, AUsersDay) {
   // the service hears of it.
   ASSERT_TRUE(Click(QStringLiteral("DetailForm2/EpLabel=1")));
   ASSERT_FALSE(WaitWhere(QStringLiteral("DetailForm2/PanelHeader")).isEmpty());
+  EXPECT_EQ(TClientProbe::Ask(QStringLiteral("test-prop DetailForm2/ButtonVideo ActiveImg"), 5000),
+            QStringLiteral("1"))
+      << "not in video mode";
   ASSERT_TRUE(WaitFor([&] { return Progress().size() == 1; })) << Progress().join('\n').toStdString();
   Shot(QStringLiteral("06-play"));
   ASSERT_TRUE(Click(QStringLiteral("DetailForm2/ButtonClose")));
