@@ -88,6 +88,10 @@ class ClientOnDesktopTest : public ::testing::Test {
       if (r["id"].toString() == id) return r["unread"].toInt();
     return -1;
   }
+  static QStringList Sorted(QStringList ids) {
+    ids.sort();
+    return ids;
+  }
   // The ids cache.db holds for the user, sorted.
   static QStringList CachedFollows(const QString& user) {
     SQLite::Database db(

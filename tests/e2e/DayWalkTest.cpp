@@ -195,11 +195,7 @@ TEST_F(DayWalkTest, AUsersDay) {
   EXPECT_EQ(client->exitCode(), 0);
 
   // Nothing was lost: the cache holds the whole list.
-  EXPECT_EQ(CachedFollows(userId), [&] {
-    QStringList sorted = follows;
-    sorted.sort();
-    return sorted;
-  }());
+  EXPECT_EQ(CachedFollows(userId), Sorted(follows));
 
   // The next start finds no service: the panel waits for the version reply
   // (and answers meanwhile).

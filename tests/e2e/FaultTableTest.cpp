@@ -39,10 +39,6 @@ class FaultTableTest : public test::ClientOnDesktopTest {
     ASSERT_EQ(CachedFollows(user), follows);
   }
 
-  static QStringList Sorted(QStringList ids) {
-    ids.sort();
-    return ids;
-  }
   int PushConnections() {
     return service.PushStatus()["users"].toObject()[user].toObject()["connections"].toInt();
   }
