@@ -56,7 +56,7 @@ TEST_F(DayWalkTest, AUsersDay) {
   bool followed = false;
   for (int attempt = 0; attempt < 3 && !followed; ++attempt) {
     pressFromTop(4);  // the page may still be loading: try again
-    followed = WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(picked); }, 10000);
+    followed = WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(picked); }, 15000);
   }
   ASSERT_TRUE(followed) << "following from the guide page did not reach the list";
   Shot(QStringLiteral("02-followed-from-guide"));
@@ -69,14 +69,18 @@ TEST_F(DayWalkTest, AUsersDay) {
   ASSERT_TRUE(TClientProbe::Ask(kMsgQuit).has_value());
   ASSERT_TRUE(client->waitForFinished(15000));
   EXPECT_EQ(client->exitCode(), 0);
-  QStringList follows = FollowIds(state);
+  const QStringList cached = Sorted(FollowIds(state));
+  QStringList follows = cached;
   follows << QStringLiteral("10007");
   ASSERT_TRUE(service.SetFollows(userId, follows));
-  // Held long enough for a slow machine (or a sanitizer build) to start.
+  // The cache shows before the follow list is asked for, and the service
+  // then holds its reply for 15 s: the cached list stays that long however
+  // slowly the client starts.
   ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(15000, 1)));
   client = &StartClient();
-  ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return FollowIds(s).size() == 9; }, 12000))
-      << "the cached list did not show before the service answered";
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return Sorted(FollowIds(s)) == cached; }, 40000))
+      << "the cached list did not show before the service answered: "
+      << QJsonDocument(TClientProbe::State()).toJson().toStdString();
   Shot(QStringLiteral("03-restart-cached"));
   ASSERT_TRUE(
       WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(QStringLiteral("10007")); }, 40000));
