@@ -26,6 +26,7 @@
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/CommonForm.h"
 #include "ui/widgets/ImageButton.h"
+#include "ui/widgets/PlainText.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/SkinnedWidgets.h"
@@ -62,7 +63,9 @@ void TextColor(QWidget* w, const QColor& color) {
 }
 
 QLabel* Text(QWidget* parent, const char* name, const QString& text, int pixels, const QColor& color) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  MakePlain(label);
+  label->setText(text);
   label->setObjectName(QLatin1String(name));
   label->setFont(Font(pixels));
   TextColor(label, color);

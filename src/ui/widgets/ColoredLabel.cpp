@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 
+#include "ui/widgets/PlainText.h"
 #include "ui/widgets/UiFonts.h"
 
 namespace zefo {
@@ -9,6 +10,7 @@ namespace zefo {
 TColoredLabel::TColoredLabel(QWidget* parent) : QLabel(parent) {
   setAlignment(Qt::AlignCenter);
   setAutoFillBackground(true);
+  MakePlain(this);
   setFont(UiFont(font().pointSizeF()));
 }
 

@@ -3,12 +3,15 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/widgets/PlainText.h"
+
 namespace zefo {
 
 TImageButton::TImageButton(QWidget* parent) : QLabel(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAlignment(Qt::AlignCenter);
   setMouseTracking(true);
+  MakePlain(this);
 }
 
 void TImageButton::SetText(const QString& text) {

@@ -4,11 +4,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/widgets/PlainText.h"
+
 namespace zefo {
 
 TImageSwitch::TImageSwitch(QWidget* parent) : QLabel(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAlignment(Qt::AlignCenter);
+  MakePlain(this);
 }
 
 void TImageSwitch::SetImg(int n, const QPixmap& p) {

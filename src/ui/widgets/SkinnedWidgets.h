@@ -3,10 +3,13 @@
 // child at a place, a skin picture stretched over its place, and a skinned
 // image button.
 
+#include <QLabel>
 #include <QRect>
 #include <QWidget>
+#include <type_traits>
 
 #include "ui/widgets/ImageButton.h"
+#include "ui/widgets/PlainText.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
 
@@ -15,6 +18,7 @@ namespace zefo {
 template <class T>
 T* MakeChild(QWidget* parent, const char* name, QRect geometry) {
   auto* w = new T(parent);
+  if constexpr (std::is_base_of_v<QLabel, T>) MakePlain(w);
   w->setObjectName(QLatin1String(name));
   w->setGeometry(geometry);
   return w;

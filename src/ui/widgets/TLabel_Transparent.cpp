@@ -1,8 +1,13 @@
 #include "ui/widgets/TLabel_Transparent.h"
 
+#include "ui/widgets/PlainText.h"
+
 namespace zefo {
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) { SetTransp(true); }
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+  MakePlain(this);
+  SetTransp(true);
+}
 
 void TLabel::SetTransp(bool value) {
   setAutoFillBackground(!value);

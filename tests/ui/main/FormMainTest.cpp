@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "RefService.h"
+#include "ShownText.h"
 #include "TestEnv.h"
 #include "WaitFor.h"
 #include "data/DBResources.h"
@@ -1032,6 +1033,53 @@ TEST_F(MainFormTest, AResourceFollowedAfterTheFirstOpeningShowsAtTheNextOne) {
   f.ClearUserData();
   f.OpenSearch();
   EXPECT_TRUE(f.Search().VisibleIds().isEmpty());
+}
+
+// Text from the service, the pages and the user ---------------------------
+
+// A show named like markup is drawn as the characters it holds wherever it
+// appears: drawn as markup, "<img src=...>" would make the panel read local
+// files at every start (the name is cached).
+TEST_F(MainFormTest, TextFromTheServiceShowsAsTheCharactersItHolds) {
+  const QString name = QStringLiteral("<b>BOLD</b>");
+  const QString status = QStringLiteral("<i>更新至3集</i>");
+  const QString time =
+      QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  QJsonObject hostile = Resource(QStringLiteral("99301"), time, 1, status);
+  hostile.insert("resName", name);
+  // A poster on disk: an update pops up only with one.
+  hostile.insert("placard", service.HttpUrl() + QStringLiteral("/poster/10001.png"));
+  ASSERT_TRUE(
+      service.InjectFailure(QStringLiteral("/resource"), test::BodyReply(ListText({hostile}).toUtf8())));
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() == 2; }));
+
+  // The follow list.
+  test::ExpectShownAsIs(f.Lists().FollowPage(), name);
+  test::ExpectShownAsIs(f.Lists().FollowPage(), status);
+
+  // A pop-up of a pushed update.
+  ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
+  hostile.insert("updateCount", 2);
+  const QJsonObject update{{"code", 1}, {"message", "ResourceUpdate"}, {"result", QJsonArray{hostile}}};
+  ASSERT_TRUE(service.Push(user->GetLoginName(), QJsonDocument(update).toJson(QJsonDocument::Compact)));
+  TPopupForm2* popup = f.PopupMgr().UpdateForm();
+  ASSERT_TRUE(WaitFor([&] { return popup->GetCount() == 1; }, 5000));
+  test::ExpectShownAsIs(popup, name);
+
+  // The search panel: a result, and the library offer with the typed text.
+  f.OpenSearch();
+  f.Search().Edit()->setText(QStringLiteral("<b>BOLD"));
+  ASSERT_EQ(f.Search().VisibleIds(), QStringList{"99301"});
+  test::ExpectShownAsIs(&f.Search(), name);
+  f.Search().Edit()->setText(QStringLiteral("<i>zz</i>"));
+  ASSERT_TRUE(f.Search().VisibleIds().isEmpty());
+  test::ExpectShownAsIs(f.Search().SearchItem(), QStringLiteral("去资源库搜索 <i>zz</i>"));
+
+  // The header's profile name.
+  f.ShowProfile(QStringLiteral("<u>me</u>"), QString(), QString());
+  test::ExpectShownAsIs(&f.Header(), QStringLiteral("<u>me</u>"));
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include "shell/Delays.h"
 #include "ui/widgets/ColoredLabel.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageCheckBox.h"
 #include "ui/widgets/ImageSwitch.h"
+#include "ui/widgets/PlainText.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/VScrollBar.h"
 
@@ -247,6 +249,32 @@ TEST(ColoredLabel, SelectingRaisesOnSelected) {
   label.show();
   QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(3, 3));
   EXPECT_EQ(clicked, 1);
+}
+
+// Labels and tooltips of the skinned controls show the characters they are
+// given: text from the service is never taken for markup.
+TEST(PlainText, ControlsAndToolTipsShowTheirTextAsItIs) {
+  TColoredLabel colored;
+  TImageButton button;
+  TImageSwitch toggle;
+  for (QLabel* label : std::initializer_list<QLabel*>{&colored, &button, &toggle})
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->metaObject()->className();
+
+  const struct {
+    const char* text;
+  } cases[] = {{""}, {"更新至12集"}, {"a < b & c"}, {"<b>BOLD</b>"}, {"<img src=\"/dev/zero\">"}, {"&lt;"}};
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf8(c.text);
+    const QString tip = PlainToolTip(text);
+    // What Qt draws of the tooltip: rich text when it looks like markup.
+    QString shown = tip;
+    if (Qt::mightBeRichText(tip)) {
+      QTextDocument doc;
+      doc.setHtml(tip);
+      shown = doc.toPlainText();
+    }
+    EXPECT_EQ(shown, text) << c.text;
+  }
 }
 
 }  // namespace

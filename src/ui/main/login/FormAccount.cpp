@@ -13,6 +13,7 @@
 #include "shell/ServiceConfig.h"
 #include "shell/UserInfo.h"
 #include "ui/widgets/ImageButton.h"
+#include "ui/widgets/PlainText.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/SkinnedWidgets.h"
@@ -86,7 +87,7 @@ void TAccountForm::OnBindings(const QString& reply) {
                                                        : nullptr;
     if (!label) continue;
     label->setProperty("tag", 1);
-    label->setToolTip(b.value(QLatin1String("idstr")).toString());
+    label->setToolTip(PlainToolTip(b.value(QLatin1String("idstr")).toString()));
   }
   ShowLabel(LabelQQ, false);
   ShowLabel(LabelSina, false);
