@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <deque>
 #include <mutex>
 #include <set>
 
@@ -31,6 +32,65 @@ void RegisterKindOnce() {
 }
 
 int CurrentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+
+// Requests run at most kMaxRunningRequests at a time, the rest waiting in
+// the order they were asked for: a burst (a pushed feed of thousands of
+// fulfilled wishes, each followed) would otherwise start a thread, a socket
+// and a wake descriptor per request at once.
+class TRequestQueue {
+ public:
+  void Add(IExecutablePtr exe) {
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      FWaiting.push_back(std::move(exe));
+    }
+    Pump();
+  }
+  // Shutdown: what waits never starts.
+  void Drop() {
+    std::lock_guard<std::mutex> guard(FLock);
+    FWaiting.clear();
+  }
+  int Waiting() const {
+    std::lock_guard<std::mutex> guard(FLock);
+    return static_cast<int>(FWaiting.size());
+  }
+
+ private:
+  void Pump() {
+    for (;;) {
+      IExecutablePtr next;
+      {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (TWorkerRegistry::ShuttingDown()) FWaiting.clear();
+        if (FRunning >= kMaxRunningRequests || FWaiting.empty()) return;
+        next = std::move(FWaiting.front());
+        FWaiting.pop_front();
+        ++FRunning;
+      }
+      // A thread is always freed, whether it ran or not (when the
+      // application quits before it starts): its place is given back then.
+      auto* thread = new TQueryThread(std::move(next), false);
+      QObject::connect(thread, &QObject::destroyed, [this] {
+        {
+          std::lock_guard<std::mutex> guard(FLock);
+          --FRunning;
+        }
+        Pump();
+      });
+      thread->Start();
+    }
+  }
+
+  mutable std::mutex FLock;
+  std::deque<IExecutablePtr> FWaiting;
+  int FRunning = 0;
+};
+
+TRequestQueue& Requests() {
+  static TRequestQueue queue;
+  return queue;
+}
 
 }  // namespace
 
@@ -114,7 +174,10 @@ int TQueryThread::LiveCount() {
   return static_cast<int>(Registry().size());
 }
 
+int TQueryThread::WaitingRequests() { return Requests().Waiting(); }
+
 bool TQueryThread::ShutdownThreads(const QDeadlineTimer& deadline) {
+  Requests().Drop();
   std::set<TQueryThread*> threads;
   {
     std::lock_guard<std::mutex> guard(g_registryLock);
@@ -137,7 +200,7 @@ void RunRequest(QObject* owner, IGetDataPtr getter, TInterfacedNotifyEvent onDat
   IHandleDataPtr handler =
       onData ? std::static_pointer_cast<IHandleData>(TOnData::Create(owner, std::move(onData)))
              : IHandleDataPtr();
-  TQueryThread::Run(TExecutable::Create(std::move(getter), std::move(handler)));
+  Requests().Add(TExecutable::Create(std::move(getter), std::move(handler)));
 }
 
 }  // namespace zefo

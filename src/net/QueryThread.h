@@ -38,6 +38,9 @@ class TQueryThread : public QThread {
 
   // Query threads that exist (running or about to free themselves).
   static int LiveCount();
+  // Requests of RunRequest waiting for one of the kMaxRunningRequests
+  // places.
+  static int WaitingRequests();
 
   // Ends every query thread: asks them to terminate (running transfers see
   // TWorkerRegistry::ShuttingDown and abort), waits until the deadline and
@@ -57,7 +60,11 @@ class TQueryThread : public QThread {
   int FThreadId = 0;  // the worker's id, for the log lines
 };
 
-// Runs one request on a query thread of its own; its reply reaches onData
+// How many requests of RunRequest run at once.
+inline constexpr int kMaxRunningRequests = 8;
+
+// Runs one request on a query thread of its own, as soon as fewer than
+// kMaxRunningRequests run (in the order asked for); its reply reaches onData
 // on the main thread while owner lives (none is needed for requests whose
 // reply nobody reads).
 void RunRequest(QObject* owner, IGetDataPtr getter, TInterfacedNotifyEvent onData = nullptr);

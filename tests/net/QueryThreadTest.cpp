@@ -176,6 +176,49 @@ TEST_F(QueryThreadTest, ShutdownReleasesBlockedWorkersAndRunsNoHandler) {
   EXPECT_EQ(late->Calls(), 0);
 }
 
+// A burst of requests (a pushed feed of thousands of wishes, each followed)
+// runs a few at a time, in the order asked for; what still waits when the
+// application quits never starts.
+TEST_F(QueryThreadTest, ABurstOfRequestsRunsAFewAtATimeInOrder) {
+  QObject owner;
+  std::vector<std::shared_ptr<BlockingGetter>> getters;
+  for (int i = 0; i < 3 * kMaxRunningRequests; ++i) {
+    getters.push_back(std::make_shared<BlockingGetter>(OnFail()));
+    RunRequest(&owner, getters.back(), [s = seen, i](IOnData&) { s->texts << QString::number(i); });
+  }
+  const auto entered = [&] {
+    int n = 0;
+    for (const auto& g : getters) n += g->Entered() ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(WaitFor([&] { return entered() == kMaxRunningRequests; }));
+  test::PumpFor(50);
+  EXPECT_EQ(entered(), kMaxRunningRequests);
+  EXPECT_EQ(TQueryThread::LiveCount(), kMaxRunningRequests);
+  EXPECT_EQ(TQueryThread::WaitingRequests(), 2 * kMaxRunningRequests);
+  for (int i = 0; i < kMaxRunningRequests; ++i) EXPECT_TRUE(getters[size_t(i)]->Entered()) << i;
+
+  // Each one that ends lets the next in.
+  for (int i = 0; i < 2 * kMaxRunningRequests; ++i) {
+    getters[size_t(i)]->Release();
+    ASSERT_TRUE(WaitFor([&] { return getters[size_t(i + kMaxRunningRequests)]->Entered(); })) << i;
+  }
+  ASSERT_TRUE(WaitFor([&] { return seen->texts.size() == 2 * kMaxRunningRequests; }));
+  QStringList order;
+  for (int i = 0; i < 2 * kMaxRunningRequests; ++i) order << QString::number(i);
+  EXPECT_EQ(seen->texts, order);
+
+  // Quitting: the running ones are released, and a request asked for now
+  // never runs.
+  auto late = std::make_shared<BlockingGetter>(OnFail());
+  RunRequest(&owner, late);
+  EXPECT_EQ(TQueryThread::WaitingRequests(), 1);
+  EXPECT_TRUE(TWorkerRegistry::ShutdownAll(10000));
+  EXPECT_EQ(TQueryThread::WaitingRequests(), 0);
+  ASSERT_TRUE(WaitForThreadsGone());
+  EXPECT_EQ(late->Calls(), 0);
+}
+
 TEST_F(QueryThreadTest, WritesTheThreadLogLines) {
   test::LogCapture log;
   auto getter = std::make_shared<ScriptedGetter>(OnFail(), QList<ScriptedGetter::TStep>{{"a", 1}});
