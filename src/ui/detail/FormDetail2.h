@@ -183,6 +183,9 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   // closes it when open.
   void ToggleSelector(QWidget* panel, QWidget* container, QWidget* bar, TImageSwitch* button, QWidget* other,
                       TImageSwitch* otherButton, int inset, const std::function<void()>& beforeShown);
+  // A drop-down selector under the play header, 2 px in from the right edge
+  // or on it (inset), as high as the play panel below its header.
+  void PlaceSelector(QWidget* panel, QWidget* container, QWidget* bar, int inset);
   void PlaceIndicators();
   void ClearEpisodeArea();
   void DestroyTabs();
@@ -192,6 +195,8 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void MonthTabSelected(TImageTab* tab);
   void PlaceLabel(TEpLabel* label, int& x, int& y, int width);
   TEpLabel* GridLabel(const QString& key, bool dated);
+  // A numbered episode's text, in a font small enough for the label.
+  void SetEpText(TEpLabel* label, const QString& text);
   void EpSelectorSelected(TEpLabel* label);
   void SiteItemSelected(TSiteItem* item);
   void ReportProgress(const IItemInfoPtr& item);
