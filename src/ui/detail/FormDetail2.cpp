@@ -195,7 +195,8 @@ TDetailForm2::TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::fun
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       FResMgr(std::move(resMgr)),
       FCfg(ini),
-      FLoginName(std::move(loginName)) {
+      FLoginName(std::move(loginName)),
+      FSystemMove([](QWindow* w) { w->startSystemMove(); }) {
   setObjectName(QStringLiteral("DetailForm2"));
   setAttribute(Qt::WA_DeleteOnClose);
   setMouseTracking(true);
@@ -1171,7 +1172,17 @@ void TDetailForm2::SetOnTop(bool on) {
 
 void TDetailForm2::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !windowHandle()) return;
-  if (!StartResize(*this, event->position().toPoint(), kResizeZone)) windowHandle()->startSystemMove();
+  const QPoint pos = event->position().toPoint();
+  if (!StartResize(*this, pos, kResizeZone) && MovesWindow(pos)) FSystemMove(windowHandle());
+}
+
+bool TDetailForm2::MovesWindow(QPoint pos) const {
+  // Presses that a child ignored come up here as well. Only the frame, the
+  // title bar and the two headers move the window: a press on an episode
+  // label, a site entry or a button that slips a little must stay a click
+  // (the platform would take its release for the end of a move).
+  const QWidget* under = childAt(pos);
+  return !under || under == Image1 || under == Panel3 || under == PanelHeader;
 }
 
 void TDetailForm2::mouseMoveEvent(QMouseEvent* event) {
@@ -1216,10 +1227,6 @@ bool TDetailForm2::eventFilter(QObject* watched, QEvent* event) {
 
   if (type == QEvent::MouseButtonDblClick && watched == Image1) {
     isMaximized() ? Restore() : Maximize();
-    return true;
-  }
-  if (type == QEvent::MouseButtonPress && watched == Image1 && windowHandle()) {
-    windowHandle()->startSystemMove();
     return true;
   }
   if (type != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)

@@ -21,6 +21,7 @@
 
 class QLabel;
 class QTimer;
+class QWindow;
 
 namespace zefo {
 
@@ -117,6 +118,8 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   TPlayMode PlayMode() const { return FPlayback->PlayMode(); }
   void SetPlayMode(TPlayMode mode);
   bool Closing() const { return FClosing; }
+  // Runs the platform's move loop for the window; a test records it instead.
+  void SetSystemMove(std::function<void(QWindow*)> move) { FSystemMove = std::move(move); }
   bool PlayPanelShown() const;
 
   // What a test reaches, by the names the window uses.
@@ -203,6 +206,8 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void Maximize();
   void Restore();
   void SetOnTop(bool on);
+  // Whether a press at pos (the window's coordinates) moves the window.
+  bool MovesWindow(QPoint pos) const;
   void ScrollContainer(QWidget* content, int position);
 
   bool FClosing = false;
@@ -226,6 +231,7 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   TConfig FCfg;
   std::function<QString()> FLoginName;
   TPendingPlay FPendingPlay;
+  std::function<void(QWindow*)> FSystemMove;
 
   QWidget *Image1, *Panel3, *PanelEpList, *PanelHeader, *FEpGrid, *FSelSiteList, *FSelEpList;
   QWidget *ImageSiteSplitter, *ButtonSwitchSite;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "ServiceFixture.h"
 #include "TestEnv.h"
@@ -205,6 +207,57 @@ TEST_F(FormDetail2Test, TheEpisodeSelectorOpensLaidOutInRows) {
   for (TEpLabel* l : labels) firstRow += l->y() == 10 ? 1 : 0;
   EXPECT_EQ(firstRow, 5);  // 46-px labels 10 px apart in 298 px
   for (TEpLabel* l : labels) EXPECT_LE(l->geometry().right(), form->PanelSelEpContainer->width());
+}
+
+TEST_F(FormDetail2Test, OnlyTheFrameAndTheHeadersMoveTheWindow) {
+  Open("10001", rc_EpisodeShow);
+  int moves = 0;
+  form->SetSystemMove([&](QWindow*) { ++moves; });
+  auto* panel3 = form->findChild<QWidget*>(QStringLiteral("Panel3"));
+  auto* image1 = form->findChild<QWidget*>(QStringLiteral("Image1"));
+  ASSERT_TRUE(panel3 && image1);
+  ASSERT_FALSE(form->SiteItems().isEmpty());
+  const QPoint blank3(panel3->width() - 40, 185), blank1(300, 10);
+  ASSERT_EQ(panel3->childAt(blank3), nullptr);
+  ASSERT_EQ(image1->childAt(blank1), nullptr);
+  struct {
+    const char* name;
+    QWidget* widget;
+    QPoint at;
+    bool moves;
+  } const cases[] = {
+      {"episode label", form->EpLabels().value("1"), {20, 15}, false},
+      {"site entry", form->SiteItems().first(), {100, 16}, false},
+      {"page tab", form->Tabs().value(1), {40, 15}, false},
+      {"title button", form->ButtonMin, {5, 5}, false},
+      {"resource name", form->ResName, {2, 2}, false},
+      {"episode grid between labels", form->PanelEpListContainer, {2, 2}, false},
+      {"title bar", image1, blank1, true},
+      {"header", panel3, blank3, true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.widget) << c.name;
+    moves = 0;
+    // Sent the way the platform's press comes: a press the widget ignores
+    // goes on to its parents.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.at), c.widget->mapToGlobal(QPointF(c.at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c.widget, &press);
+    EXPECT_EQ(moves, c.moves ? 1 : 0) << c.name;
+  }
+  // The play panel's header moves it too, its buttons do not.
+  form->Play(QStringLiteral("3"), QStringLiteral("QQ"));
+  auto* header = form->findChild<QWidget*>(QStringLiteral("PanelHeader"));
+  ASSERT_TRUE(header);
+  for (const auto& [widget, at, expected] :
+       {std::tuple<QWidget*, QPoint, int>{header, {header->width() / 2, 2}, 1},
+        {form->ButtonBack, {3, 3}, 0}}) {
+    moves = 0;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    EXPECT_EQ(moves, expected) << widget->objectName().toStdString();
+  }
 }
 
 TEST_F(FormDetail2Test, AGridTallerThanItsPlaceScrollsByTheWheel) {
