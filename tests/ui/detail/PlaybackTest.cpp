@@ -183,6 +183,16 @@ TEST_F(PlaybackTest, AnAnswerComingAfterAnotherEpisodeWasAskedForIsDropped) {
   EXPECT_EQ(addresses.last(), Episode(2));
 }
 
+TEST_F(PlaybackTest, AnAddressThatOnlyMovesWithinThePageShownKeepsItsPlayer) {
+  playback->Open(Episode(1), false);
+  ASSERT_TRUE(LoadedUrl(QUrl(Episode(1))));
+  // The same document stays: its player is still the one to take.
+  playback->Open(Episode(1) + QStringLiteral("#player"), true);
+  ASSERT_TRUE(test::WaitFor([&] { return shown.has_value(); }, 20000));
+  ASSERT_TRUE(LoadedUrl(QUrl::fromLocalFile(TPlayback::PlayPagePath())));
+  EXPECT_TRUE(PlayPageHolds(1));
+}
+
 TEST_F(PlaybackTest, ASitePageCannotSendTheViewToALocalFile) {
   playback->Open(Page("QQ"), false);
   ASSERT_TRUE(LoadedUrl(QUrl(Page("QQ"))));
