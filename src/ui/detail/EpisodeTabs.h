@@ -40,4 +40,25 @@ std::vector<int> MonthTabs(TDatePager& pager);
 // the latest month with episodes is taken (0 when the year has none).
 void ChooseYear(TDatePager& pager, int year);
 
+// One label of a numbered show: in the episode grid or in the play panel's
+// episode selector.
+struct TEpisodeCell {
+  QString key;      // the episode key the label plays
+  QString episode;  // the episode's displayed text
+  QString text;     // what the label reads
+};
+// The episodes of the pager's current page that the manager has entries for
+// (none while no page is open). Every key is a label of its own, so an
+// episode that comes in parts (keys with sub-episode and duration digits)
+// has one per part. Order: by episode number, then part. A label reads the
+// episode's displayed text; where one episode has several keys, "-" and the
+// part number follow ("1-1", "1-2"; a key without part digits reads the bare
+// text), or "-" and the position within the episode when part numbers repeat
+// (the same part with two lengths), so no two labels of an episode read alike.
+std::vector<TEpisodeCell> PageEpisodes(const IEpisodeMgr& mgr, const TPager& pager);
+// Every episode the manager has entries for, numbered and labelled as on the
+// grid; keys that are not numbers come last, in the manager's order, under
+// their displayed text.
+std::vector<TEpisodeCell> SelectorEpisodes(const IEpisodeMgr& mgr);
+
 }  // namespace zefo

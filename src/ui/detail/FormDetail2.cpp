@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -197,7 +198,8 @@ TDetailForm2::TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::fun
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       FResMgr(std::move(resMgr)),
       FCfg(ini),
-      FLoginName(std::move(loginName)) {
+      FLoginName(std::move(loginName)),
+      FSystemMove([](QWindow* w) { w->startSystemMove(); }) {
   setObjectName(QStringLiteral("DetailForm2"));
   setAttribute(Qt::WA_DeleteOnClose);
   setMouseTracking(true);
@@ -462,9 +464,17 @@ void TDetailForm2::Relayout() {
     x -= 6;
   }
   FBrowser->setGeometry(0, kPlayHeaderHeight, body.width(), body.height() - kPlayHeaderHeight);
-  for (QWidget* panel : {PanelSelSite, PanelSelEp})
-    if (panel->isVisible())
-      panel->resize(panel->width(), PanelPlay->height() - (panel->y() - PanelPlay->y()));
+  // Placed even while hidden: a play lays out the episode selector before
+  // it is first opened.
+  PlaceSelector(PanelSelSite, PanelSelSiteContainer, VScrollBarSelSite, 0);
+  PlaceSelector(PanelSelEp, PanelSelEpContainer, VScrollBarSelEp, 2);
+}
+
+void TDetailForm2::PlaceSelector(QWidget* panel, QWidget* container, QWidget* bar, int inset) {
+  panel->setGeometry(width() - panel->width() - inset, PanelPlay->y() + kPlayHeaderHeight, panel->width(),
+                     PanelPlay->height() - kPlayHeaderHeight);
+  container->setGeometry(0, 0, panel->width() - 8, panel->height());
+  bar->setGeometry(panel->width() - 8, 0, 8, panel->height());
 }
 
 // ---- data ------------------------------------------------------------------------------
@@ -772,6 +782,16 @@ void TDetailForm2::PlaceLabel(TEpLabel* label, int& x, int& y, int width) {
   label->SetPlayed(FEpMgr->GetEpPlayed(label->Episode));
 }
 
+void TDetailForm2::SetEpText(TEpLabel* label, const QString& text) {
+  // A long episode with a part marker ("1024-2") takes a smaller font
+  // rather than leaving the label.
+  QFont font = Font(14);
+  while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(text) > label->width() - 4)
+    font.setPixelSize(font.pixelSize() - 1);
+  label->setFont(font);
+  label->setText(text);
+}
+
 TEpLabel* TDetailForm2::GridLabel(const QString& key, bool dated) {
   if (TEpLabel* label = FEpMap.value(key)) return label;
   auto* label = new TEpLabel(FEpGrid);
@@ -788,8 +808,6 @@ TEpLabel* TDetailForm2::GridLabel(const QString& key, bool dated) {
     } else {
       label->setText(QStringLiteral("   ") + key.left(8));
     }
-  } else {
-    label->setText(key);
   }
   label->OnClick = [this](TColoredLabel* l) { epClick(static_cast<TEpLabel*>(l)); };
   label->FOnSelected = [this](TColoredLabel* l) { EpSelected(static_cast<TEpLabel*>(l)); };
@@ -808,17 +826,18 @@ void TDetailForm2::ShowEpisodes() {
   const bool numbered = Numbered();
   const QString lastPlayed = FResInfo ? FResInfo->GetLastPlayedEp() : QString();
   if (numbered) {
-    if (FPager.GetPageIdx() >= 0)
-      for (qint64 n = FPager.GetPageFirst(); n <= FPager.GetPageLast(); ++n) {
-        const QString key = QString::number(n);
-        if (!FEpMgr->HasEpisode(key)) continue;
-        TEpLabel* label = GridLabel(key, false);
-        PlaceLabel(label, x, y, width);
-        if (FCurEp.isEmpty() && (lastPlayed.isEmpty() || lastPlayed == key)) {
-          label->SetSelected(true);
-          SetEpisode(key);
-        }
+    for (const TEpisodeCell& cell : PageEpisodes(*FEpMgr, FPager)) {
+      TEpLabel* label = GridLabel(cell.key, false);
+      SetEpText(label, cell.text);  // a part marker may come with a later site
+      PlaceLabel(label, x, y, width);
+      // The record keeps the displayed episode of the last play: an episode
+      // in parts opens on its first part.
+      if (FCurEp.isEmpty() &&
+          (lastPlayed.isEmpty() || lastPlayed == cell.key || lastPlayed == cell.episode)) {
+        label->SetSelected(true);
+        SetEpisode(cell.key);
       }
+    }
   } else {
     QStringList month;
     FDatePager.QueryCurEps(month);
@@ -925,10 +944,7 @@ void TDetailForm2::ToggleSelector(QWidget* panel, QWidget* container, QWidget* b
   }
   button->SetActiveImg(0);
   otherButton->SetActiveImg(1);
-  panel->move(width() - panel->width() - inset, PanelPlay->y() + kPlayHeaderHeight);
-  panel->resize(panel->width(), PanelPlay->height() - kPlayHeaderHeight);
-  container->setGeometry(0, 0, panel->width() - 8, panel->height());
-  bar->setGeometry(panel->width() - 8, 0, 8, panel->height());
+  PlaceSelector(panel, container, bar, inset);
   if (beforeShown) beforeShown();
   panel->show();
   panel->raise();
@@ -996,21 +1012,30 @@ void TDetailForm2::ShowEpSelector() {
   ScrollContainer(FSelEpList, 0);
   qDeleteAll(FSelEpList->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
   if (!FEpMgr) return;
+  // Numbered shows as the grid has them, dated ones newest first.
   const bool numbered = Numbered();
-  const int count = FEpMgr->GetEpCount();
-  const int width = PanelSelEpContainer->width() > 0 ? PanelSelEpContainer->width() : 298;
+  std::vector<TEpisodeCell> cells;
+  if (numbered) {
+    cells = SelectorEpisodes(*FEpMgr);
+  } else {
+    for (int i = FEpMgr->GetEpCount() - 1; i >= 0; --i) {
+      const QString key = FEpMgr->GetEpByIdx(i);
+      const IItemInfoPtr item = FEpMgr->GetEp(key, QString());
+      if (!item) continue;
+      const QString title = FEpMgr->GetEPTitle(key);
+      cells.push_back({key, item->GetDisplayedep(), title.isEmpty() ? item->GetDisplayedep() : title});
+    }
+  }
+  const int width = PanelSelEpContainer->width();
   int x = 10, y = 10, bottom = 0;
-  for (int i = count - 1; i >= 0; --i) {
-    const QString key = FEpMgr->GetEpByIdx(numbered ? count - 1 - i : i);
-    const IItemInfoPtr item = FEpMgr->GetEp(key, QString());
-    if (!item) continue;
+  for (const TEpisodeCell& cell : cells) {
+    const QString& key = cell.key;
     auto* label = new TEpLabel2(FSelEpList);
     label->CL_TX_NOTSELECTED = QColor(0x70, 0x75, 0x7F);
     if (numbered) {
-      label->setText(item->GetDisplayedep());
+      SetEpText(label, cell.text);
     } else {
-      const QString title = FEpMgr->GetEPTitle(key);
-      label->setText(QStringLiteral("  ") + (title.isEmpty() ? item->GetDisplayedep() : title));
+      label->setText(QStringLiteral("  ") + cell.text);
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       label->resize(275, label->height());
     }
@@ -1150,7 +1175,17 @@ void TDetailForm2::SetOnTop(bool on) {
 
 void TDetailForm2::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !windowHandle()) return;
-  if (!StartResize(*this, event->position().toPoint(), kResizeZone)) windowHandle()->startSystemMove();
+  const QPoint pos = event->position().toPoint();
+  if (!StartResize(*this, pos, kResizeZone) && MovesWindow(pos)) FSystemMove(windowHandle());
+}
+
+bool TDetailForm2::MovesWindow(QPoint pos) const {
+  // Presses that a child ignored come up here as well. Only the frame, the
+  // title bar and the two headers move the window: a press on an episode
+  // label, a site entry or a button that slips a little must stay a click
+  // (the platform would take its release for the end of a move).
+  const QWidget* under = childAt(pos);
+  return !under || under == Image1 || under == Panel3 || under == PanelHeader;
 }
 
 void TDetailForm2::mouseMoveEvent(QMouseEvent* event) {
@@ -1195,10 +1230,6 @@ bool TDetailForm2::eventFilter(QObject* watched, QEvent* event) {
 
   if (type == QEvent::MouseButtonDblClick && watched == Image1) {
     isMaximized() ? Restore() : Maximize();
-    return true;
-  }
-  if (type == QEvent::MouseButtonPress && watched == Image1 && windowHandle()) {
-    windowHandle()->startSystemMove();
     return true;
   }
   if (type != QEvent::MouseButtonRelease || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)

@@ -21,6 +21,7 @@
 
 class QLabel;
 class QTimer;
+class QWindow;
 
 namespace zefo {
 
@@ -117,6 +118,8 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   TPlayMode PlayMode() const { return FPlayback->PlayMode(); }
   void SetPlayMode(TPlayMode mode);
   bool Closing() const { return FClosing; }
+  // Runs the platform's move loop for the window; a test records it instead.
+  void SetSystemMove(std::function<void(QWindow*)> move) { FSystemMove = std::move(move); }
   bool PlayPanelShown() const;
 
   // What a test reaches, by the names the window uses.
@@ -183,6 +186,9 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   // closes it when open.
   void ToggleSelector(QWidget* panel, QWidget* container, QWidget* bar, TImageSwitch* button, QWidget* other,
                       TImageSwitch* otherButton, int inset, const std::function<void()>& beforeShown);
+  // A drop-down selector under the play header, 2 px in from the right edge
+  // or on it (inset), as high as the play panel below its header.
+  void PlaceSelector(QWidget* panel, QWidget* container, QWidget* bar, int inset);
   void PlaceIndicators();
   void ClearEpisodeArea();
   void DestroyTabs();
@@ -192,12 +198,16 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void MonthTabSelected(TImageTab* tab);
   void PlaceLabel(TEpLabel* label, int& x, int& y, int width);
   TEpLabel* GridLabel(const QString& key, bool dated);
+  // A numbered episode's text, in a font small enough for the label.
+  void SetEpText(TEpLabel* label, const QString& text);
   void EpSelectorSelected(TEpLabel* label);
   void SiteItemSelected(TSiteItem* item);
   void ReportProgress(const IItemInfoPtr& item);
   void Maximize();
   void Restore();
   void SetOnTop(bool on);
+  // Whether a press at pos (the window's coordinates) moves the window.
+  bool MovesWindow(QPoint pos) const;
   void ScrollContainer(QWidget* content, int position);
 
   bool FClosing = false;
@@ -221,6 +231,7 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   TConfig FCfg;
   std::function<QString()> FLoginName;
   TPendingPlay FPendingPlay;
+  std::function<void(QWindow*)> FSystemMove;
 
   QWidget *Image1, *Panel3, *PanelEpList, *PanelHeader, *FEpGrid, *FSelSiteList, *FSelEpList;
   QWidget *ImageSiteSplitter, *ButtonSwitchSite;

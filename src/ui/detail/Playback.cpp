@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
+#include <QWebEngineScript>
 
 #include "shell/CommonLog.h"
 #include "shell/Defines.h"
@@ -15,11 +16,18 @@
 namespace zefo {
 namespace {
 
+// The attempts run in a script world of our own, which the page's scripts
+// cannot see or change. The document that was shown when another address
+// was asked for carries this mark there: attempts never take a player from
+// it, so a slow site is waited for instead of the last player shown again.
+const char* const kMarkStale = "window.zefoStale = true;";
+
 // The candidates, embeds then objects then videos, each in document order,
-// with their layout size; null while there is no document body.
+// with their layout size; null while there is no document body or on a
+// marked document.
 const char* const kReadCandidates = R"JS(
 (function () {
-  if (!document.body) return null;
+  if (window.zefoStale || !document.body) return null;
   var out = [];
   ['embed', 'object', 'video'].forEach(function (tag) {
     var list = document.getElementsByTagName(tag);
@@ -33,6 +41,7 @@ const char* const kReadCandidates = R"JS(
 // The n-th object set to fill its page, as markup; null when it is gone.
 const char* const kLiftObject = R"JS(
 (function (n) {
+  if (window.zefoStale) return null;
   var e = document.getElementsByTagName('object')[n];
   if (!e) return null;
   e.setAttribute('width', '100%');
@@ -44,6 +53,7 @@ const char* const kLiftObject = R"JS(
 // The n-th video over the whole view, everything else out of sight.
 const char* const kFillWithVideo = R"JS(
 (function (n) {
+  if (window.zefoStale) return false;
   var v = document.getElementsByTagName('video')[n];
   if (!v) return false;
   v.classList.add('zefo-player');
@@ -58,6 +68,8 @@ const char* const kFillWithVideo = R"JS(
   return true;
 })(%1)
 )JS";
+
+constexpr quint32 kAttemptWorld = QWebEngineScript::ApplicationWorld;
 
 // Position of element `index` among the elements of its own tag.
 int IndexWithinTag(const QList<THtmlElement>& elements, int index) {
@@ -105,9 +117,23 @@ void TPlayback::SetPlayMode(TPlayMode mode, const QString& pageUrl) {
   } else {
     TimerTryGetFlash->stop();
     FBrowser->SetShowScroll(true);
-    if (!pageUrl.isEmpty()) FBrowser->load(QUrl(pageUrl));
+    if (!pageUrl.isEmpty()) Navigate(QUrl(pageUrl));
   }
   FMode = mode;
+}
+
+void TPlayback::LeaveShownDocument(bool keepsDocument) {
+  ++FGeneration;
+  FAttempting = false;  // an answer still on its way belongs to the document left
+  if (!keepsDocument) FBrowser->page()->runJavaScript(QString::fromLatin1(kMarkStale), kAttemptWorld);
+}
+
+void TPlayback::Navigate(const QUrl& url) {
+  // A change of the fragment alone keeps the document: it stays unmarked.
+  const QUrl shown = FBrowser->url();
+  LeaveShownDocument(url.hasFragment() &&
+                     url.adjusted(QUrl::RemoveFragment) == shown.adjusted(QUrl::RemoveFragment));
+  FBrowser->load(url);
 }
 
 void TPlayback::Open(const QString& pageUrl, bool videoMode) {
@@ -119,51 +145,59 @@ void TPlayback::Open(const QString& pageUrl, bool videoMode) {
     FBrowser->SetShowScroll(true);
     TimerTryGetFlash->stop();
   }
-  FBrowser->load(QUrl(pageUrl));
+  Navigate(QUrl(pageUrl));
 }
 
-void TPlayback::Blank() { FBrowser->load(QUrl(QStringLiteral("about:blank"))); }
+void TPlayback::Blank() { Navigate(QUrl(QStringLiteral("about:blank"))); }
 
-void TPlayback::Reload() { FBrowser->reload(); }
+void TPlayback::Reload() {
+  LeaveShownDocument(false);
+  FBrowser->reload();
+}
 
 void TPlayback::TryGetFlash() {
   if (FAttempting) return;  // the page has not answered the last one yet
   FAttempting = true;
-  // The page answers later; this object may be gone by then.
+  // The page answers later: this object may be gone by then, and an answer
+  // that comes after another address was asked for is dropped.
   const QPointer<TPlayback> self(this);
-  FBrowser->page()->runJavaScript(QString::fromLatin1(kReadCandidates), [this, self](const QVariant& result) {
-    if (!self) return;
-    FAttempting = false;
-    if (!TimerTryGetFlash->isActive()) return;  // page mode came meanwhile
-    QList<THtmlElement> elements;
-    for (const QVariant& v : result.toList()) {
-      const QVariantMap e = v.toMap();
-      elements.append({e.value(QStringLiteral("tag")).toString(), e.value(QStringLiteral("width")).toInt(),
-                       e.value(QStringLiteral("height")).toInt()});
-    }
-    int index = -1;
-    const TPlayerChoice choice = THtmlDocumentObject(elements).Choose(&index);
-    if (choice == TPlayerChoice::None) return;
-    const int n = IndexWithinTag(elements, index);
-    const char* script = choice == TPlayerChoice::LiftObject ? kLiftObject : kFillWithVideo;
-    FAttempting = true;
-    FBrowser->page()->runJavaScript(QString::fromLatin1(script).arg(n),
-                                    [this, self, choice](const QVariant& done) {
-                                      if (!self) return;
-                                      FAttempting = false;
-                                      if (!TimerTryGetFlash->isActive()) return;
-                                      if (choice == TPlayerChoice::LiftObject) {
-                                        if (done.typeId() != QMetaType::QString) return;
-                                        const QString html = done.toString();
-                                        LogLow(html);
-                                        if (!WritePlayPage(html)) return;
-                                        FBrowser->load(QUrl::fromLocalFile(PlayPagePath()));
-                                      } else if (!done.toBool()) {
-                                        return;
-                                      }
-                                      Found(choice);
-                                    });
-  });
+  const quint64 generation = FGeneration;
+  const auto current = [this, self, generation] { return self && generation == FGeneration; };
+  FBrowser->page()->runJavaScript(
+      QString::fromLatin1(kReadCandidates), kAttemptWorld, [this, current](const QVariant& result) {
+        if (!current()) return;
+        FAttempting = false;
+        if (!TimerTryGetFlash->isActive()) return;  // page mode came meanwhile
+        QList<THtmlElement> elements;
+        for (const QVariant& v : result.toList()) {
+          const QVariantMap e = v.toMap();
+          elements.append({e.value(QStringLiteral("tag")).toString(),
+                           e.value(QStringLiteral("width")).toInt(),
+                           e.value(QStringLiteral("height")).toInt()});
+        }
+        int index = -1;
+        const TPlayerChoice choice = THtmlDocumentObject(elements).Choose(&index);
+        if (choice == TPlayerChoice::None) return;
+        const int n = IndexWithinTag(elements, index);
+        const char* script = choice == TPlayerChoice::LiftObject ? kLiftObject : kFillWithVideo;
+        FAttempting = true;
+        FBrowser->page()->runJavaScript(QString::fromLatin1(script).arg(n), kAttemptWorld,
+                                        [this, current, choice](const QVariant& done) {
+                                          if (!current()) return;
+                                          FAttempting = false;
+                                          if (!TimerTryGetFlash->isActive()) return;
+                                          if (choice == TPlayerChoice::LiftObject) {
+                                            if (done.typeId() != QMetaType::QString) return;
+                                            const QString html = done.toString();
+                                            LogLow(html);
+                                            if (!WritePlayPage(html)) return;
+                                            FBrowser->load(QUrl::fromLocalFile(PlayPagePath()));
+                                          } else if (!done.toBool()) {
+                                            return;
+                                          }
+                                          Found(choice);
+                                        });
+      });
 }
 
 void TPlayback::Found(TPlayerChoice choice) {

@@ -11,6 +11,7 @@
 #include "ui/detail/FlashExtract.h"
 
 class QTimer;
+class QUrl;
 
 namespace zefo {
 
@@ -50,11 +51,17 @@ class TPlayback : public QObject {
   void TryGetFlash();
   void Found(TPlayerChoice choice);
   bool WritePlayPage(const QString& outerHtml);
+  // Another document is asked for: answers on their way are dropped and the
+  // document shown until it comes is marked (unless it stays), so attempts
+  // wait for the new one.
+  void LeaveShownDocument(bool keepsDocument);
+  void Navigate(const QUrl& url);
 
   TExWebBrower* FBrowser;
   QTimer* TimerTryGetFlash;
   TPlayMode FMode = pmPage;
   bool FAttempting = false;  // an attempt waits for the page's answer
+  quint64 FGeneration = 0;   // counts the addresses asked for
 };
 
 }  // namespace zefo

@@ -57,9 +57,11 @@
 namespace zefo {
 namespace {
 
+// Shown, out of the task bar if minimised (a maximised window stays so),
+// raised and active.
 void BringToFront(QWidget* window) {
   window->show();
-  if (window->isMinimized()) window->showNormal();
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->raise();
   window->activateWindow();
 }
@@ -347,9 +349,7 @@ IDetailWindow* TMainForm::OpenDetails(const QString& id) {
   }
   FDetail->SetData(info, mgr);
   FDetail->ShowDetailPanel();
-  FDetail->Window()->show();
-  FDetail->Window()->raise();
-  FDetail->Window()->activateWindow();
+  BringToFront(FDetail->Window());
   return FDetail;
 }
 

@@ -1,5 +1,5 @@
-// Page tabs of numbered shows, year and month tabs of dated ones, and the
-// page or month that opens.
+// Page tabs of numbered shows, year and month tabs of dated ones, the page
+// or month that opens, and the episode labels of a page and of the selector.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,87 @@ TEST(MiddleKeyTest, DecidesNumberedOrDated) {
   EXPECT_TRUE(IsNumberedByMiddleKey(*test::ManagerWithKeys({"20261201", "12", "13"})));
   EXPECT_FALSE(IsNumberedByMiddleKey(*test::ManagerWithKeys({"20261201", "20261202", "20261203"})));
   EXPECT_FALSE(IsNumberedByMiddleKey(*test::ManagerWithKeys({})));
+}
+
+QStringList CellTexts(const std::vector<TEpisodeCell>& cells) {
+  QStringList texts;
+  for (const TEpisodeCell& c : cells) texts << c.key + QLatin1Char('=') + c.text;
+  return texts;
+}
+
+struct TCellCase {
+  const char* name;
+  QStringList entries;  // as test::ManagerWithEntries takes them
+  QStringList page;     // the first page's labels, "key=text", in order
+};
+void PrintTo(const TCellCase& c, std::ostream* os) { *os << c.name; }
+
+class EpisodeCellsTest : public ::testing::TestWithParam<TCellCase> {};
+
+TEST_P(EpisodeCellsTest, EveryKeyOfThePageIsALabelInEpisodeAndPartOrder) {
+  const TCellCase& c = GetParam();
+  const auto mgr = test::ManagerWithEntries(c.entries);
+  QStringList keys;
+  for (int i = 0; i < mgr->GetEpCount(); ++i) keys << mgr->GetEpByIdx(i);
+  TPager pager;
+  pager.LoadAllEp(keys);
+  PageTabs(pager);
+  EXPECT_TRUE(PageEpisodes(*mgr, pager).empty());  // no page open yet
+  pager.SetPageIdx(0);
+  EXPECT_EQ(CellTexts(PageEpisodes(*mgr, pager)), c.page);
+  // The selector lists the same labels in the same order.
+  EXPECT_EQ(CellTexts(SelectorEpisodes(*mgr)), c.page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shows, EpisodeCellsTest,
+    ::testing::Values(TCellCase{"plain", {"10", "2", "1"}, {"1=1", "2=2", "10=10"}},
+                      // Every episode in two parts: the parts of an episode side by side.
+                      TCellCase{"in_parts",
+                                {"10|2|1440", "1|2|1440", "10|1|1380", "1|1|1380", "2|1|1380", "2|2|1440"},
+                                {"1000101380=1-1", "1000201440=1-2", "2000101380=2-1", "2000201440=2-2",
+                                 "10000101380=10-1", "10000201440=10-2"}},
+                      // Plain episodes and episodes in parts mixed; an episode with one
+                      // part key only reads plain.
+                      TCellCase{"mixed",
+                                {"3|1|1380", "1", "2", "2|2|1440", "2|1|1380", "12"},
+                                {"1=1", "2=2", "2000101380=2-1", "2000201440=2-2", "3000101380=3", "12=12"}},
+                      // The same part with two lengths (two sites disagree): told apart by
+                      // their place within the episode.
+                      TCellCase{"part_twice",
+                                {"4|1|1380", "4|1|1400", "4|2|1440"},
+                                {"4000101380=4-1", "4000101400=4-2", "4000201440=4-3"}},
+                      TCellCase{"none", {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EpisodeLabelsTest, APageHoldsEveryPartOfItsEpisodesOnly) {
+  QStringList entries;
+  for (int n = 1; n <= 60; ++n)
+    for (int part = 1; part <= 2; ++part) entries << QStringLiteral("%1|%2|1380").arg(n).arg(part);
+  const auto mgr = test::ManagerWithEntries(entries);
+  QStringList keys;
+  for (int i = 0; i < mgr->GetEpCount(); ++i) keys << mgr->GetEpByIdx(i);
+  TPager pager;
+  pager.LoadAllEp(keys);
+  EXPECT_EQ(TabTexts(PageTabs(pager)), (QStringList{"0:1-50", "1:51-60"}));
+  pager.SetPageIdx(1);
+  const std::vector<TEpisodeCell> page = PageEpisodes(*mgr, pager);
+  ASSERT_EQ(page.size(), 20u);
+  EXPECT_EQ(page.front().text, QStringLiteral("51-1"));
+  EXPECT_EQ(page.front().episode, QStringLiteral("51"));
+  EXPECT_EQ(page.back().text, QStringLiteral("60-2"));
+}
+
+TEST(EpisodeLabelsTest, OnlyKeysWithEntriesAndOddKeysLastInTheSelector) {
+  // "7" is known from the episode list only: no entry, no label.
+  const auto mgr = test::ManagerWithEntries({"abc", "2", "1"});
+  mgr->HandleAllEp(QStringLiteral(R"({"code":1,"message":"","result":[{"episode":"7"}]})"));
+  EXPECT_EQ(CellTexts(SelectorEpisodes(*mgr)), (QStringList{"1=1", "2=2", "abc=abc"}));
+  TPager pager;
+  pager.LoadAllEp({"1", "2", "7", "abc"});
+  PageTabs(pager);
+  pager.SetPageIdx(0);
+  EXPECT_EQ(CellTexts(PageEpisodes(*mgr, pager)), (QStringList{"1=1", "2=2"}));
 }
 
 // A dated show spanning 2011 to 2013 with nothing in 2012.

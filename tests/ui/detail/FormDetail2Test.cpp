@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <tuple>
 
 #include "ServiceFixture.h"
 #include "TestEnv.h"
@@ -66,6 +68,27 @@ class FormDetail2Test : public test::ServiceTest {
     for (TImageTab* t : form->Tabs()) texts << t->Text();
     return texts;
   }
+  // The grid's shown labels in reading order, "key=text".
+  QStringList GridCells() const {
+    QList<TEpLabel*> shown;
+    for (TEpLabel* l : form->EpLabels())
+      if (l->isVisibleTo(form)) shown << l;
+    return Cells(shown);
+  }
+  QStringList SelectorCells() const { return Cells(form->PanelSelEpContainer->findChildren<TEpLabel*>()); }
+  static QStringList Cells(QList<TEpLabel*> labels) {
+    std::sort(labels.begin(), labels.end(),
+              [](TEpLabel* a, TEpLabel* b) { return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x(); });
+    QStringList cells;
+    for (TEpLabel* l : labels) cells << l->Episode + QLatin1Char('=') + l->text();
+    return cells;
+  }
+  void Click(QWidget* w) {
+    const QPointF at(w->width() / 2, w->height() / 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+  }
   QStringList ShownMonths() const {
     QStringList texts;
     QList<TImageTab*> shown;
@@ -104,6 +127,137 @@ TEST_F(FormDetail2Test, ANumberedShowOpensOnThePageOfTheLastPlayedEpisode) {
   EXPECT_FALSE(form->Tabs().value(0)->Selected());
   EXPECT_TRUE(form->EpLabels().value("101")->isVisibleTo(form));
   EXPECT_FALSE(form->EpLabels().value("50")->isVisibleTo(form));
+}
+
+TEST_F(FormDetail2Test, AShowInPartsHasALabelForEveryPart) {
+  Open("10003", rc_EpisodeShow);  // 40 episodes, each in two parts
+  EXPECT_EQ(TabTexts(), QStringList{"1-40"});
+  const QStringList grid = GridCells();
+  ASSERT_EQ(grid.size(), 80);
+  EXPECT_EQ(grid.mid(0, 4),
+            (QStringList{"1000101380=1-1", "1000201440=1-2", "2000101380=2-1", "2000201440=2-2"}));
+  EXPECT_EQ(grid.last(), QStringLiteral("40000201440=40-2"));
+  for (TEpLabel* l : form->EpLabels())  // every text within its label
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << l->text().toStdString();
+  // With no last play the first part is current, with its sites.
+  EXPECT_EQ(form->Episode(), QStringLiteral("1000101380"));
+  EXPECT_FALSE(form->SiteItems().isEmpty());
+
+  // A part plays its own page; the selector reads as the grid does.
+  Click(form->EpLabels().value("1000201440"));
+  EXPECT_TRUE(form->PlayPanelShown());
+  EXPECT_EQ(form->Episode(), QStringLiteral("1000201440"));
+  EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" 1")));
+  ASSERT_TRUE(test::WaitFor([&] {
+    return form->LabelURL->text().contains(QLatin1String("/10003/1?part=2"));
+  })) << form->LabelURL->text().toStdString();
+  EXPECT_EQ(SelectorCells(), grid);
+  int selected = 0;
+  for (TEpLabel* l : form->PanelSelEpContainer->findChildren<TEpLabel*>())
+    if (l->Selected()) {
+      ++selected;
+      EXPECT_EQ(l->text(), QStringLiteral("1-2"));
+    }
+  EXPECT_EQ(selected, 1);
+
+  // Reopened later: the record keeps the displayed episode last played ("7"),
+  // which opens on its first part.
+  Open("10001", rc_EpisodeShow);
+  Open("10003", rc_EpisodeShow, QStringLiteral("7"));
+  EXPECT_EQ(form->Episode(), QStringLiteral("7000101380"));
+}
+
+TEST_F(FormDetail2Test, PlainEpisodesAndEpisodesInPartsMixed) {
+  const auto entry = [](const QString& episode, const QString& part, const QString& duration) {
+    QJsonObject e{{"resourceId", "10002"},
+                  {"title", ""},
+                  {"episode", episode},
+                  {"id", episode + part},
+                  {"sourceOfSite", "YOUKU"},
+                  {"sourceUrl", "http://v.example/" + episode + "/" + part},
+                  {"updateTime", "2026-12-01 10:00:00"}};
+    if (!part.isEmpty()) {
+      e.insert("duration", duration);
+      e.insert("minEpisode", part);
+    }
+    return e;
+  };
+  QJsonArray entries{entry("1", "", ""), entry("2", "2", "1440"), entry("2", "1", "1380"),
+                     entry("3", "", ""), entry("4", "1", "1380"), entry("12", "", "")};
+  const QByteArray reply =
+      QJsonDocument(QJsonObject{{"code", 1}, {"message", "EpisodeList"}, {"result", entries}}).toJson();
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10002/recentUpdate"), test::BodyReply(reply, -1)));
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"),
+                                       test::BodyReply(R"({"code":1,"message":"","result":[]})", -1)));
+  Open("10002", rc_EpisodeShow);
+  const QStringList expected{"1=1", "2000101380=2-1", "2000201440=2-2", "3=3", "4000101380=4", "12=12"};
+  EXPECT_EQ(GridCells(), expected);
+  form->Play(QStringLiteral("3"), QString());
+  EXPECT_EQ(SelectorCells(), expected);
+}
+
+TEST_F(FormDetail2Test, TheEpisodeSelectorOpensLaidOutInRows) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));  // the selector was never open
+  form->SelEpClick();
+  ASSERT_TRUE(form->PanelSelEp->isVisible());
+  QList<TEpLabel*> labels = form->PanelSelEpContainer->findChildren<TEpLabel*>();
+  ASSERT_EQ(labels.size(), 128);
+  int firstRow = 0;
+  for (TEpLabel* l : labels) firstRow += l->y() == 10 ? 1 : 0;
+  EXPECT_EQ(firstRow, 5);  // 46-px labels 10 px apart in 298 px
+  for (TEpLabel* l : labels) EXPECT_LE(l->geometry().right(), form->PanelSelEpContainer->width());
+}
+
+TEST_F(FormDetail2Test, OnlyTheFrameAndTheHeadersMoveTheWindow) {
+  Open("10001", rc_EpisodeShow);
+  int moves = 0;
+  form->SetSystemMove([&](QWindow*) { ++moves; });
+  auto* panel3 = form->findChild<QWidget*>(QStringLiteral("Panel3"));
+  auto* image1 = form->findChild<QWidget*>(QStringLiteral("Image1"));
+  ASSERT_TRUE(panel3 && image1);
+  ASSERT_FALSE(form->SiteItems().isEmpty());
+  const QPoint blank3(panel3->width() - 40, 185), blank1(300, 10);
+  ASSERT_EQ(panel3->childAt(blank3), nullptr);
+  ASSERT_EQ(image1->childAt(blank1), nullptr);
+  struct {
+    const char* name;
+    QWidget* widget;
+    QPoint at;
+    bool moves;
+  } const cases[] = {
+      {"episode label", form->EpLabels().value("1"), {20, 15}, false},
+      {"site entry", form->SiteItems().first(), {100, 16}, false},
+      {"page tab", form->Tabs().value(1), {40, 15}, false},
+      {"title button", form->ButtonMin, {5, 5}, false},
+      {"resource name", form->ResName, {2, 2}, false},
+      {"episode grid between labels", form->PanelEpListContainer, {2, 2}, false},
+      {"title bar", image1, blank1, true},
+      {"header", panel3, blank3, true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.widget) << c.name;
+    moves = 0;
+    // Sent the way the platform's press comes: a press the widget ignores
+    // goes on to its parents.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.at), c.widget->mapToGlobal(QPointF(c.at)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c.widget, &press);
+    EXPECT_EQ(moves, c.moves ? 1 : 0) << c.name;
+  }
+  // The play panel's header moves it too, its buttons do not.
+  form->Play(QStringLiteral("3"), QStringLiteral("QQ"));
+  auto* header = form->findChild<QWidget*>(QStringLiteral("PanelHeader"));
+  ASSERT_TRUE(header);
+  for (const auto& [widget, at, expected] :
+       {std::tuple<QWidget*, QPoint, int>{header, {header->width() / 2, 2}, 1},
+        {form->ButtonBack, {3, 3}, 0}}) {
+    moves = 0;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    EXPECT_EQ(moves, expected) << widget->objectName().toStdString();
+  }
 }
 
 TEST_F(FormDetail2Test, AGridTallerThanItsPlaceScrollsByTheWheel) {

@@ -46,6 +46,17 @@ class PlaybackTest : public test::ServiceTest {
     const char* rid = s == QLatin1String("BILIBILI") ? "10002" : s == QLatin1String("56") ? "10008" : "10001";
     return Service()->HttpUrl() + QStringLiteral("/video/%1/%2/1").arg(s, QLatin1String(rid));
   }
+  // Episode n of the long series on a video-mode site.
+  QString Episode(int n) const {
+    return Service()->HttpUrl() + QStringLiteral("/video/YOUKU/10001/%1").arg(n);
+  }
+  // Whether the play page holds episode n's player (its title is in the
+  // player's address).
+  bool PlayPageHolds(int n) const {
+    QFile file(TPlayback::PlayPagePath());
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return QUrl::fromPercentEncoding(file.readAll()).contains(QStringLiteral("第%1集").arg(n));
+  }
   bool LoadedUrl(const QUrl& url) {
     return test::WaitFor([&] { return view->url() == url && !view->page()->isLoading(); }, 20000);
   }
@@ -134,6 +145,52 @@ TEST_F(PlaybackTest, VideoModeTakesThePlayerOfThePageAlreadyShown) {
   // And back: page mode shows the site page again.
   playback->SetPlayMode(pmPage, Page("YOUKU"));
   EXPECT_TRUE(LoadedUrl(QUrl(Page("YOUKU"))));
+}
+
+TEST_F(PlaybackTest, ASlowPageIsWaitedForNotThePlayerShownBefore) {
+  const QUrl playPage = QUrl::fromLocalFile(TPlayback::PlayPagePath());
+  playback->Open(Episode(1), true);
+  ASSERT_TRUE(test::WaitFor([&] { return shown.has_value(); }, 20000));
+  ASSERT_TRUE(LoadedUrl(playPage));
+  ASSERT_TRUE(PlayPageHolds(1));
+
+  // Episode 2's site answers late; meanwhile the play page with episode 1's
+  // player (filling the view) is still the document shown.
+  shown.reset();
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/video/YOUKU/10001/2"), test::Delayed(800, 1)));
+  playback->Open(Episode(2), true);
+  ASSERT_TRUE(test::WaitFor([&] { return shown.has_value(); }, 20000));
+  ASSERT_TRUE(LoadedUrl(playPage));
+  EXPECT_TRUE(PlayPageHolds(2));
+  EXPECT_FALSE(PlayPageHolds(1));
+  EXPECT_EQ(addresses.last(), Episode(2));
+}
+
+TEST_F(PlaybackTest, AnAnswerComingAfterAnotherEpisodeWasAskedForIsDropped) {
+  playback->Open(Episode(1), false);  // page mode: nothing taken yet
+  ASSERT_TRUE(LoadedUrl(QUrl(Episode(1))));
+  // The page keeps its thread busy, so the attempt started now is answered
+  // only after episode 2 was asked for.
+  Eval(QStringLiteral("setTimeout(function () { var t = Date.now(); while (Date.now() - t < 600) {} }, 0)"));
+  playback->SetPlayMode(pmVideo, Episode(1));
+  test::PumpFor(100);  // an attempt waits for the page
+  EXPECT_FALSE(shown.has_value());
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/video/YOUKU/10001/2"), test::Delayed(1200, 1)));
+  playback->Open(Episode(2), true);
+  ASSERT_TRUE(test::WaitFor([&] { return shown.has_value(); }, 20000));
+  ASSERT_TRUE(LoadedUrl(QUrl::fromLocalFile(TPlayback::PlayPagePath())));
+  EXPECT_TRUE(PlayPageHolds(2));
+  EXPECT_EQ(addresses.last(), Episode(2));
+}
+
+TEST_F(PlaybackTest, AnAddressThatOnlyMovesWithinThePageShownKeepsItsPlayer) {
+  playback->Open(Episode(1), false);
+  ASSERT_TRUE(LoadedUrl(QUrl(Episode(1))));
+  // The same document stays: its player is still the one to take.
+  playback->Open(Episode(1) + QStringLiteral("#player"), true);
+  ASSERT_TRUE(test::WaitFor([&] { return shown.has_value(); }, 20000));
+  ASSERT_TRUE(LoadedUrl(QUrl::fromLocalFile(TPlayback::PlayPagePath())));
+  EXPECT_TRUE(PlayPageHolds(1));
 }
 
 TEST_F(PlaybackTest, ASitePageCannotSendTheViewToALocalFile) {

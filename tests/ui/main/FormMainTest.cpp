@@ -255,6 +255,31 @@ TEST_F(MainFormTest, OneDetailWindowIsMadeOnUseAndForgottenWhenItCloses) {
   EXPECT_EQ(made, 2);
 }
 
+TEST_F(MainFormTest, AMinimisedDetailWindowComesBackWhenAShowIsOpened) {
+  QStringList calls;
+  TRecordingDetail* detail = nullptr;
+  windows.CreateDetailWindow = [&](const IResourceManagerPtr&) -> IDetailWindow* {
+    return detail = new TRecordingDetail(calls);
+  };
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  const QString a = Order()[0], b = Order()[1];
+  ASSERT_TRUE(f.OpenDetails(a));
+  detail->showMinimized();
+  ASSERT_TRUE(detail->isMinimized());
+  f.OpenDetails(b);
+  EXPECT_FALSE(detail->isMinimized());
+  EXPECT_TRUE(detail->isVisible());
+  // A maximised window comes back maximised.
+  detail->showMaximized();
+  detail->showMinimized();
+  f.OpenDetails(a);
+  EXPECT_FALSE(detail->isMinimized());
+  EXPECT_TRUE(detail->isMaximized());
+  delete detail;
+}
+
 TEST_F(MainFormTest, TheLibraryIsMadeOnceAndWhatItsPagesFollowJoinsTheList) {
   TMainForm& f = Create();
   f.show();
