@@ -19,23 +19,25 @@
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
 #include "ui/main/FormMain.h"
+#include "ui/main/recent/ExternalResourceManager.h"
 
 namespace {
 
 using namespace zefo;
 
-QString ListText(int count, int updates, int offset) {
+QString ListText(int count, int updates, int offset, bool posters = true) {
   QJsonArray result;
   for (int i = 0; i < count; ++i) {
     const QString rid = QString::number(100000 + offset + i);
-    result.append(
-        QJsonObject{{"rid", rid},
-                    {"resName", QStringLiteral("节目 ") + rid},
-                    {"updateTime", QStringLiteral("2026-%1-%2 08:00:00")
-                                       .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
-                                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
-                    {"placard", QStringLiteral("http://127.0.0.1:1/p/") + rid + QStringLiteral(".png")},
-                    {"updateCount", updates}});
+    result.append(QJsonObject{
+        {"rid", rid},
+        {"resName", QStringLiteral("节目 ") + rid},
+        {"updateTime", QStringLiteral("2026-%1-%2 08:00:00")
+                           .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                           .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+        {"placard",
+         posters ? QStringLiteral("http://127.0.0.1:1/p/") + rid + QStringLiteral(".png") : QString()},
+        {"updateCount", updates}});
   }
   return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", 1}, {"message", "ok"}, {"result", result}})
                                .toJson(QJsonDocument::Compact));
@@ -106,6 +108,38 @@ void BM_UpdateBatchOf200(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UpdateBatchOf200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A pushed recommendation or wish feed of N resources without posters,
+// until the panel answers again; the time should grow linearly with N.
+void FeedUntilAnswering(benchmark::State& state, bool wish) {
+  const QString text = ListText(int(state.range(0)), 0, 500000, false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Fixture f;
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    (wish ? f.form->WishFeed() : f.form->RecommendFeed()).HandleData(text);
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    f.form.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+void BM_RecommendFeedUntilAnswering(benchmark::State& state) { FeedUntilAnswering(state, false); }
+void BM_WishFeedUntilAnswering(benchmark::State& state) { FeedUntilAnswering(state, true); }
+BENCHMARK(BM_RecommendFeedUntilAnswering)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000);
+BENCHMARK(BM_WishFeedUntilAnswering)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000);
 
 }  // namespace
 

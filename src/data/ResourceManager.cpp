@@ -86,7 +86,10 @@ void TResourceMgr::FinishUpdate() {
 void TResourceMgr::HandleData(const QString& data) {
   LogMedium(QStringLiteral("TResourceMgr.HandleData =>"));
   LogLow(data);
-  const TResourceList list = ParseResourceList(data);
+  HandleList(ParseResourceList(data));
+}
+
+void TResourceMgr::HandleList(const TResourceList& list) {
   if (list.kind == TResourceList::NotJson || list.kind == TResourceList::NoList) return;
   StartUpdate();
   for (const IResourceInfoPtr& info : list.records) Add(info);

@@ -12,6 +12,7 @@
 
 #include "data/PosterFetcher.h"
 #include "data/ResourceInfo.h"
+#include "data/T_JSON2Resources.h"
 #include "data/store/Downloader.h"
 #include "net/NetInterfaces.h"
 
@@ -79,6 +80,8 @@ class TResourceMgr : public IResourceMgr,
   // Main thread: a resource-list text. A faulty object ends the list: the
   // records before it stay and are reported, the rest is not applied.
   void HandleData(const QString& data) override;
+  // The same for a list already read.
+  void HandleList(const TResourceList& list);
 
   void OnBegin(int64_t) override {}
   void OnWork(int64_t) override {}

@@ -14,6 +14,7 @@
 
 #include "data/DBResources.h"
 #include "data/PushFollowList.h"
+#include "data/T_Collection.h"
 #include "data/T_JSON2Resources.h"
 #include "data/T_ResourceManager.h"
 #include "data/store/Downloader.h"
@@ -133,6 +134,11 @@ TMainForm::TMainForm(TIniHelper& ini, TUserInfo& userInfo, TDataModule2& db, con
   FRecommendMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnRecommend(info); });
   FWishMgr = std::make_shared<TExternalResourceManager>();
   FWishMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnWish(info); });
+  // A pushed feed is one batch: its pop-ups are placed once, and the wishes
+  // it fulfils join the follow list together. Entry by entry, a feed of
+  // thousands froze the panel for seconds.
+  for (const auto& feed : {FRecommendMgr, FWishMgr})
+    feed->SetOnBatch([this](bool begins) { begins ? BeginFeedBatch() : EndFeedBatch(); });
   FRecentMgr = std::make_shared<TRecentMgr>(this, [this] { return LoginName(); });
   FRecentMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnRecents(info); });
   FRecentMgr->SetOnRecord([this](const IResourceInfoPtr& info) { OnRecentRecord(info); });
@@ -506,7 +512,8 @@ void TMainForm::OnRecommend(const IResourceInfoPtr& info) {
 
 void TMainForm::OnWish(const IResourceInfoPtr& info) {
   // A fulfilled wish is followed without asking.
-  if (FSubscriptionsMgr->Has(info->GetResID())) return;
+  if (FSubscriptionsMgr->Has(info->GetResID()) || (FFeedFollows && FFeedFollows->Has(info->GetResID())))
+    return;
   Follow(info);
   FPopupMgr->AddWish(info);
 }
@@ -514,7 +521,23 @@ void TMainForm::OnWish(const IResourceInfoPtr& info) {
 void TMainForm::Follow(const IResourceInfoPtr& info) {
   if (!info) return;
   RunRequest(this, std::make_shared<TFollowResource>(nullptr, LoginName(), info->GetResID()));
-  FSubscriptionsMgr->Add(info->GetResID(), info);
+  if (FFeedFollows)
+    FFeedFollows->Add(info->GetResID(), info);
+  else
+    FSubscriptionsMgr->Add(info->GetResID(), info);
+}
+
+void TMainForm::BeginFeedBatch() {
+  FPopupMgr->BeginUpdate();
+  FFeedFollows = std::make_unique<TCollection>();
+}
+
+void TMainForm::EndFeedBatch() {
+  if (FFeedFollows) {
+    const std::unique_ptr<TCollection> followed = std::move(FFeedFollows);
+    if (followed->Count() > 0) FSubscriptionsMgr->Merge(*followed);
+  }
+  FPopupMgr->EndUpdate();
 }
 
 void TMainForm::CancelFollow(const QString& id) {

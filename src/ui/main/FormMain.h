@@ -25,6 +25,7 @@ class TAboutForm;
 class TAccountForm;
 class TSettingForm;
 
+class TCollection;
 class TConfig;
 class TDataModule2;
 class TDBResources;
@@ -129,6 +130,9 @@ class TMainForm : public QWidget, public IObserver {
   TSubsListResourceItem* FollowItem(const QString& id) const;
   TLoadingItem* LoadingItem() const;
   TPopupManager& PopupMgr() const { return *FPopupMgr; }
+  // The pushed feeds, as the push connection hands them their texts.
+  TExternalResourceManager& RecommendFeed() const { return *FRecommendMgr; }
+  TExternalResourceManager& WishFeed() const { return *FWishMgr; }
   TPushConnection& Push() const { return *FPush; }
   TEdgeDock& Dock() const { return *FDock; }
   TEntryMenu& ItemMenu() const { return *JvMenuResList; }
@@ -165,6 +169,10 @@ class TMainForm : public QWidget, public IObserver {
   TEntryEvents EntryEvents();
   // The library window, made on first use; null when it cannot be had.
   IResourceWindow* ResourceWindow();
+  // Around the resources of one pushed feed: the pop-ups are placed at the
+  // end, and the wishes followed meanwhile join the follow list together.
+  void BeginFeedBatch();
+  void EndFeedBatch();
 
   TIniHelper& FIni;
   TUserInfo& FUserInfo;
@@ -188,6 +196,7 @@ class TMainForm : public QWidget, public IObserver {
   std::unique_ptr<TPopupManager> FPopupMgr;
   std::shared_ptr<TExternalResourceManager> FRecommendMgr;
   std::shared_ptr<TExternalResourceManager> FWishMgr;
+  std::unique_ptr<TCollection> FFeedFollows;  // during a feed's batch
   std::shared_ptr<TRecentMgr> FRecentMgr;
   TRecentListView* FRecentList = nullptr;
   TSearchPanel* FSearch = nullptr;

@@ -48,6 +48,7 @@
 #include "ui/main/entries/T_ResourceItem.h"
 #include "ui/main/popups/FormPopup2.h"
 #include "ui/main/popups/PopupItems.h"
+#include "ui/main/popups/PopupLayout.h"
 #include "ui/main/popups/PopupMgr.h"
 #include "ui/main/recent/ExternalResourceManager.h"
 #include "ui/main/recent/RecentListView.h"
@@ -979,6 +980,46 @@ TEST_F(MainFormTest, ARecommendationOfAFollowedResourceAndAWishAlreadyFollowedAr
   EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/follow")) >= 1; }));
   ASSERT_TRUE(WaitFor([&] { return f.PopupMgr().RecommendForm()->GetCount() == 1; }, 10000));
   EXPECT_EQ(f.PopupMgr().WishForm()->GetCount(), 1);
+}
+
+// A pushed feed of thousands of fulfilled wishes: all are followed in one
+// batch, their follow requests go a few at a time, and the wish window makes
+// entries for the newest few only.
+TEST_F(MainFormTest, AHugeWishFeedIsFollowedInOneBatchAndAskedForAFewAtATime) {
+  // Real delays: shortened, the push connection would give each part of the
+  // long message 2 ms to arrive.
+  SetDelayScaleForTesting(1.0);
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
+  const int before = f.SubscriptionsMgr()->Count();
+  constexpr int kFeed = 500;
+  const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  QJsonArray wishes;
+  for (int i = 0; i < kFeed; ++i) {
+    QJsonObject r = Resource(QString::number(700000 + i), time);
+    r.insert("placard", QString());  // no poster to wait for: the whole feed at once
+    wishes.append(r);
+  }
+  service.ClearRequests();
+  const QJsonObject feed{{"code", 1}, {"message", "WishList"}, {"result", wishes}};
+  ASSERT_TRUE(service.Push(user->GetLoginName(), QJsonDocument(feed).toJson(QJsonDocument::Compact)));
+  ASSERT_TRUE(WaitFor([&] { return f.SubscriptionsMgr()->Count() == before + kFeed; }, 10000));
+  TPopupForm2* popup = f.PopupMgr().WishForm();
+  EXPECT_EQ(popup->GetCount(), kFeed);
+  EXPECT_EQ(popup->List().size(), kPopupLiveEntries);
+
+  // Every follow reaches the service, never more than a few at once.
+  int most = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        most = qMax(most, TQueryThread::LiveCount());
+        return Requests(QStringLiteral("/follow")) == kFeed;
+      },
+      60000));
+  // Besides the requests: the push connection's thread and at most a few others.
+  EXPECT_LE(most, kMaxRunningRequests + 3);
 }
 
 // The search panel ---------------------------------------------------------

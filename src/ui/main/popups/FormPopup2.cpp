@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QSet>
 #include <algorithm>
 
 #include "ui/main/popups/PopupLayout.h"
@@ -70,55 +71,81 @@ void TPopupForm2::SetIcon(const TQualityImage* image) {
 
 void TPopupForm2::AddItem(const IResourceInfoPtr& info, TResNotifyType kind) {
   if (!info) return;
-  // One entry per resource: a second report leaves the first one's texts.
-  if (!Info(info->GetResID())) {
-    FInfos << info;
-    switch (kind) {
-      case ntUpdate: {
-        auto* entry = new TUpdateItem(this, Template(FUpdateTemplate));
-        entry->SetData(info);
-        entry->OnClick = [this, entry] { OnEntryClick(entry); };
-        entry->OnDblClick = entry->OnClick;
-        entry->OnMarkRead = [this](const QString& id) {
-          if (OnMarkRead) OnMarkRead(id);
-        };
-        entry->OnIgnore = [this, entry] { OnEntryIgnore(entry); };
-        entry->ApplyEvent();
-        Insert(entry);
-        SetIcon(ImageUpdate);
-        break;
-      }
-      case ntWish: {
-        auto* entry = new TWishItem(this, Template(FWishTemplate));
-        entry->SetData(info);
-        entry->OnClick = [this, entry] { OnEntryClick(entry); };
-        entry->ApplyEvent();
-        Insert(entry);
-        SetIcon(ImageWish);
-        break;
-      }
-      case ntRecommend: {
-        auto* entry = new TRecommendItem(this, Template(FRecommendTemplate));
-        entry->SetData(info);
-        entry->OnFollow = [this](const IResourceInfoPtr& record) { OnEntryFollow(record); };
-        entry->ApplyEvent();
-        Insert(entry);
-        SetIcon(ImageRecommend);
-        break;
-      }
+  // One record per resource: a second report leaves the first one's texts.
+  const QString id = info->GetResID();
+  if (!FIndex.contains(id)) {
+    FRecords.append({info, kind});
+    FIndex.insert(id, info);
+    if (FIconKind != kind) {
+      FIconKind = kind;
+      SetIcon(kind == ntUpdate ? ImageUpdate : kind == ntWish ? ImageWish : ImageRecommend);
     }
   }
+  if (FUpdating) {
+    FChanged = true;
+    return;
+  }
+  Refresh();
+}
+
+void TPopupForm2::Refresh() {
+  SyncEntries();
   Relayout();
 }
 
-void TPopupForm2::Insert(TPopupItem* entry) {
+void TPopupForm2::SyncEntries() {
+  const int count = int(FRecords.size());
+  const int first = count - qMin(kPopupLiveEntries, count);  // the oldest record with an entry
+  QSet<QString> wanted;
+  for (int i = first; i < count; ++i) wanted.insert(FRecords[i].info->GetResID());
+  for (TItemPanel* entry : QList<TItemPanel*>(FList)) {
+    const auto* item = qobject_cast<TPopupItem*>(entry);
+    if (!item || !wanted.contains(item->ResID)) Retire(entry);
+  }
+  // Newest on top; the entries already made are in that order.
+  for (int i = count - 1, row = 0; i >= first; --i, ++row)
+    if (!FMap.contains(FRecords[i].info->GetResID())) Insert(MakeEntry(FRecords[i]), row);
+}
+
+TPopupItem* TPopupForm2::MakeEntry(const TRecord& record) {
+  switch (record.kind) {
+    case ntUpdate: {
+      auto* entry = new TUpdateItem(this, Template(FUpdateTemplate));
+      entry->SetData(record.info);
+      entry->OnClick = [this, entry] { OnEntryClick(entry); };
+      entry->OnDblClick = entry->OnClick;
+      entry->OnMarkRead = [this](const QString& id) {
+        if (OnMarkRead) OnMarkRead(id);
+      };
+      entry->OnIgnore = [this, entry] { OnEntryIgnore(entry); };
+      entry->ApplyEvent();
+      return entry;
+    }
+    case ntWish: {
+      auto* entry = new TWishItem(this, Template(FWishTemplate));
+      entry->SetData(record.info);
+      entry->OnClick = [this, entry] { OnEntryClick(entry); };
+      entry->ApplyEvent();
+      return entry;
+    }
+    case ntRecommend:
+      break;
+  }
+  auto* entry = new TRecommendItem(this, Template(FRecommendTemplate));
+  entry->SetData(record.info);
+  entry->OnFollow = [this](const IResourceInfoPtr& info) { OnEntryFollow(info); };
+  entry->ApplyEvent();
+  return entry;
+}
+
+void TPopupForm2::Insert(TPopupItem* entry, int row) {
   entry->resize(ListContainer->width(), entry->height());
-  FListContainer->Insert(0, entry);
+  FListContainer->Insert(row, entry);
   ListAdd(entry);
 }
 
 void TPopupForm2::Relayout() {
-  const TPopupHeights h = PopupHeightsFor(FList.size());
+  const TPopupHeights h = PopupHeightsFor(GetCount());
   if (h.footer > 0) LabelText->setText(h.footerText);
   FFooterHeight = h.footer;
   Panel1->setVisible(h.footer > 0);
@@ -150,12 +177,12 @@ void TPopupForm2::OnEntryClick(TPopupItem* entry) {
     // The handler may have emptied the window already.
     if (FList.contains(entry)) TakeOut(entry);
   }
-  Relayout();
+  Refresh();
 }
 
 void TPopupForm2::OnEntryIgnore(TPopupItem* entry) {
   if (FList.contains(entry)) TakeOut(entry);
-  Relayout();
+  Refresh();
 }
 
 void TPopupForm2::OnEntryFollow(const IResourceInfoPtr& info) {
@@ -173,16 +200,20 @@ void TPopupForm2::OnEntryFollow(const IResourceInfoPtr& info) {
     ListRemove(entry);
   }
   RemoveInfo(id);
-  Relayout();
+  Refresh();
 }
 
 void TPopupForm2::TakeOut(TItemPanel* entry) {
   const QString id = FMap.key(entry);
+  Retire(entry);
+  RemoveInfo(id);
+}
+
+void TPopupForm2::Retire(TItemPanel* entry) {
   FListContainer->Remove(entry);
   ListRemove(entry);
-  RemoveInfo(id);
-  // Still under its own event: it goes once the event has returned, and
-  // with the window if that goes first.
+  // Maybe still under its own event: it goes once the event has returned,
+  // and with the window if that goes first.
   entry->setParent(this);
   entry->hide();
   entry->deleteLater();
@@ -204,16 +235,12 @@ void TPopupForm2::ListRemove(TItemPanel* entry) {
 }
 
 void TPopupForm2::RemoveInfo(const QString& id) {
-  FInfos.erase(std::remove_if(FInfos.begin(), FInfos.end(),
-                              [&](const IResourceInfoPtr& r) { return r->GetResID() == id; }),
-               FInfos.end());
+  if (!FIndex.remove(id)) return;
+  FRecords.erase(std::find_if(FRecords.begin(), FRecords.end(),
+                              [&](const TRecord& r) { return r.info->GetResID() == id; }));
 }
 
-IResourceInfoPtr TPopupForm2::Info(const QString& id) const {
-  for (const IResourceInfoPtr& r : FInfos)
-    if (r->GetResID() == id) return r;
-  return nullptr;
-}
+IResourceInfoPtr TPopupForm2::Info(const QString& id) const { return FIndex.value(id); }
 
 QList<TItemPanel*> TPopupForm2::DeleteList() const {
   QList<TItemPanel*> out;
@@ -227,7 +254,8 @@ void TPopupForm2::DiscardAll() {
   FListContainer->Clear();
   FList.clear();
   FMap.clear();
-  FInfos.clear();
+  FRecords.clear();
+  FIndex.clear();
   for (TItemPanel* entry : entries) {
     entry->setParent(this);
     entry->hide();
@@ -254,7 +282,12 @@ void TPopupForm2::SetUpdating(bool value) {
   if (value == FUpdating) return;
   FUpdating = value;
   FListContainer->SetSuppressAlign(value);
-  if (!value) FListContainer->ReAlignFrom(0);
+  if (value) return;
+  FListContainer->ReAlignFrom(0);
+  if (FChanged) {
+    FChanged = false;
+    Refresh();
+  }
 }
 
 }  // namespace zefo

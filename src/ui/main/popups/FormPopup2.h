@@ -1,8 +1,10 @@
 #pragma once
 // One pop-up window: a stack of entries of one kind on the common dialog
 // frame, at most three shown with a footer telling how many more wait. One
-// entry per resource; an entry leaves when it is opened, ignored or
-// followed, and all leave when the user closes the window.
+// record per resource; an entry leaves when it is opened, ignored or
+// followed, and all leave when the user closes the window. Only the newest
+// few records have entries (widgets): a feed of thousands would otherwise
+// make thousands of them.
 
 #include <QHash>
 #include <QList>
@@ -29,16 +31,18 @@ class TPopupForm2 : public TZFCommonForm {
   explicit TPopupForm2(QWidget* parent = nullptr);
   ~TPopupForm2() override;
 
+  // Outside a batch the entries follow at once; in one, when it ends.
   void AddItem(const IResourceInfoPtr& info, TResNotifyType kind);
   // The number of records shown (and waiting behind the footer).
-  int GetCount() const { return FInfos.size(); }
+  int GetCount() const { return FRecords.size(); }
   void Clear();
   // Suspends the stack's alignment while a batch of changes runs.
   void SetUpdating(bool value);
   bool Updating() const { return FUpdating; }
 
-  // The live entries in the order added, the entry of a resource, and the
-  // followed ones waiting to be destroyed with the window.
+  // The live entries in the order made, the entry of a resource (null for a
+  // record without one), and the followed ones waiting to be destroyed
+  // with the window.
   const QList<TItemPanel*>& List() const { return FList; }
   TItemPanel* Entry(const QString& id) const { return FMap.value(id); }
   QList<TItemPanel*> DeleteList() const;
@@ -67,17 +71,28 @@ class TPopupForm2 : public TZFCommonForm {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  struct TRecord {
+    IResourceInfoPtr info;
+    TResNotifyType kind;
+  };
+
+  // Entries for the newest records, then the height and the footer.
+  void Refresh();
+  void SyncEntries();
+  TPopupItem* MakeEntry(const TRecord& record);
   void Relayout();
   void PlaceParts();
   void SetIcon(const TQualityImage* image);
-  // The entry goes into the stack at the top and into the list.
-  void Insert(TPopupItem* entry);
+  // The entry goes into the stack at that row and into the list.
+  void Insert(TPopupItem* entry, int row);
   void OnEntryClick(TPopupItem* entry);
   void OnEntryIgnore(TPopupItem* entry);
   void OnEntryFollow(const IResourceInfoPtr& info);
   // Out of the stack, the list and the records; destroyed once the event
   // that took it out has returned.
   void TakeOut(TItemPanel* entry);
+  // Out of the stack and the list; its record stays.
+  void Retire(TItemPanel* entry);
   void ListAdd(TItemPanel* entry);
   void ListRemove(TItemPanel* entry);
   void RemoveInfo(const QString& id);
@@ -89,8 +104,11 @@ class TPopupForm2 : public TZFCommonForm {
   QList<TItemPanel*> FList;
   QHash<QString, TItemPanel*> FMap;
   QList<QPointer<TItemPanel>> FDeleteList;
-  QList<IResourceInfoPtr> FInfos;  // in order of arrival, one per id
+  QList<TRecord> FRecords;  // in order of arrival, one per id
+  QHash<QString, IResourceInfoPtr> FIndex;
   bool FUpdating = false;
+  bool FChanged = false;  // records came during a batch
+  int FIconKind = -1;
   int FFooterHeight = 0;
 
   QPointer<TUpdateItemForm> FUpdateTemplate;

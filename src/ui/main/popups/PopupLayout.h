@@ -19,6 +19,9 @@ constexpr int kPopupChromeHeight = 30;
 constexpr int kPopupFooterHeight = 29;
 // More entries than this are told by the footer instead of shown.
 constexpr int kPopupVisibleRows = 3;
+// Entries made at most, for the newest records; older records wait behind
+// the footer until entries above them leave.
+constexpr int kPopupLiveEntries = 5;
 // The distance from the work area's right and bottom edges.
 constexpr int kPopupMargin = 5;
 

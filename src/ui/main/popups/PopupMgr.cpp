@@ -65,9 +65,10 @@ void TPopupManager::BeginUpdate() {
 }
 
 void TPopupManager::EndUpdate() {
-  FUpdating = false;
+  // The windows take their entries and heights first; they are placed once.
   for (TPopupForm2* form : {FUpdateForm.get(), FWishForm.get(), FRecommendForm.get()})
     form->SetUpdating(false);
+  FUpdating = false;
   Arrange();
 }
 
@@ -96,6 +97,7 @@ void TPopupManager::StartRetry() {
 }
 
 void TPopupManager::TryShow() {
+  if (FUpdating) return;  // the batch's end places the windows
   if (FullScreen()) {
     StartRetry();
     return;

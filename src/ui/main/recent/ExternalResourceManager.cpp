@@ -1,10 +1,8 @@
 #include "ui/main/recent/ExternalResourceManager.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
 
 #include "net/QueryThread.h"
-#include "net/service/JsonReply.h"
 #include "net/service/Requests.h"
 #include "shell/CommonLog.h"
 
@@ -18,16 +16,13 @@ TExternalResourceManager::TExternalResourceManager(IDownloaderPtr downloader)
 TExternalResourceManager::~TExternalResourceManager() { FExtResources->UnSubscribe(this); }
 
 void TExternalResourceManager::HandleData(const QString& data) {
-  const std::optional<QJsonObject> reply = ReplyObject(data);
-  if (!reply) {
+  // Read once: a feed can hold thousands of resources.
+  const TResourceList list = ParseResourceList(data);
+  if (list.kind == TResourceList::NotJson) {
     if (!data.isEmpty()) LogError(QStringLiteral("TExternalResourceManager.HandleData: not a JSON object"));
     return;
   }
-  if (!IsSuccessReply(*reply)) return;
-  const QJsonObject list{{QStringLiteral("code"), 1},
-                         {QStringLiteral("message"), QStringLiteral("ResourceList")},
-                         {QStringLiteral("result"), reply->value(QStringLiteral("result"))}};
-  FExtResources->HandleData(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+  if (list.success) FExtResources->HandleList(list);
 }
 
 void TExternalResourceManager::Deliver(const IResourceInfoPtr& info,
@@ -45,7 +40,17 @@ void TExternalResourceManager::OnResourceChanged(const IResourceInfoPtr& info, T
 }
 
 void TExternalResourceManager::OnResourcesChanged(const std::vector<TResourceChange>& changes) {
-  for (const TResourceChange& change : changes) Deliver(change.first, FOnExternalResource);
+  InBatch([&] {
+    for (const TResourceChange& change : changes) Deliver(change.first, FOnExternalResource);
+  });
+}
+
+void TExternalResourceManager::InBatch(const std::function<void()>& deliver) const {
+  // Copied: the handlers may replace the event.
+  const auto batch = FOnBatch;
+  if (batch) batch(true);
+  deliver();
+  if (batch) batch(false);
 }
 
 TRecentMgr::TRecentMgr(QObject* owner, std::function<QString()> loginName, IDownloaderPtr downloader)
@@ -62,8 +67,10 @@ void TRecentMgr::OnResourcesChanged(const std::vector<TResourceChange>& changes)
     for (const TResourceChange& change : changes)
       if (change.first) FHistory << change.first->GetResID();
   }
-  for (auto it = changes.rbegin(); it != changes.rend(); ++it)
-    Deliver(it->first, FSingle ? FOnRecord : FOnExternalResource);
+  InBatch([&] {
+    for (auto it = changes.rbegin(); it != changes.rend(); ++it)
+      Deliver(it->first, FSingle ? FOnRecord : FOnExternalResource);
+  });
 }
 
 void TRecentMgr::Request(const IGetDataPtr& getter, bool single) {

@@ -21,6 +21,9 @@ class IExternalResourceManager {
  public:
   virtual ~IExternalResourceManager() = default;
   virtual void SetOnExternalResource(TResourceInfoHandler event) = 0;
+  // Raised with true before the resources of one reply or pushed text are
+  // handed over, and with false after: a window can take them as one batch.
+  virtual void SetOnBatch(std::function<void(bool begins)> event) = 0;
   // Empties the resource list.
   virtual void Clear() = 0;
   virtual std::shared_ptr<TResourceMgr> GetResources() const = 0;
@@ -34,6 +37,7 @@ class TExternalResourceManager : public IExternalResourceManager,
   ~TExternalResourceManager() override;
 
   void SetOnExternalResource(TResourceInfoHandler event) override { FOnExternalResource = std::move(event); }
+  void SetOnBatch(std::function<void(bool begins)> event) override { FOnBatch = std::move(event); }
   void Clear() override { FExtResources->Clear(); }
   std::shared_ptr<TResourceMgr> GetResources() const override { return FExtResources; }
 
@@ -50,8 +54,12 @@ class TExternalResourceManager : public IExternalResourceManager,
   // known that none can come.
   void Deliver(const IResourceInfoPtr& info, const TResourceInfoHandler& handler) const;
 
+  // Runs deliver between the two raises of the batch event.
+  void InBatch(const std::function<void()>& deliver) const;
+
   std::shared_ptr<TResourceMgr> FExtResources;
   TResourceInfoHandler FOnExternalResource;
+  std::function<void(bool begins)> FOnBatch;
 };
 
 // The recently watched feed. Each resource of a history reply is put on top

@@ -293,6 +293,41 @@ TEST_F(PopupMgrTest, FollowingARecommendationHidesItsEntry) {
   EXPECT_EQ(mgr->RecommendForm()->GetCount(), 1);
 }
 
+// A feed of thousands: the window makes entries for the newest few only and
+// counts the rest in its footer; an entry that leaves brings the next
+// waiting one forward.
+TEST_F(PopupMgrTest, AHugeFeedKeepsAHandfulOfEntriesAndCountsTheRest) {
+  constexpr int kFeed = 10000;
+  mgr->BeginUpdate();
+  for (int i = 1; i <= kFeed; ++i) mgr->AddUpdate(Record(QStringLiteral("r%1").arg(i)));
+  mgr->EndUpdate();
+  TPopupForm2* form = mgr->UpdateForm();
+  EXPECT_EQ(form->GetCount(), kFeed);
+  ASSERT_EQ(form->List().size(), kPopupLiveEntries);
+  EXPECT_EQ(form->LabelText->text(), QStringLiteral("还有%1条信息").arg(kFeed - kPopupVisibleRows));
+  const auto stackIds = [form] {
+    QStringList ids;
+    for (int i = 0; i < form->FListContainer->GetContentLength(); ++i)
+      ids << qobject_cast<TUpdateItem*>(form->FListContainer->Item(i))->ResID;
+    return ids;
+  };
+  EXPECT_EQ(stackIds(), (QStringList{"r10000", "r9999", "r9998", "r9997", "r9996"}));
+
+  // The top one opened: the next older one comes forward at the bottom.
+  QTest::mouseClick(EntryOf<TUpdateItem>(form, "r10000")->ResName, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_EQ(opened, QStringList{"r10000"});
+  EXPECT_EQ(form->GetCount(), kFeed - 1);
+  EXPECT_EQ(stackIds(), (QStringList{"r9999", "r9998", "r9997", "r9996", "r9995"}));
+  EXPECT_EQ(form->Info(QStringLiteral("r1"))->GetResID(), QStringLiteral("r1"));
+  EXPECT_EQ(form->Entry(QStringLiteral("r1")), nullptr);
+
+  // Outside a batch a new one goes on top, and the oldest entry waits again.
+  mgr->AddUpdate(Record(QStringLiteral("new")));
+  EXPECT_EQ(stackIds(), (QStringList{"new", "r9999", "r9998", "r9997", "r9996"}));
+  EXPECT_EQ(form->GetCount(), kFeed);
+  RunDeferredDeletes();
+}
+
 TEST_F(PopupMgrTest, ClosingAWindowEmptiesItUntilTheNextEntry) {
   mgr->AddUpdate(Record(QStringLiteral("r1")));
   mgr->AddUpdate(Record(QStringLiteral("r2")));
