@@ -237,6 +237,7 @@ void THttpService::Dispatch(const httplib::Request& req, httplib::Response& res)
   } else {
     res.set_content(reply->body.toStdString(), reply->contentType.toStdString());
   }
+  if (!reply->location.isEmpty()) res.set_header("Location", reply->location.toStdString());
   FLog.Add(std::move(record));
 }
 
@@ -391,6 +392,8 @@ TReply THttpService::HandleApi(const QString& method, const QString& path, const
     if (!requireMethod("GET")) return wrongMethod;
     const QString rid = Param(params, "rid");
     if (!catalogue.Find(rid)) return Refusal(QStringLiteral("no such resource"));
+    // Nobody follows for a user without a name.
+    if (user.isEmpty()) return Refusal(QStringLiteral("no user"));
     FState.Change([&](TStateData& data) {
       TUserState& u = FState.User(data, user);
       if (!u.follows.contains(rid)) u.follows.prepend(rid);
@@ -538,12 +541,26 @@ TReply THttpService::HandlePages(const QString& method, const QString& path, con
     const QString rid = Param(params, "rid");
     const QString name = Param(params, "user");
     if (!catalogue.Find(rid)) return Refusal(QStringLiteral("no such resource"));
+    if (name.isEmpty()) return Refusal(QStringLiteral("no user"));
     FState.Change([&](TStateData& data) {
       TUserState& u = FState.User(data, name);
       if (!u.follows.contains(rid)) u.follows.prepend(rid);
       return true;
     });
     return Envelope(QJsonArray{ResourceForUser(rid, name, base)}, QStringLiteral("ResourceList"));
+  }
+
+  // Out-links of the pages: the browser is sent on, to pages of this
+  // machine only (this service under any of its loopback names).
+  if (path == QLatin1String(kPageOutLink)) {
+    const QUrl to(Param(params, "url"), QUrl::StrictMode);
+    const QUrl self(base);
+    const bool loopback = to.host() == QLatin1String("127.0.0.1") || to.host() == QLatin1String("localhost");
+    if (!to.isValid() || to.scheme() != QLatin1String("http") || !loopback || to.port(80) != self.port(80))
+      return {400, "bad address", "text/plain; charset=utf-8"};
+    TReply reply{302, {}, "text/plain; charset=utf-8"};
+    reply.location = to.toEncoded();
+    return reply;
   }
 
   QStringList followed;

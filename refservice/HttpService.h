@@ -24,9 +24,14 @@ namespace zefo::refsvc {
 class TPushServer;
 
 struct TReply {
+  TReply() = default;
+  TReply(int s, QByteArray b, QByteArray type = "application/json; charset=utf-8")
+      : status(s), body(std::move(b)), contentType(std::move(type)) {}
+
   int status = 200;
   QByteArray body;
   QByteArray contentType = "application/json; charset=utf-8";
+  QByteArray location;  // a redirect's target
 };
 
 class THttpService {

@@ -41,6 +41,7 @@ inline constexpr const char* kDetailSuffix = "/recentUpdate";
 inline constexpr const char* kPageLibrary = "/client/resource";
 inline constexpr const char* kPageSearch = "/client/listSearch";
 inline constexpr const char* kPageFollowAction = "/client/follow";  // called by the library pages' script
+inline constexpr const char* kPageOutLink = "/client/go";           // ?url=: sends the browser on (302)
 inline constexpr const char* kPageBeginner = "/beginner/index";
 inline constexpr const char* kPageQQLogin = "/connect/qqConnect";
 inline constexpr const char* kPageSinaLogin = "/connect/sinaConnect";

@@ -45,6 +45,12 @@ function follow(rid) {
   fetch(FOLLOW_ACTION + '?rid=' + encodeURIComponent(rid) + '&user=' + encodeURIComponent(ZEFO.user))
     .then(function (r) { return r.text(); })
     .then(function (text) {
+      var reply = null;
+      try { reply = JSON.parse(text); } catch (e) {}
+      if (!reply || reply.code !== 1) {
+        document.getElementById('note').textContent = '关注失败：' + ((reply && reply.message) || text);
+        return;
+      }
       bridge('followResource')(text);
       var b = document.getElementById('f' + rid);
       if (b) { b.textContent = '取消关注'; b.onclick = function () { unfollow(rid); }; }

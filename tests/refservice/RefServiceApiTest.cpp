@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QUrl>
 #include <functional>
 #include <thread>
 
@@ -252,6 +253,48 @@ TEST_F(RefServiceApi, FollowListFollowsTheUsersRequests) {
 
   Signed("GET", "/cancel/10001", "u1");
   EXPECT_EQ(FollowIds("u1"), (QStringList{"10010", "10030"}));
+}
+
+TEST_F(RefServiceApi, AFollowWithoutAUserIsRefusedAndRecordsNoFollower) {
+  struct TCase {
+    const char* target;
+    bool isSigned;
+  };
+  const TCase refused[] = {
+      {"/follow?rid=10021", true},  // signed with an empty name
+      {"/client/follow?rid=10021&user=", false},
+      {"/client/follow?rid=10021", false},
+  };
+  for (const TCase& c : refused) {
+    SCOPED_TRACE(c.target);
+    const TReply r = c.isSigned ? Signed("GET", c.target, "") : Send(svc, "GET", c.target);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.Json().value("code").toInt(), 0);
+  }
+  EXPECT_TRUE(svc.AddNews("10021").isEmpty()) << "nobody follows it, not even \"\"";
+
+  EXPECT_EQ(Send(svc, "GET", "/client/follow?rid=10021&user=page-user").Json().value("code").toInt(), 1);
+  EXPECT_EQ(Signed("GET", "/follow?rid=10021", "api-user").Json().value("code").toInt(), 1);
+  QStringList followers = svc.AddNews("10021");
+  followers.sort();
+  EXPECT_EQ(followers, (QStringList{"api-user", "page-user"}));
+}
+
+TEST_F(RefServiceApi, OutLinksSendTheBrowserOnToThisMachineOnly) {
+  const std::string port = std::to_string(svc.HttpPort());
+  const std::string here = "http://localhost:" + port + "/forum";
+  const TReply on = Send(
+      svc, "GET", "/client/go?url=" + QUrl::toPercentEncoding(QString::fromStdString(here)).toStdString());
+  EXPECT_EQ(on.status, 302);
+  EXPECT_EQ(on.location, here);
+  for (const char* away : {"http://evil.example/", "http://127.0.0.1:1/forum", "file:///etc/passwd",
+                           "javascript:alert(1)", ""}) {
+    SCOPED_TRACE(away);
+    const TReply r =
+        Send(svc, "GET", "/client/go?url=" + QUrl::toPercentEncoding(QString::fromUtf8(away)).toStdString());
+    EXPECT_EQ(r.status, 400);
+    EXPECT_TRUE(r.location.empty());
+  }
 }
 
 TEST_F(RefServiceApi, WatchProgressShowsInHistoryDetailAndFollowList) {

@@ -47,6 +47,7 @@ struct TReply {
   int status = 0;  // 0: no reply
   std::string body;
   std::string contentType;
+  std::string location;  // of a redirect
   QJsonObject Json() const { return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object(); }
 };
 
@@ -59,7 +60,7 @@ inline TReply Send(RefService& svc, const std::string& method, const std::string
                       : method == "POST" ? client.Post(target, headers, body, contentType)
                                          : client.Put(target, headers, body, contentType);
   if (!r) return {};
-  return {r->status, r->body, r->get_header_value("Content-Type")};
+  return {r->status, r->body, r->get_header_value("Content-Type"), r->get_header_value("Location")};
 }
 
 }  // namespace zefo::test

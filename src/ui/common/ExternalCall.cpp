@@ -13,6 +13,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
 #include <QtWebEngineQuick>
 
 #include "shell/CommonLog.h"
@@ -78,8 +79,22 @@ QString BridgeSource() {
 
 // ---- TExternalCall -----------------------------------------------------------
 
-TExternalCall::TExternalCall(TCallbacks callbacks, std::function<bool()> allowed, QObject* parent)
-    : QObject(parent), FCallbacks(std::move(callbacks)), FAllowed(std::move(allowed)) {}
+TExternalCall::TExternalCall(TCallbacks callbacks, std::function<QUrl()> pageUrl,
+                             std::function<QUrl()> trusted, QObject* parent)
+    : QObject(parent),
+      FCallbacks(std::move(callbacks)),
+      FPageUrl(std::move(pageUrl)),
+      FTrusted(std::move(trusted)) {}
+
+bool TExternalCall::Allowed() {
+  const QUrl page = FPageUrl();
+  if (TExWebBrower::SameOrigin(page, FTrusted())) return true;
+  // Said once per document: a page calling in a loop would fill the log.
+  if (FRefused++ == 0)
+    LogError(QStringLiteral("TExternalCall: a page of %1 may not call the client (told once per page)")
+                 .arg(page.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()));
+  return false;
+}
 
 QString TExternalCall::ArgumentText(const QJsonValue& data) {
   switch (data.type()) {
@@ -101,7 +116,7 @@ QString TExternalCall::ArgumentText(const QJsonValue& data) {
 }
 
 void TExternalCall::Call(const char* method, const TStrCallBack& callback, const QJsonValue& data) {
-  if (!FAllowed()) return;
+  if (!Allowed()) return;
   if (callback) callback(ArgumentText(data));
   LogLow(QStringLiteral("TExternalCall.%1").arg(QLatin1String(method)));
 }
@@ -113,14 +128,42 @@ void TExternalCall::obtainUser(const QJsonValue& data) { Call("obtainUser", FCal
 void TExternalCall::unfollow(const QJsonValue& data) { Call("unfollow", FCallbacks.OnNoFollow, data); }
 void TExternalCall::makeWish(const QJsonValue& data) { Call("makeWish", FCallbacks.OnMakeWish, data); }
 void TExternalCall::externalClose() {
-  if (!FAllowed()) return;
+  if (!Allowed()) return;
   if (FCallbacks.OnExternalClose) FCallbacks.OnExternalClose();
+}
+
+// ---- TOriginHeaders ----------------------------------------------------------
+
+bool TOriginHeaders::Applies(const QUrl& url) const { return TExWebBrower::SameOrigin(url, FOrigin); }
+
+void TOriginHeaders::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  if (!Applies(info.requestUrl())) return;
+  for (auto it = FHeaders.cbegin(); it != FHeaders.cend(); ++it) info.setHttpHeader(it.key(), it.value());
 }
 
 // ---- TExWebPage --------------------------------------------------------------
 
-bool TExWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
-  return !OnBeforeNavigate || OnBeforeNavigate(url, isMainFrame);
+bool TExWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  if (OnBeforeNavigate && !OnBeforeNavigate(url, isMainFrame)) return false;
+  return !isMainFrame || KeepsHeadersHome(url, type);
+}
+
+bool TExWebPage::KeepsHeadersHome(const QUrl& url, NavigationType type) {
+  if (!FHeaders || FHeaders->IsEmpty()) return true;
+  if (type != NavigationTypeRedirect) {
+    // The headers go on a request where it starts and stay with it through
+    // its redirects; a redirect does not add them.
+    FCarriesHeaders = FHeaders->Applies(url);
+    return true;
+  }
+  if (!FCarriesHeaders || FHeaders->Applies(url)) return true;
+  // Sent on elsewhere by the service: the request would take the headers
+  // there, so that page is asked for on its own, without them.
+  LogMedium(QStringLiteral("TExWebPage: a redirect to %1 is followed as a new navigation")
+                .arg(url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()));
+  QMetaObject::invokeMethod(
+      this, [this, url] { load(url); }, Qt::QueuedConnection);
+  return false;
 }
 
 void TExWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
@@ -136,8 +179,11 @@ TExWebBrower::TExWebBrower(QWidget* parent)
     : QWebEngineView((PrepareWebEngine(), parent)),
       FPage(new TExWebPage(this)),
       FChannel(new QWebChannel(this)),
+      FHeaders(new TOriginHeaders(this)),
       FTrusted(QUrl(ServiceConfig::ServiceUrl())) {
+  FHeaders->SetOrigin(FTrusted);
   setPage(FPage);
+  FPage->SetOriginHeaders(FHeaders);
   FPage->setWebChannel(FChannel, QWebEngineScript::MainWorld);
 
   QWebEngineScript bridge;
@@ -159,6 +205,20 @@ TExWebBrower::TExWebBrower(QWidget* parent)
   NewDocument();
 }
 
+void TExWebBrower::SetTrustedOrigin(const QUrl& origin) {
+  FTrusted = origin;
+  FHeaders->SetOrigin(origin);
+}
+
+void TExWebBrower::SetServiceHeader(const QByteArray& name, const QByteArray& value) {
+  // Views without service headers (the play panel, the login window) get
+  // no hook at all.
+  if (FHeaders->IsEmpty()) FPage->setUrlRequestInterceptor(FHeaders);
+  FHeaders->SetHeader(name, value);
+}
+
+int TExWebBrower::RefusedCalls() const { return FExternal ? FExternal->Refused() : 0; }
+
 bool TExWebBrower::SameOrigin(const QUrl& a, const QUrl& b) {
   return a.isValid() && b.isValid() && a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
          a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
@@ -175,15 +235,7 @@ void TExWebBrower::NewDocument() {
   }
   FExternal = new TExternalCall(
       {OnFollowResource, OnObtainUser, OnNoFollow, OnMakeWish, OnExternalClose},
-      [this] {
-        const QUrl page = FPage->url();
-        if (SameOrigin(page, FTrusted)) return true;
-        LogError(
-            QStringLiteral("TExternalCall: a page of %1 may not call the client")
-                .arg(page.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()));
-        return false;
-      },
-      this);
+      [this] { return FPage->url(); }, [this] { return FTrusted; }, this);
   FChannel->registerObject(QStringLiteral("external"), FExternal);
 }
 

@@ -9,10 +9,12 @@
 // the channel is up. Only pages of the service's own origin are heard.
 
 #include <QJsonValue>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 #include <functional>
 
@@ -24,6 +26,7 @@ using TStrCallBack = std::function<void(const QString&)>;
 using TVoidCallBack = std::function<void()>;
 
 // The callbacks a page can reach, as they stood when its document began.
+// One per document.
 class TExternalCall : public QObject {
   Q_OBJECT
  public:
@@ -34,8 +37,10 @@ class TExternalCall : public QObject {
     TStrCallBack OnMakeWish;
     TVoidCallBack OnExternalClose;
   };
-  // allowed: whether the page calling now may use the bridge.
-  TExternalCall(TCallbacks callbacks, std::function<bool()> allowed, QObject* parent);
+  // pageUrl: the address of the page calling now; only pages of the
+  // origin of `trusted` (as it stands at the call) may use the bridge.
+  TExternalCall(TCallbacks callbacks, std::function<QUrl()> pageUrl, std::function<QUrl()> trusted,
+                QObject* parent);
 
   Q_INVOKABLE void followResource(const QJsonValue& data);
   Q_INVOKABLE void obtainUser(const QJsonValue& data);
@@ -48,11 +53,37 @@ class TExternalCall : public QObject {
   // text, objects and arrays as compact JSON.
   static QString ArgumentText(const QJsonValue& data);
 
+  // Calls turned away so far (from a page of another origin).
+  int Refused() const { return FRefused; }
+
  private:
+  bool Allowed();
   void Call(const char* method, const TStrCallBack& callback, const QJsonValue& data);
 
   TCallbacks FCallbacks;
-  std::function<bool()> FAllowed;
+  std::function<QUrl()> FPageUrl;
+  std::function<QUrl()> FTrusted;
+  int FRefused = 0;
+};
+
+// Adds headers to the requests of one view that go to one origin, and to
+// no other; the page's own navigations and resources included.
+class TOriginHeaders : public QWebEngineUrlRequestInterceptor {
+  Q_OBJECT
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+  void SetOrigin(const QUrl& origin) { FOrigin = origin; }
+  void SetHeader(const QByteArray& name, const QByteArray& value) { FHeaders.insert(name, value); }
+  bool IsEmpty() const { return FHeaders.isEmpty(); }
+  bool Applies(const QUrl& url) const;
+
+  // Called on the user-interface thread.
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+ private:
+  QUrl FOrigin;
+  QMap<QByteArray, QByteArray> FHeaders;
 };
 
 // The page behind the view: asks the owner before every navigation and keeps
@@ -65,10 +96,21 @@ class TExWebPage : public QWebEnginePage {
   // Before a navigation: true lets it happen.
   std::function<bool(const QUrl& url, bool topFrame)> OnBeforeNavigate;
 
+  // The headers the page's requests carry to their origin. A request keeps
+  // its headers through redirects, so a page redirected from there to
+  // another origin is asked for afresh, without them.
+  void SetOriginHeaders(const TOriginHeaders* headers) { FHeaders = headers; }
+
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
   void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                 const QString& source) override;
+
+ private:
+  bool KeepsHeadersHome(const QUrl& url, NavigationType type);
+
+  const TOriginHeaders* FHeaders = nullptr;
+  bool FCarriesHeaders = false;  // the top frame's navigation started at their origin
 };
 
 class TExWebBrower : public QWebEngineView {
@@ -86,9 +128,18 @@ class TExWebBrower : public QWebEngineView {
   void SetShowScroll(bool show) { FShowScroll = show; }
   bool ShowScroll() const { return FShowScroll; }
 
-  // The origin whose pages may call the bridge: the service's by default.
-  void SetTrustedOrigin(const QUrl& origin) { FTrusted = origin; }
+  // The origin whose pages may call the bridge and whose requests carry the
+  // service headers: the service's by default.
+  void SetTrustedOrigin(const QUrl& origin);
   static bool SameOrigin(const QUrl& a, const QUrl& b);
+
+  // A header sent with every request to the trusted origin from now on
+  // (the pages' own navigations, forms and resources too), never with one
+  // to another origin. Until one is set, requests carry none.
+  void SetServiceHeader(const QByteArray& name, const QByteArray& value);
+
+  // Bridge calls turned away from the current document.
+  int RefusedCalls() const;
 
   TExWebPage* Page() const { return FPage; }
 
@@ -104,6 +155,7 @@ class TExWebBrower : public QWebEngineView {
   TExWebPage* FPage;
   QWebChannel* FChannel;
   QPointer<TExternalCall> FExternal;
+  TOriginHeaders* FHeaders;
   QUrl FTrusted;
   bool FShowScroll = false;
 };

@@ -45,7 +45,8 @@ class IResourceWindow {
  public:
   virtual ~IResourceWindow() = default;
   virtual QWidget* Window() = 0;
-  // Sent with every page asked for, as the "username" header.
+  // Sent as the "username" header with every request of the pages to the
+  // service, and with none to another origin.
   virtual void SetUserName(const QString& name) = 0;
   virtual void Navi(const QString& url) = 0;
   virtual void Search(const QString& keyword) = 0;

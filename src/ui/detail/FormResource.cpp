@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
-#include <QWebEngineHttpRequest>
 #include <QWindow>
 
 #include "shell/CommonLog.h"
@@ -54,15 +53,28 @@ QByteArray TResourceForm::UserNameHeader(const QString& name) {
   return clean.toUtf8();
 }
 
+void TResourceForm::SetUserName(const QString& name) {
+  UserName = name;
+  ApplyUserName();
+}
+
+void TResourceForm::ApplyUserName() {
+  // Every request of the view to the service carries the name, the pages'
+  // own links and forms too; requests to other origins never do, so it is
+  // not put on the navigation itself (a redirect would take it along).
+  const QByteArray header = UserNameHeader(UserName);
+  if (header.size() != UserName.toUtf8().size())
+    LogError(QStringLiteral("TResourceForm: control characters left out of the user name"));
+  FBrowser->SetServiceHeader(QByteArrayLiteral("username"), header);
+}
+
 void TResourceForm::Navi(const QString& url) {
   qsizetype first = 0, last = url.size();
   while (first < last && IsBlankOrControl(url[first])) ++first;
   while (last > first && IsBlankOrControl(url[last - 1])) --last;
-  QWebEngineHttpRequest request(QUrl(url.mid(first, last - first)));
-  request.setHeader(QByteArrayLiteral("username"), UserNameHeader(UserName));
-  if (UserNameHeader(UserName).size() != UserName.toUtf8().size())
-    LogError(QStringLiteral("TResourceForm.Navi: control characters left out of the user name"));
-  FBrowser->load(request);
+  // The public field may have been set without SetUserName.
+  ApplyUserName();
+  FBrowser->load(QUrl(url.mid(first, last - first)));
 }
 
 QUrl TResourceForm::SearchUrl(const QString& keyword) {

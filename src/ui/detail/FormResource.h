@@ -15,7 +15,7 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
   explicit TResourceForm(QWidget* parent = nullptr);
 
   QWidget* Window() override { return this; }
-  void SetUserName(const QString& name) override { UserName = name; }
+  void SetUserName(const QString& name) override;
   void Navi(const QString& url) override;
   void Search(const QString& keyword) override;
 
@@ -26,6 +26,8 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
   static QByteArray UserNameHeader(const QString& name);
 
   TExWebBrower* Browser() const { return FBrowser; }
+  // The login name sent as the "username" header with every request to the
+  // service (SetUserName, or set here before Navi).
   QString UserName;
 
  protected:
@@ -35,6 +37,8 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
+  void ApplyUserName();
+
   QWidget* Wrap;
   QWidget* OutterContainer;
   TExWebBrower* FBrowser;

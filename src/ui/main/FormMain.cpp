@@ -377,15 +377,20 @@ void TMainForm::OpenLogin(const QString& url) {
 
 void TMainForm::OnLogin(const QString& json) {
   if (FLoginForm) FLoginForm->StartCloseTimer();
-  LogLow(QStringLiteral("TMainForm.OnLogin: ") + json);
   const QString before = LoginName();
   QString error;
   const std::optional<TLoginResult> result = ParseLoginResult(json, &error);
   if (!result) {
     // Who is logged in and what the lists hold stay as they were.
-    LogError(QStringLiteral("TMainForm.OnLogin: ") + error);
+    LogError(QStringLiteral("TMainForm.OnLogin: a result of %1 characters not read: %2")
+                 .arg(json.size())
+                 .arg(error));
     return;
   }
+  // Never the result itself: it names the person and may carry tokens.
+  LogLow(QStringLiteral("TMainForm.OnLogin: a result of %1 characters read, %2")
+             .arg(json.size())
+             .arg(LoginResultSummary(*result)));
   FUserInfo.SetThirdName(result->idstr);
   if (result->bind) {
     FUserInfo.SetLoginName(result->nickname);

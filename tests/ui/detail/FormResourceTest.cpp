@@ -73,6 +73,42 @@ TEST_F(FormResourceTest, ASearchIsSentAsUtf8PercentEncoded) {
             QStringLiteral("keyWord=a&b"));
 }
 
+TEST_F(FormResourceTest, ThePagesOwnSearchAndFollowKeepTheUser) {
+  form->SetUserName(QStringLiteral("lib-user"));
+  form->Navi(Service()->HttpUrl() + QStringLiteral("/client/resource"));
+  ASSERT_TRUE(Loaded());
+  // The library page's own search form, for a resource the user does not follow.
+  Service()->ClearRequests();
+  form->Browser()->page()->runJavaScript(QStringLiteral(
+      "var f = document.forms[0]; f.keyWord.value = document.querySelector('#r10021 .name').textContent;"
+      "f.submit()"));
+  ASSERT_TRUE(test::WaitFor([&] {
+    return LastTo(QStringLiteral("/client/listSearch")).has_value() &&
+           form->Browser()->url().path() == QLatin1String("/client/listSearch") && Loaded();
+  }));
+  EXPECT_EQ(LastTo(QStringLiteral("/client/listSearch"))->Header(QStringLiteral("username")),
+            QStringLiteral("lib-user"));
+  // That page's follow button follows for the user.
+  Click("f10021");
+  ASSERT_TRUE(test::WaitFor([&] { return !events.isEmpty(); }));
+  EXPECT_TRUE(events[0].startsWith(QStringLiteral("followed {\"code\":1"))) << events[0].toStdString();
+  ASSERT_TRUE(LastTo(QStringLiteral("/client/follow")).has_value());
+  EXPECT_TRUE(LastTo(QStringLiteral("/client/follow"))->query.contains(QStringLiteral("user=lib-user")));
+  EXPECT_EQ(Service()->AddNews(QStringLiteral("10021")), QStringList{"lib-user"});
+}
+
+TEST_F(FormResourceTest, APageOfAnotherOriginNeverGetsTheUserName) {
+  form->SetUserName(QStringLiteral("lib-user"));
+  QString other = Service()->HttpUrl() + QStringLiteral("/client/resource");
+  other.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+  form->Navi(other);
+  ASSERT_TRUE(Loaded());
+  const auto r = LastTo(QStringLiteral("/client/resource"));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->Header(QStringLiteral("Host")).startsWith(QStringLiteral("localhost:")));
+  for (const auto& h : r->headers) EXPECT_NE(h.first.toLower(), QStringLiteral("username"));
+}
+
 TEST_F(FormResourceTest, ALoginNameNeverEndsTheHeader) {
   EXPECT_EQ(TResourceForm::UserNameHeader(QStringLiteral("bob\r\nX-Evil: 1")), QByteArray("bobX-Evil: 1"));
   EXPECT_EQ(TResourceForm::UserNameHeader(QStringLiteral("名字")), QStringLiteral("名字").toUtf8());

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "LogCapture.h"
 #include "RefService.h"
 #include "ShownText.h"
 #include "TestEnv.h"
@@ -431,6 +432,34 @@ TEST_F(MainFormTest, ALoginResultThatCannotBeReadChangesNothing) {
     EXPECT_TRUE(user->ThirdName().isEmpty());
     EXPECT_FALSE(f.Logged());
   }
+}
+
+TEST_F(MainFormTest, TheLogSaysWhatALoginDidButNeverWhatItCarried) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
+  test::LogCapture log;  // at the chattiest level
+  const auto withToken = [](QString json) {
+    return json.replace(QStringLiteral("\"code\""),
+                        QStringLiteral("\"access_token\":\"TOKEN-7f3a9c\",\"code\""));
+  };
+  f.OnLogin(withToken(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString())));
+  f.OnLogin(withToken(LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"),
+                                service.HttpUrl() + QStringLiteral("/avatar/qq.jpg"))));
+  f.OnLogin(withToken(QStringLiteral("{\"code\":1,\"user\":[]}")));
+  QStringList said;
+  for (const QString& line : log.Lines())
+    if (line.contains(QLatin1String("TMainForm.OnLogin")))
+      said << line.mid(line.indexOf(QLatin1String("=> ")));
+  ASSERT_EQ(said.size(), 3) << said.join('\n').toStdString();
+  EXPECT_TRUE(said[0].endsWith(QStringLiteral("characters read, not bound yet"))) << said[0].toStdString();
+  EXPECT_TRUE(said[1].endsWith(QStringLiteral("characters read, bound to the login name zef…")))
+      << said[1].toStdString();
+  EXPECT_TRUE(said[2].contains(QStringLiteral("not read"))) << said[2].toStdString();
+  for (const QString& line : said)
+    for (const char* secret : {"QQ20002", "QQ10001", "zefo_qq_demo", "测试用户", "/avatar/", "{"})
+      EXPECT_FALSE(line.contains(QString::fromUtf8(secret))) << line.toStdString();
+  for (const QString& line : log.Lines()) EXPECT_FALSE(line.contains(QLatin1String("TOKEN-7f3a9c")));
 }
 
 TEST_F(MainFormTest, AnAvatarNeverLeavesItsFolder) {

@@ -51,4 +51,13 @@ std::optional<TLoginResult> ParseLoginResult(const QString& json, QString* error
   return r;
 }
 
+QString ShortenedName(const QString& name, int keep) {
+  return name.size() <= keep ? name : name.left(keep) + QChar(0x2026);
+}
+
+QString LoginResultSummary(const TLoginResult& result) {
+  if (!result.bind) return QStringLiteral("not bound yet");
+  return QStringLiteral("bound to the login name %1").arg(ShortenedName(result.nickname));
+}
+
 }  // namespace zefo

@@ -21,4 +21,13 @@ struct TLoginResult {
 // (they would end the header or the push line they are sent in).
 std::optional<TLoginResult> ParseLoginResult(const QString& json, QString* error);
 
+// What the log may say about a login: whether the account is bound and
+// its login name cut to a few characters. Never the provider's id, the
+// display name, a picture address or anything else the page handed over
+// (a reply may carry tokens).
+QString LoginResultSummary(const TLoginResult& result);
+
+// A name cut to its first `keep` characters, "…" marking the cut.
+QString ShortenedName(const QString& name, int keep = 3);
+
 }  // namespace zefo

@@ -59,5 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"idstr_with_control", R"({"user":[{"name":"n","idstr":"X\u0000Y"}]})", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(LoginResultSummaryTest, SaysBoundOrNotWithTheLoginNameCut) {
+  TLoginResult r;
+  r.name = QStringLiteral("显示名");
+  r.idstr = QStringLiteral("QQ10001");
+  r.avatarUrl = QStringLiteral("http://a/l.jpg");
+  EXPECT_EQ(LoginResultSummary(r), QStringLiteral("not bound yet"));
+  r.bind = true;
+  r.nickname = QStringLiteral("zefo_qq_demo");
+  EXPECT_EQ(LoginResultSummary(r), QStringLiteral("bound to the login name zef…"));
+  struct {
+    const char* name;
+    const char* shortened;
+  } const cases[] = {{"", ""}, {"ab", "ab"}, {"abc", "abc"}, {"abcd", "abc…"}, {"名字很长", "名字很…"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ShortenedName(QString::fromUtf8(c.name)), QString::fromUtf8(c.shortened)) << c.name;
+}
+
 }  // namespace
 }  // namespace zefo
