@@ -429,12 +429,44 @@ TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {
   EXPECT_EQ(Requests(QStringLiteral("/resource")), 0) << "the follow list waits for the version";
 }
 
-TEST_F(MainFormTest, VersionReplyWithoutAFieldIsAskedAgainAfterTheDelay) {
-  ASSERT_TRUE(service.SetVersionReply(
-      QJsonObject{{"versionNumber", "1.0.0"}, {"downloadUrl", "x"}, {"description", "d"}}));
-  TMainForm& f = Create();
-  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
-  EXPECT_FALSE(f.Chain().VersionReceived());
+// A version reply that cannot be read is asked again after the retry delay
+// (here a few milliseconds), not at the next hourly check (seconds here):
+// kept up, the follow list waits; sent once, the list follows at once.
+TEST_F(MainFormTest, AnUnreadableVersionReplyIsAskedAgainAfterTheDelay) {
+  const struct {
+    const char* name;
+    QByteArray reply;
+  } cases[] = {
+      {"without a field", R"({"versionNumber":"1.0.0","downloadUrl":"x","description":"d"})"},
+      {"not JSON", "<html>busy</html>"},
+      {"an array", R"([{"versionNumber":"1.0.0"}])"},
+      {"cut off", R"({"versionNumber":"1.0.0","downloadUrl":)"},
+      {"a version that is no number",
+       R"({"versionNumber":"x.y","downloadUrl":"x","description":"d","minSupportVersion":""})"},
+  };
+  for (const auto& c : cases) {
+    for (const int count : {-1, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (count < 0 ? ", every time" : ", once"));
+      ASSERT_TRUE(service.Reset());
+      ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), test::BodyReply(c.reply, count)));
+      TMainForm& f = Create();
+      f.show();
+      if (count < 0) {
+        EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }, 3000));
+        EXPECT_FALSE(f.Chain().VersionReceived());
+        ASSERT_NE(f.LoadingItem(), nullptr);
+        EXPECT_EQ(f.LoadingItem()->FLabel->text(), QStringLiteral("正在获取版本信息..."));
+        EXPECT_EQ(Requests(QStringLiteral("/resource")), 0);
+      } else {
+        EXPECT_TRUE(WaitFor(
+            [&] { return f.Chain().VersionReceived() && Requests(QStringLiteral("/resource")) > 0; }, 3000));
+        EXPECT_EQ(Requests(QStringLiteral("/version/update")), 2);
+      }
+      form.reset();
+      TWorkerRegistry::ShutdownAll(5000);
+      TWorkerRegistry::ResetShutdownForTesting();
+    }
+  }
 }
 
 TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
