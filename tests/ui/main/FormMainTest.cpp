@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "ReadOnlyFolder.h"
 #include "RefService.h"
 #include "TestEnv.h"
 #include "WaitFor.h"
@@ -55,6 +56,7 @@
 #include "ui/maintenance/FormAbout.h"
 #include "ui/maintenance/FormSetting.h"
 #include "ui/maintenance/FormUpdate.h"
+#include "ui/maintenance/MessageWindow.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageCheckBox.h"
@@ -404,6 +406,54 @@ TEST_F(MainFormTest, ALoginResultThatCannotBeReadChangesNothing) {
     EXPECT_TRUE(user->ThirdName().isEmpty());
     EXPECT_FALSE(f.Logged());
   }
+}
+
+// A login the data folder cannot keep is not shown, bound or not: the user
+// is told so, with the folder, and the panel, the identity on disk and in
+// memory, and the lists stay as they were; nothing is bound either.
+TEST_F(MainFormTest, ALoginThatCannotBeStoredIsToldAndChangesNothing) {
+  QStringList messages;
+  windows.ShowMessage = [&](const QString& text) { messages << text; };
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(
+      WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && f.Push().IpInited(); }));
+  const QString anonymous = user->GetLoginName();
+  // The shows, not their order: posters arriving meanwhile may reorder
+  // shows of the same time.
+  const auto shows = [this] {
+    QStringList ids = Order();
+    ids.sort();
+    return ids;
+  };
+  const QStringList followed = shows();
+  for (const bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "bound" : "not bound");
+    messages.clear();
+    service.ClearRequests();
+    {
+      test::ReadOnlyFolder readOnly(dir);
+      f.OnLogin(bound ? LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"), QString())
+                      : LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
+    }
+    test::PumpFor(200);
+    EXPECT_EQ(messages, QStringList{LoginNotStoredText(ini->Folder())});
+    EXPECT_FALSE(f.Logged());
+    EXPECT_EQ(user->GetLoginName(), anonymous);
+    EXPECT_TRUE(user->ThirdName().isEmpty());
+    EXPECT_EQ(TUserInfo(*ini).GetLoginName(), anonymous);
+    EXPECT_TRUE(user->ProfileName().isEmpty());
+    EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
+    EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
+    EXPECT_EQ(shows(), followed);
+    for (const test::TRecordedRequest& r : service.Requests())
+      EXPECT_FALSE(r.path.startsWith(QLatin1String("/user/bind/"))) << r.path.toStdString();
+  }
+  // Writable again, the same login goes through.
+  f.OnLogin(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
+  EXPECT_TRUE(f.Logged());
+  EXPECT_EQ(TUserInfo(*ini).ThirdName(), QStringLiteral("QQ20002"));
+  EXPECT_EQ(messages.size(), 1);
 }
 
 TEST_F(MainFormTest, AnAvatarNeverLeavesItsFolder) {
