@@ -1,5 +1,6 @@
 #include "HttpService.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,6 +138,16 @@ void THttpService::SetVersionReply(const QJsonObject& reply) {
 QJsonObject THttpService::VersionReply() const {
   std::lock_guard<std::mutex> lock(FVersionMutex);
   return FVersion;
+}
+
+QByteArray THttpService::ServedInstaller() const {
+  const qint64 bytes = VersionReply().value("installerBytes").toInteger();
+  QByteArray installer = FAssets.Installer();
+  if (bytes <= installer.size()) return installer;
+  // The shell stops at "exit", so the padding is never read as commands.
+  installer.append("exit 0\n");
+  if (bytes > installer.size()) installer.append(QByteArray(bytes - installer.size(), '#'));
+  return installer;
 }
 
 void THttpService::Stop() {
@@ -501,7 +512,11 @@ TReply THttpService::HandleApi(const QString& method, const QString& path, const
     QJsonObject reply = VersionReply();
     const QString url = reply.value("downloadUrl").toString();
     if (url.startsWith(QLatin1Char('/'))) reply.insert("downloadUrl", base + url);
-    if (reply.value("sha256").toBool()) reply.insert("sha256", FAssets.InstallerSha256());
+    if (reply.value("sha256").toBool())
+      reply.insert("sha256",
+                   QString::fromLatin1(
+                       QCryptographicHash::hash(ServedInstaller(), QCryptographicHash::Sha256).toHex()));
+    reply.remove("installerBytes");
     return Json(reply);
   }
   if (path == QLatin1String(kPathBehavior)) {
@@ -526,7 +541,7 @@ TReply THttpService::HandlePages(const QString& method, const QString& path, con
     if (!file) return NotFound();
     return {200, file->bytes, file->contentType};
   }
-  if (path == QLatin1String(kPathInstaller)) return {200, FAssets.Installer(), "application/octet-stream"};
+  if (path == QLatin1String(kPathInstaller)) return {200, ServedInstaller(), "application/octet-stream"};
   if (path.startsWith(QLatin1String(kPathVideoPrefix))) {
     const QStringList parts = path.mid(QString(kPathVideoPrefix).size()).split(QLatin1Char('/'));
     if (parts.size() != 3) return NotFound();

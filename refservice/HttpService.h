@@ -44,6 +44,9 @@ class THttpService {
   // Settings the control interface changes.
   void SetVersionReply(const QJsonObject& reply);
   QJsonObject VersionReply() const;
+  // The installer as /download serves it: the stand-in, padded to the
+  // version reply's "installerBytes" when that is larger (a big installer).
+  QByteArray ServedInstaller() const;
   void SetClockOffsetMs(qint64 offset) { FClockOffsetMs = offset; }
   void SetTimeAsNumber(bool asNumber) { FTimeAsNumber = asNumber; }
   void ResetSettings();

@@ -3,7 +3,8 @@
 service, a pushed new episode every few seconds and the detail window opened
 and closed over and over, for an hour by default. Samples the client's
 resident memory, threads and open descriptors, and writes the curve as CSV and
-SVG. Needs a build with the test hooks (the default) and xdotool.
+SVG. Runs the test client (zefo-test-client, built with the tests) and needs
+xdotool.
 
   scripts/soak.py BUILD_DIR OUT_PREFIX [--seconds N] [--push-every S] [--detail-every S]
 
@@ -141,6 +142,10 @@ def main():
     ap.add_argument("--sample-every", type=float, default=30)
     args = ap.parse_args()
     binaries = os.path.join(args.build_dir, "bin")
+    # The client that answers the test requests the run looks through.
+    client_binary = os.path.join(binaries, "zefo-test-client")
+    if not os.path.exists(client_binary):
+        sys.exit("soak: no zefo-test-client in the build (configure with -DZEFO_BUILD_TESTS=ON)")
     work = tempfile.mkdtemp(prefix="zefo-soak-")
     for d in ("data", "config", "runtime", "svc"):
         os.makedirs(os.path.join(work, d), mode=0o700)
@@ -152,7 +157,7 @@ def main():
            "XDG_DATA_HOME": os.path.join(work, "data"), "XDG_CONFIG_HOME": os.path.join(work, "config"),
            "XDG_RUNTIME_DIR": runtime, "ZEFO_SERVICE_URL": url, "ZEFO_ROUTER_URL": url,
            "ZEFO_FORUM_URL": url + "/forum", "ZEFO_HOME_URL": url + "/", "ZEFO_PUSH_CA_FILE": fields["ca"]}
-    client = subprocess.Popen([os.path.join(binaries, "zefo")], env=env, stderr=subprocess.DEVNULL)
+    client = subprocess.Popen([client_binary], env=env, stderr=subprocess.DEVNULL)
     rows, failures, opened = [], [], 0
     try:
         deadline = time.time() + 30

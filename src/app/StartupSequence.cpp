@@ -9,9 +9,6 @@
 #include <memory>
 
 #include "app/WebWindowsLoader.h"
-#ifdef ZEFO_TEST_HOOKS
-#include "app/TestDriver.h"
-#endif
 #include "data/store/LocalCache.h"
 #include "net/QueryThread.h"
 #include "net/Synchronize.h"
@@ -40,25 +37,11 @@ bool AskDownload(const QString& caption, const QString& text) {
          QMessageBox::Yes;
 }
 
-#ifdef ZEFO_TEST_HOOKS
-// Test builds only: end-to-end tests press the survey's buttons from outside
-// the process.
-const QString kTestContinue = QStringLiteral("test-continue");
-const QString kTestCancel = QStringLiteral("test-cancel");
-#endif
-
-void ShowToFront(QWidget& w) {
-  if (w.y() >= 30000) w.move(w.x(), 0);
-  w.show();
-  w.raise();
-  w.activateWindow();
-}
-
 }  // namespace
 
 QStringList RequiredFiles() { return {}; }
 
-int RunZefo(int& argc, char** argv) {
+int RunZefo(int& argc, char** argv, const TTestHooks& hooks) {
   const QStringList args = Arguments(argc, argv);
   const bool uninstall = IsFirstSwitch(args, QStringLiteral("-uninstall"));
 
@@ -150,26 +133,19 @@ int RunZefo(int& argc, char** argv) {
 
   if (survey) {
     surveyChannel.SetHandler([&](const QString& message) -> QString {
+      if (hooks.survey)
+        if (std::optional<QString> answer = hooks.survey(message, *survey, userInfo)) return *answer;
       if (message == kMsgUninstallQuery) return survey->Answer();
       if (message == kMsgShow) {
         LogMedium(QStringLiteral("TUninstallForm: show requested by another instance"));
-        ShowToFront(*survey);
+        survey->BringBack();
       }
-#ifdef ZEFO_TEST_HOOKS
-      // Queued: "继续卸载" waits for running clients to end.
-      if (message == kTestContinue)
-        QMetaObject::invokeMethod(survey.get(), &TUninstallForm::ContinueUninstall, Qt::QueuedConnection);
-      if (message == kTestCancel)
-        QMetaObject::invokeMethod(survey.get(), &TUninstallForm::Cancel, Qt::QueuedConnection);
-#endif
       return QString();
     });
   } else {
     channel.SetHandler([&](const QString& message) -> QString {
-#ifdef ZEFO_TEST_HOOKS
-      if (std::optional<QString> answer = AnswerTestRequest(message, mainForm.get(), userInfo))
-        return *answer;
-#endif
+      if (hooks.client)
+        if (std::optional<QString> answer = hooks.client(message, *mainForm, userInfo)) return *answer;
       if (message == kMsgShow) {
         LogMedium(QStringLiteral("TMainForm: show requested by another instance"));
         if (mainForm) mainForm->ShowMainForm();

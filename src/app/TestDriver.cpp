@@ -15,6 +15,7 @@
 #include "ui/main/FollowListView.h"
 #include "ui/main/FormMain.h"
 #include "ui/main/MainTray.h"
+#include "ui/maintenance/FormUninstall.h"
 
 namespace zefo {
 namespace {
@@ -165,6 +166,27 @@ std::optional<QString> AnswerTestRequest(const QString& message, TMainForm* form
                                                               : QStringLiteral("not saved");
   }
   return std::nullopt;
+}
+
+TTestHooks TestHooks() {
+  TTestHooks hooks;
+  hooks.client = [](const QString& message, TMainForm& form, TUserInfo& user) {
+    return AnswerTestRequest(message, &form, user);
+  };
+  hooks.survey = [](const QString& message, TUninstallForm& survey,
+                    TUserInfo& user) -> std::optional<QString> {
+    // Queued: "继续卸载" waits for running clients to end.
+    if (message == QLatin1String("test-continue")) {
+      QMetaObject::invokeMethod(&survey, &TUninstallForm::ContinueUninstall, Qt::QueuedConnection);
+      return QString();
+    }
+    if (message == QLatin1String("test-cancel")) {
+      QMetaObject::invokeMethod(&survey, &TUninstallForm::Cancel, Qt::QueuedConnection);
+      return QString();
+    }
+    return AnswerTestRequest(message, nullptr, user);
+  };
+  return hooks;
 }
 
 }  // namespace zefo

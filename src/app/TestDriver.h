@@ -1,8 +1,8 @@
 #pragma once
-// Test builds only (ZEFO_TEST_HOOKS): requests on the client's instance
-// channel that let an end-to-end test see what the user sees and find where
-// to click. Input itself comes from outside, through the X server, like a
-// user's.
+// The test client only (zefo-test-client, built with the tests; the zefo
+// executable never carries these): requests on the instance channels that
+// let an end-to-end test see what the user sees and find where to click.
+// Input itself comes from outside, through the X server, like a user's.
 //
 //   test-state            JSON of the panel: page, follow list (in display
 //                         order, with unread counts), tray sign, login, and
@@ -11,6 +11,12 @@
 //                         widget SELECTOR names, "{}" when there is none
 //   test-prop SELECTOR P  the widget's property P as text ("" when none)
 //   test-shot FILE        the screen as a PNG; "ok" or the error
+//
+// The uninstall survey answers these too (test-state without the panel's
+// fields), and presses its buttons:
+//
+//   test-continue         "继续卸载"
+//   test-cancel           "取消"
 //
 // SELECTOR is "[Window/]Step[>Step...]", each step inside the one before, in
 // the top-level window of that object name when given; a step is an object
@@ -21,6 +27,8 @@
 #include <QString>
 #include <optional>
 
+#include "app/StartupSequence.h"
+
 namespace zefo {
 
 class TMainForm;
@@ -28,5 +36,8 @@ class TUserInfo;
 
 // The answer to a test request; nothing when message is none.
 std::optional<QString> AnswerTestRequest(const QString& message, TMainForm* form, TUserInfo& user);
+
+// The requests above on both channels.
+TTestHooks TestHooks();
 
 }  // namespace zefo

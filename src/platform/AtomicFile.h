@@ -5,6 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
+
+class QSaveFile;
 
 namespace zefo {
 
@@ -15,5 +18,27 @@ namespace zefo {
 enum class TSync { No, Yes };
 [[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& data, TSync sync,
                                        QString* error = nullptr);
+
+// The same for a file that arrives in pieces (a download): written beside
+// the target, renamed into place by Commit, and dropped when it never is.
+class TAtomicFileWriter {
+ public:
+  explicit TAtomicFileWriter(const QString& path);
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  [[nodiscard]] bool Open(QString* error = nullptr);
+  // Every byte or false.
+  [[nodiscard]] bool Write(const char* data, qint64 size, QString* error = nullptr);
+  [[nodiscard]] bool Commit(TSync sync, QString* error = nullptr);
+  // What was written goes; the target stays as it was.
+  void Discard();
+
+ private:
+  bool Fail(const QString& step, QString* error);
+
+  std::unique_ptr<QSaveFile> FFile;
+};
 
 }  // namespace zefo

@@ -13,32 +13,42 @@ TConfig::TConfig(TIniHelper& ini) : FIni(ini) {}
 
 bool TConfig::RunOnStartup() const { return FIni.ReadBool(kSection, QStringLiteral("RunOnStartup"), false); }
 
-void TConfig::SetRunOnStartup(bool value) {
-  FIni.WriteBool(kSection, QStringLiteral("RunOnStartup"), value);
-  // Errors of the autorun entry are swallowed; the setting is written anyway.
-  SetRunOnStartupEntry(value, ExecutablePath());
+bool TConfig::SetRunOnStartup(bool value) {
+  const bool stored = FIni.WriteBool(kSection, QStringLiteral("RunOnStartup"), value);
+  // Errors of the autorun entry are swallowed. The entry follows what is
+  // stored, so a setting that could not be written starts nothing it does
+  // not show.
+  SetRunOnStartupEntry(stored ? value : RunOnStartup(), ExecutablePath());
+  return stored;
 }
 
 bool TConfig::MainPanelOnTop() const {
   return FIni.ReadBool(kSection, QStringLiteral("MainPanelOnTop"), false);
 }
 
-void TConfig::SetMainPanelOnTop(bool value) {
-  FIni.WriteBool(kSection, QStringLiteral("MainPanelOnTop"), value);
+bool TConfig::SetMainPanelOnTop(bool value) {
+  const bool stored = FIni.WriteBool(kSection, QStringLiteral("MainPanelOnTop"), value);
   if (OnMainPanelOnTop) OnMainPanelOnTop(*this);
+  return stored;
 }
 
 bool TConfig::CloseToTray() const { return FIni.ReadBool(kSection, QStringLiteral("CloseToTray"), true); }
-void TConfig::SetCloseToTray(bool value) { FIni.WriteBool(kSection, QStringLiteral("CloseToTray"), value); }
+bool TConfig::SetCloseToTray(bool value) {
+  return FIni.WriteBool(kSection, QStringLiteral("CloseToTray"), value);
+}
 
 bool TConfig::ClosePromot() const {
   return FIni.ReadInteger(kSection, QStringLiteral("CloseToTray"), -1) == -1;
 }
 
 bool TConfig::OpenBrowser() const { return FIni.ReadBool(kSection, QStringLiteral("UseBrowser"), false); }
-void TConfig::SetOpenBrowser(bool value) { FIni.WriteBool(kSection, QStringLiteral("UseBrowser"), value); }
+bool TConfig::SetOpenBrowser(bool value) {
+  return FIni.WriteBool(kSection, QStringLiteral("UseBrowser"), value);
+}
 
 int TConfig::Height() const { return FIni.ReadInteger(kSection, QStringLiteral("Height"), 635); }
-void TConfig::SetHeight(int value) { FIni.WriteInteger(kSection, QStringLiteral("Height"), value); }
+bool TConfig::SetHeight(int value) { return FIni.WriteInteger(kSection, QStringLiteral("Height"), value); }
+
+QString TConfig::Folder() const { return FIni.Folder(); }
 
 }  // namespace zefo

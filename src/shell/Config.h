@@ -1,6 +1,7 @@
 #pragma once
 // The user settings of section "Settings". Holds no values of its own:
-// every property reads or writes the file at once.
+// every property reads or writes the file at once. A setter returns false
+// when the value could not be stored (the file keeps the old one).
 
 #include <QString>
 #include <functional>
@@ -14,19 +15,21 @@ class TConfig {
   explicit TConfig(TIniHelper& ini);
 
   bool RunOnStartup() const;
-  // Also writes or deletes the autorun entry.
-  void SetRunOnStartup(bool value);
+  // Also writes or deletes the autorun entry, after the stored value.
+  bool SetRunOnStartup(bool value);
   bool MainPanelOnTop() const;
-  // Raises OnMainPanelOnTop after the value is written.
-  void SetMainPanelOnTop(bool value);
+  // Raises OnMainPanelOnTop after the value is written (or not).
+  bool SetMainPanelOnTop(bool value);
   bool CloseToTray() const;
-  void SetCloseToTray(bool value);
+  bool SetCloseToTray(bool value);
   // True while "CloseToTray" has never been answered.
   bool ClosePromot() const;
   bool OpenBrowser() const;
-  void SetOpenBrowser(bool value);
+  bool SetOpenBrowser(bool value);
   int Height() const;
-  void SetHeight(int value);
+  bool SetHeight(int value);
+  // The folder the settings file is in, with its trailing separator.
+  QString Folder() const;
 
   std::function<void(TConfig& sender)> OnMainPanelOnTop;
 

@@ -61,6 +61,8 @@ int RealDelayMs(TDelay delay) {
       return 6000;
     case TDelay::UninstallReclose:
       return 1000;
+    case TDelay::UninstallStatWait:
+      return 10000;
     case TDelay::InstallerPause:
       return 1500;
   }

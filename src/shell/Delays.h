@@ -25,6 +25,7 @@ enum class TDelay {
   CacheBusyWait,        // 2 s, how long a locked cache file is waited for
   LoginClose,           // 6 s, the login window after a login result
   UninstallReclose,     // 1 s
+  UninstallStatWait,    // 10 s, how long the survey waits for the service before the uninstall goes on
   InstallerPause,       // 1.5 s
 };
 

@@ -120,6 +120,10 @@ QString TIniHelper::ReadString(const QString& section, const QString& key, const
 }
 
 bool TIniHelper::WriteString(const QString& section, const QString& key, const QString& value) {
+  return WriteStrings(section, {{key, value}});
+}
+
+bool TIniHelper::WriteStrings(const QString& section, const QList<QPair<QString, QString>>& values) {
   TIniLines file = ReadLines(FileName());
   // Writing what could not be read would drop every other value, the user
   // id among them.
@@ -128,21 +132,23 @@ bool TIniHelper::WriteString(const QString& section, const QString& key, const Q
     return false;
   }
   QList<QByteArray>& lines = file.lines;
-  // A value is one line; surrounding blanks or quotes would not read back.
-  QString v = value;
-  v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  if (v != v.trimmed() || (v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')) && v.size() >= 2))
-    v = QLatin1Char('"') + v + QLatin1Char('"');
-  const QByteArray line = (key + QLatin1Char('=') + v).toUtf8();
-  int sectionEnd = -1;
-  const int i = FindKey(lines, section, key, &sectionEnd);
-  if (i >= 0) {
-    lines[i] = line;
-  } else if (sectionEnd >= 0) {
-    lines.insert(sectionEnd, line);
-  } else {
-    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QByteArray();
-    lines << ('[' + section.toUtf8() + ']') << line;
+  for (const auto& [key, value] : values) {
+    // A value is one line; surrounding blanks or quotes would not read back.
+    QString v = value;
+    v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (v != v.trimmed() || (v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')) && v.size() >= 2))
+      v = QLatin1Char('"') + v + QLatin1Char('"');
+    const QByteArray line = (key + QLatin1Char('=') + v).toUtf8();
+    int sectionEnd = -1;
+    const int i = FindKey(lines, section, key, &sectionEnd);
+    if (i >= 0) {
+      lines[i] = line;
+    } else if (sectionEnd >= 0) {
+      lines.insert(sectionEnd, line);
+    } else {
+      if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QByteArray();
+      lines << ('[' + section.toUtf8() + ']') << line;
+    }
   }
   QByteArray text;
   for (const QByteArray& l : lines) text += l + '\n';

@@ -3,6 +3,8 @@
 // call opens the file anew, so a write is on disk (atomically replaced) when
 // it returns and every read sees the latest value.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace zefo {
@@ -12,7 +14,10 @@ class TIniHelper {
   explicit TIniHelper(const QString& iniFileName);
 
   QString ReadString(const QString& section, const QString& key, const QString& def) const;
+  // False (logged) when the file could not be written: the old one stays.
   bool WriteString(const QString& section, const QString& key, const QString& value);
+  // Several values of one section in one write: all of them or none.
+  bool WriteStrings(const QString& section, const QList<QPair<QString, QString>>& values);
   int ReadInteger(const QString& section, const QString& key, int def) const;
   bool WriteInteger(const QString& section, const QString& key, int value);
   // True for any integer other than 0; the default for anything else.
@@ -21,6 +26,8 @@ class TIniHelper {
 
   bool ValueExists(const QString& section, const QString& key) const;
   QString FileName() const { return FPath + FININame; }
+  // The folder the file is in, with its trailing separator.
+  QString Folder() const { return FPath; }
 
  private:
   QString FPath;     // folder, with trailing separator

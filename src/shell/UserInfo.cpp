@@ -60,6 +60,18 @@ void TUserInfo::SetThirdName(const QString& value) {
   FIni.WriteString(kSection, QStringLiteral("ThirdName"), value);
 }
 
+bool TUserInfo::StoreLogin(const QString& thirdName, const std::optional<QString>& loginName,
+                           const QString& profileName, const QString& avatar) {
+  QList<QPair<QString, QString>> values{{QStringLiteral("ThirdName"), thirdName}};
+  if (loginName) values.append({QStringLiteral("UserName"), *loginName});
+  values.append({QStringLiteral("ProfileName"), profileName});
+  values.append({QStringLiteral("Avatar"), avatar});
+  if (!FIni.WriteStrings(kSection, values)) return false;
+  FThirdName = thirdName;
+  if (loginName) FName = *loginName;
+  return true;
+}
+
 void TUserInfo::Reset() {
   SetAvatar(QString());
   SetProfilename(QString());

@@ -4,6 +4,7 @@
 // profile of a logged-in user.
 
 #include <QString>
+#include <optional>
 
 namespace zefo {
 
@@ -30,6 +31,12 @@ class TUserInfo {
   void SetProfilename(const QString& value);
   void SetAvatar(const QString& value);
   void SetThirdName(const QString& value);
+  // A login, stored in one write: the provider account id, the profile name
+  // and the avatar path, and for an account the service knows (loginName
+  // given) its login name. False, with nothing changed in the file or here,
+  // when the file could not be written.
+  [[nodiscard]] bool StoreLogin(const QString& thirdName, const std::optional<QString>& loginName,
+                                const QString& profileName, const QString& avatar);
   // Log-out: clears the profile and keeps the anonymous id, unless the
   // logged-in name was that very id.
   void Reset();

@@ -1,6 +1,7 @@
 #pragma once
-// The fixture of end-to-end tests with the real client on its own Xvfb
-// display against the reference service, in the test's own XDG folders:
+// The fixture of end-to-end tests with the client (the test client, which
+// answers the test requests) on its own Xvfb display against the reference
+// service, in the test's own XDG folders:
 // starting the client, waiting for what it shows, clicking where its
 // widgets are, screenshots into e2e-shots/<test>/ beside the test, and what
 // config.ini and cache.db hold.
@@ -39,7 +40,7 @@ class ClientOnDesktopTest : public ::testing::Test {
     QProcessEnvironment env = desktop.Environment();
     AddClientSanitizerOptions(env);
     env.insert(extra);
-    QProcess& p = procs.Start(BinDir() + QStringLiteral("/zefo"), {}, env);
+    QProcess& p = procs.Start(BinDir() + QStringLiteral("/zefo-test-client"), {}, env);
     EXPECT_TRUE(TProcesses::WaitForChannel(kClientChannel));
     return p;
   }

@@ -23,9 +23,6 @@ class DayWalkTest : public test::ClientOnDesktopTest {
   }
 };
 
-// The client answers the test requests only in builds with the hooks.
-#ifdef ZEFO_TEST_HOOKS
-
 TEST_F(DayWalkTest, AUsersDay) {
   const QString hlm = QStringLiteral("10012");  // 红楼梦, followed from the start
   QJsonObject state;
@@ -224,7 +221,5 @@ TEST_F(DayWalkTest, AUsersDay) {
   ASSERT_TRUE(client->waitForFinished(15000));
   EXPECT_EQ(client->exitCode(), 0);
 }
-
-#endif
 
 }  // namespace

@@ -2,8 +2,7 @@
 // A real X server for end-to-end tests: Xvfb on a free display, input
 // through the X server with xdotool (as a user's mouse and keyboard), and a
 // client's test requests (what it shows, and where) over its instance
-// channel. Test builds only: the client answers these requests only with
-// ZEFO_TEST_HOOKS.
+// channel, which only the test client (zefo-test-client) answers.
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -71,8 +71,6 @@ class FaultTableTest : public test::ClientOnDesktopTest {
   QStringList follows;
 };
 
-#ifdef ZEFO_TEST_HOOKS
-
 TEST_F(FaultTableTest, TheServiceFailingNeverLosesTheListNorFreezesThePanel) {
   ASSERT_NO_FATAL_FAILURE(SetUpUser());
 
@@ -162,7 +160,5 @@ TEST_F(FaultTableTest, TheServiceFailingNeverLosesTheListNorFreezesThePanel) {
     Quit(client);
   }
 }
-
-#endif
 
 }  // namespace

@@ -92,6 +92,31 @@ TEST_F(StartupTest, WithoutLogSwitchNoLogFileIsCreated) {
   EXPECT_FALSE(QFileInfo::exists(dir_ + QStringLiteral("/ZefoLog.log")));
 }
 
+// The product's channels answer only the product's requests: what its
+// windows show or a picture of the screen (written wherever the sender
+// asks) are for the test client alone.
+TEST_F(StartupTest, TheClientAnswersNoTestRequests) {
+  for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("-uninstall")}}) {
+    SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+    QProcess& p = Start(args);
+    const QString channelName = args.isEmpty() ? kClientChannel : kUninstallChannel;
+    ASSERT_TRUE(test::TProcesses::WaitForChannel(channelName, true, 10000));
+    const QString shot = dir_ + QStringLiteral("/shot.png");
+    const TInstanceChannel channel(channelName);
+    for (const QString& request :
+         {QStringLiteral("test-shot ") + shot, QStringLiteral("test-state"),
+          QStringLiteral("test-where MainForm"), QStringLiteral("test-prop MainForm x")}) {
+      const std::optional<QString> answer = channel.Send(request, 5000);
+      ASSERT_TRUE(answer.has_value()) << request.toStdString();
+      EXPECT_TRUE(answer->isEmpty()) << request.toStdString() << " => " << answer->toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(shot));
+    p.kill();
+    p.waitForFinished(5000);
+    QFile::remove(runtime_ + QLatin1Char('/') + channelName + QStringLiteral(".sock"));
+  }
+}
+
 TEST_F(StartupTest, FirstRunWritesTheUserIdAndTheNextRunKeepsIt) {
   QString id;
   for (int run = 0; run < 2; ++run) {

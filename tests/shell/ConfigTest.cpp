@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "IniFileTest.h"
+#include "ReadOnlyFolder.h"
 #include "platform/Autorun.h"
 #include "shell/Config.h"
 #include "shell/Defines.h"
@@ -113,6 +114,29 @@ TEST_F(ConfigTest, RunOnStartupWritesTheEntryOnceAndDeletesIt) {
   EXPECT_FALSE(QFileInfo::exists(AutorunEntryPath()));
   EXPECT_FALSE(config.RunOnStartup());
   (void)written;
+}
+
+// A setting that cannot be stored says so, and the autorun entry follows
+// what is stored, not what was asked for.
+TEST_F(ConfigTest, ASettingThatCannotBeStoredSaysSoAndTheEntryFollowsTheFile) {
+  TIniHelper ini(path_);
+  TConfig config(ini);
+  ASSERT_TRUE(config.SetCloseToTray(false));
+  {
+    test::ReadOnlyFolder readOnly(QFileInfo(path_).absolutePath());
+    EXPECT_FALSE(config.SetRunOnStartup(true));
+    EXPECT_FALSE(config.SetCloseToTray(true));
+    EXPECT_FALSE(config.SetOpenBrowser(true));
+    EXPECT_FALSE(config.SetMainPanelOnTop(true));
+  }
+  EXPECT_FALSE(config.RunOnStartup());
+  EXPECT_FALSE(QFileInfo::exists(AutorunEntryPath()));
+  EXPECT_FALSE(config.CloseToTray());
+  EXPECT_FALSE(config.OpenBrowser());
+  EXPECT_FALSE(config.MainPanelOnTop());
+  EXPECT_TRUE(config.SetRunOnStartup(true));
+  EXPECT_TRUE(QFileInfo::exists(AutorunEntryPath()));
+  EXPECT_EQ(config.Folder(), QFileInfo(path_).absolutePath() + QLatin1Char('/'));
 }
 
 }  // namespace

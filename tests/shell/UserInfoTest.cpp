@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "IniFileTest.h"
+#include "ReadOnlyFolder.h"
 #include "shell/IniHelper.h"
 #include "shell/ServiceConfig.h"
 #include "shell/UserInfo.h"
@@ -49,6 +51,36 @@ TEST_F(UserInfoTest, LoginNameWinsOverTheIdAndResetKeepsTheId) {
   EXPECT_EQ(user.ProfileName(), QString());
   EXPECT_EQ(user.Avatar(), QString());
   EXPECT_EQ(TUserInfo(ini).ThirdName(), QString());
+}
+
+// A login is stored in one write, or not at all: in a folder that cannot
+// be written nothing changes, neither in the file nor in the identity.
+TEST_F(UserInfoTest, ALoginIsStoredAllAtOnceOrNotAtAll) {
+  TIniHelper ini(path_);
+  TUserInfo user(ini);
+  const QString id = user.ID();
+  {
+    test::ReadOnlyFolder readOnly(QFileInfo(path_).absolutePath());
+    EXPECT_FALSE(user.StoreLogin(QStringLiteral("QQ1"), QStringLiteral("qq_1"), QStringLiteral("小明"),
+                                 QStringLiteral("/a/qq_1")));
+  }
+  for (const TUserInfo& u : {user, TUserInfo(ini)}) {
+    EXPECT_EQ(u.GetLoginName(), id);
+    EXPECT_TRUE(u.ThirdName().isEmpty());
+    EXPECT_TRUE(u.ProfileName().isEmpty());
+    EXPECT_TRUE(u.Avatar().isEmpty());
+  }
+  // Without a login name (a provider account bound to this user) the name stays.
+  ASSERT_TRUE(
+      user.StoreLogin(QStringLiteral("QQ2"), std::nullopt, QStringLiteral("小红"), QStringLiteral("/a/b")));
+  ASSERT_TRUE(user.StoreLogin(QStringLiteral("QQ1"), QStringLiteral("qq_1"), QStringLiteral("小明"),
+                              QStringLiteral("/a/qq_1")));
+  for (const TUserInfo& u : {user, TUserInfo(ini)}) {
+    EXPECT_EQ(u.GetLoginName(), QStringLiteral("qq_1"));
+    EXPECT_EQ(u.ThirdName(), QStringLiteral("QQ1"));
+    EXPECT_EQ(u.ProfileName(), QStringLiteral("小明"));
+    EXPECT_EQ(u.Avatar(), QStringLiteral("/a/qq_1"));
+  }
 }
 
 TEST_F(UserInfoTest, ResetGivesANewIdWhenTheNameWasTheId) {

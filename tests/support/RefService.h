@@ -84,7 +84,9 @@ class RefService {
   // Conveniences over Control().
   QJsonObject PushStatus();               // {"users":{name:{"connections","keepAlives"}},"queued":{}}
   bool SetEchoMode(const QString& mode);  // "none", "space", "newline", "alternate"
-  bool SetVersionReply(const QJsonObject& reply);  // "sha256": true adds the installer's digest
+  // "sha256": true adds the installer's digest; "installerBytes": N pads the
+  // installer download to N bytes.
+  bool SetVersionReply(const QJsonObject& reply);
   bool SetFollows(const QString& user, const QStringList& rids);
   bool SetHistory(const QString& user, const QStringList& rids);  // newest first
   QStringList AddNews(const QString& rid, int count = 1);         // followers reached (pushed when connected)

@@ -177,6 +177,11 @@ void TDownThread::Download(const TDownloadJob& job) {
       if (callback) (void)Synchronize([&callback, received] { callback->OnWork(received); });
     }
   };
+  if (const auto streamed = std::dynamic_pointer_cast<TStreamedDownloadReq>(job.req)) {
+    DownloadToSink(job, *streamed, options);
+    FQueue.Done();
+    return;
+  }
   THttpTransferResult result = HttpTransfer(options);
   QString contentType;
   if (result.ok) {
@@ -191,6 +196,33 @@ void TDownThread::Download(const TDownloadJob& job) {
   if (callback && !FQueue.Stopping())
     (void)Synchronize([&] { callback->OnComplete(job.req, contentType, std::move(result.body)); });
   FQueue.Done();
+}
+
+void TDownThread::DownloadToSink(const TDownloadJob& job, const TStreamedDownloadReq& req,
+                                 THttpTransferOptions& options) {
+  IDownloadSink* sink = req.Sink().get();
+  options.maxBodySize = req.MaxBytes();
+  THttpTransferResult result;
+  if (!sink || !sink->Open()) {
+    result.error = QStringLiteral("nowhere to write it");
+  } else {
+    options.onData = [sink](const char* data, size_t size) { return sink->Write(data, size); };
+    result = HttpTransfer(options);
+  }
+  bool kept = false;
+  if (sink) kept = sink->Finish(result.ok) && result.ok;
+  if (!result.ok)
+    LogMedium(QStringLiteral("TDownThread.Execute: %1 failed: %2 %3")
+                  .arg(options.url.left(200), result.statusLine, result.error));
+  const IDownloadCallBackPtr& callback = job.callback;
+  if (!callback || FQueue.Stopping()) return;
+  const QString contentType = kept ? QString::fromLatin1(result.contentType) : QString();
+  (void)Synchronize([&] {
+    if (kept)
+      callback->OnComplete(job.req, contentType, {});
+    else
+      callback->OnFail(job.req);
+  });
 }
 
 TSimpleDown::TSimpleDown(const QString& name, TEvent event) : FName(name), FEvent(std::move(event)) {}

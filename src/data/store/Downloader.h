@@ -32,6 +32,36 @@ class TDownloadReq : public IDownloadRequest {
   const QString FURL;
 };
 
+// Where a streamed download's body goes as it arrives, on the download's
+// worker thread: nothing of it is held in memory.
+class IDownloadSink {
+ public:
+  virtual ~IDownloadSink() = default;
+  // Before the transfer; false fails the download without one.
+  virtual bool Open() = 0;
+  // Each piece as it arrives; false aborts the transfer.
+  virtual bool Write(const char* data, size_t size) = 0;
+  // After the transfer: transferOk tells whether all of it arrived. True
+  // when what arrived is now kept.
+  virtual bool Finish(bool transferOk) = 0;
+};
+using IDownloadSinkPtr = std::shared_ptr<IDownloadSink>;
+
+// A download too large for memory (an installer): its body goes to the sink
+// and may be up to maxBytes long. Its callback's OnComplete (without a body)
+// says the sink kept it; OnFail says it did not.
+class TStreamedDownloadReq : public TDownloadReq {
+ public:
+  TStreamedDownloadReq(const QString& url, IDownloadSinkPtr sink, int64_t maxBytes)
+      : TDownloadReq(url), FSink(std::move(sink)), FMaxBytes(maxBytes) {}
+  const IDownloadSinkPtr& Sink() const { return FSink; }
+  int64_t MaxBytes() const { return FMaxBytes; }
+
+ private:
+  const IDownloadSinkPtr FSink;
+  const int64_t FMaxBytes;
+};
+
 // Every operation runs on the main thread.
 class IDownloadCallBack {
  public:
@@ -42,7 +72,8 @@ class IDownloadCallBack {
   // buffer are empty, so an error page or a cut-off picture is never kept.
   virtual void OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType,
                           QByteArray AStream) = 0;
-  // Part of the interface; the worker never calls it.
+  // A streamed download that was not kept; the worker calls it for nothing
+  // else.
   virtual void OnFail(const IDownloadRequestPtr& Req) = 0;
 };
 using IDownloadCallBackPtr = std::shared_ptr<IDownloadCallBack>;
@@ -61,7 +92,8 @@ class TDownloader : public IDownloader {
   bool StartDownload(const IDownloadRequestPtr& Req, const IDownloadCallBackPtr& CallBack) override;
 };
 
-// Largest body a download keeps; a bigger one counts as a failed transfer.
+// Largest body a download keeps in memory; a bigger one counts as a failed
+// transfer. Streamed downloads bring their own cap.
 inline constexpr int64_t kDownloadMaxBytes = 32LL * 1024 * 1024;
 
 struct TDownloadJob {
@@ -70,6 +102,7 @@ struct TDownloadJob {
 };
 
 class TDownThread;
+struct THttpTransferOptions;
 
 // Every poster, avatar and installer download of the process goes through
 // this one queue: a few workers take the downloads in order of arrival, so
@@ -133,6 +166,8 @@ class TDownThread : public QThread {
 
  private:
   void Download(const TDownloadJob& job);
+  void DownloadToSink(const TDownloadJob& job, const TStreamedDownloadReq& req,
+                      THttpTransferOptions& options);
 
   TDownloadQueue& FQueue;
 };

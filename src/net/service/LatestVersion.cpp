@@ -16,7 +16,9 @@ TVersionReply ParseLatestVersion(const QString& text, TUpdateInfo& info) {
   info.Url = o.value(QLatin1String("downloadUrl")).toString();
   info.Description = o.value(QLatin1String("description")).toString();
   info.MinSupportVersion = o.value(QLatin1String("minSupportVersion")).toString();
-  // Optional: older services send no digest (anything but text counts as none).
+  // Optional: older services send no digest. One that is there but no text
+  // is kept as given, so the download is refused instead of left unchecked.
+  info.Sha256Given = o.contains(QLatin1String("sha256"));
   info.Sha256 = o.value(QLatin1String("sha256")).toString();
   return TVersionReply::Ok;
 }

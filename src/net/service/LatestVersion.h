@@ -12,14 +12,18 @@ struct TUpdateInfo {
   QString Url;
   QString Description;
   QString MinSupportVersion;
-  // Hex SHA-256 of the installer at Url; empty when the reply carries none.
+  // The installer's SHA-256 in hex, when the reply carries "sha256"
+  // (Sha256Given). Given, it must be 64 hexadecimal digits: anything else
+  // (blank text, a number, null) refuses the download rather than skipping
+  // the check.
+  bool Sha256Given = false;
   QString Sha256;
 };
 
 enum class TVersionReply { Ok, NotJson, MissingField };
 
 // Reads "versionNumber", "downloadUrl", "description", "minSupportVersion",
-// and "sha256" when it is there as text.
+// and "sha256" when it is there (its text, or empty when it is no text).
 TVersionReply ParseLatestVersion(const QString& text, TUpdateInfo& info);
 
 }  // namespace zefo

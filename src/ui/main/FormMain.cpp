@@ -28,6 +28,7 @@
 #include "shell/Config.h"
 #include "shell/Defines.h"
 #include "shell/Delays.h"
+#include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
 #include "ui/main/EdgeDock.h"
 #include "ui/main/EntryMenu.h"
@@ -48,6 +49,7 @@
 #include "ui/maintenance/ClosePrompt.h"
 #include "ui/maintenance/FormAbout.h"
 #include "ui/maintenance/FormSetting.h"
+#include "ui/maintenance/MessageWindow.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageSwitch.h"
 #include "ui/widgets/PanelGroup.h"
@@ -391,16 +393,24 @@ void TMainForm::OnLogin(const QString& json) {
   LogLow(QStringLiteral("TMainForm.OnLogin: a result of %1 characters read, %2")
              .arg(json.size())
              .arg(LoginResultSummary(*result)));
-  FUserInfo.SetThirdName(result->idstr);
+  // Stored in one write before anything changes: a login the data folder
+  // cannot keep is not shown (the next start would not know it), and the
+  // user is told why.
+  const QString users = GetAppDataDir() + QStringLiteral("Users/");
+  const QString login = result->bind ? result->nickname : before;
+  if (!FUserInfo.StoreLogin(result->idstr, result->bind ? std::optional<QString>(login) : std::nullopt,
+                            result->name, users + login)) {
+    LogError(QStringLiteral("TMainForm.OnLogin: the login could not be stored in %1").arg(FIni.Folder()));
+    FWindows.ShowMessage(LoginNotStoredText(FIni.Folder()));
+    return;
+  }
   if (result->bind) {
-    FUserInfo.SetLoginName(result->nickname);
     ClearUserData();
     StopPush();
     LoadSubscriptions();
   } else {
     RunRequest(this, std::make_shared<TUserBind>(nullptr, before, before, result->idstr));
   }
-  const QString users = GetAppDataDir() + QStringLiteral("Users/");
   QDir().mkpath(users);
   ShowProfile(result->name, users + LoginName(), result->avatarUrl);
   FLogged = true;

@@ -1,10 +1,9 @@
 #include "ui/main/MainFormWindows.h"
 
-#include <QMessageBox>
-
 #include "shell/CommonLog.h"
 #include "ui/maintenance/ClosePrompt.h"
 #include "ui/maintenance/FormUpdate.h"
+#include "ui/maintenance/MessageWindow.h"
 
 namespace zefo {
 namespace {
@@ -34,10 +33,7 @@ TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
     w.ShowUpdate = [](const TUpdateInfo& info, bool fromReply, const std::function<void()>& exit) {
       ShowUpdateWindow(info, fromReply, exit);
     };
-  if (!w.ShowMessage)
-    w.ShowMessage = [window](const QString& text) {
-      QMessageBox::warning(window, QStringLiteral("Zefo"), text);
-    };
+  if (!w.ShowMessage) w.ShowMessage = [window](const QString& text) { ShowMessageWindow(window, text); };
   return w;
 }
 

@@ -28,7 +28,8 @@ struct TMainFormWindows {
   // "更新"; exit ends the client (the installer started, or a compulsory
   // update refused).
   std::function<void(const TUpdateInfo& info, bool fromReply, const std::function<void()>& exit)> ShowUpdate;
-  // Tells the user something went wrong (a page that could not be opened).
+  // Tells the user something went wrong (a page that could not be opened, a
+  // login that could not be stored).
   std::function<void(const QString& text)> ShowMessage;
 };
 

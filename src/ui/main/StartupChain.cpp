@@ -51,16 +51,20 @@ void TStartupChain::CheckLatestVersion() {
 }
 
 void TStartupChain::OnLatestVersion(const QString& text) {
+  // A reply that cannot be read is no answer: it is asked again after the
+  // retry delay, like a failed request, so the follow list does not wait for
+  // the next hourly check and a service that keeps sending it is not hammered.
+  const auto askAgain = [this](const QString& why) {
+    LogError(QStringLiteral("TMainForm.OnLatestVersion: ") + why);
+    RetryLater(DelayMs(TDelay::VersionRetry), &TStartupChain::CheckLatestVersion);
+  };
   TUpdateInfo info;
   switch (ParseLatestVersion(text, info)) {
     case TVersionReply::NotJson:
-      LogError(QStringLiteral("TMainForm.OnLatestVersion: reply is not JSON"));
+      askAgain(QStringLiteral("reply is not a JSON object"));
       return;
     case TVersionReply::MissingField:
-      // Asked again after the retry delay, so a service that keeps leaving a
-      // field out is not hammered in a tight loop.
-      LogError(QStringLiteral("TMainForm.OnLatestVersion: reply lacks a field"));
-      RetryLater(DelayMs(TDelay::VersionRetry), &TStartupChain::CheckLatestVersion);
+      askAgain(QStringLiteral("reply lacks a field"));
       return;
     case TVersionReply::Ok:
       break;
@@ -68,7 +72,7 @@ void TStartupChain::OnLatestVersion(const QString& text) {
   try {
     if (CompareVersion(GetProductVersion(), info.Version) < 0) emit NewVersion(info);
   } catch (const EConvertError& e) {
-    LogError(QStringLiteral("TMainForm.OnLatestVersion: %1").arg(QString::fromStdString(e.what())));
+    askAgain(QString::fromStdString(e.what()));
     return;
   }
   FLatest = info;

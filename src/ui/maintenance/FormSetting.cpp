@@ -2,8 +2,10 @@
 
 #include <QCloseEvent>
 
+#include "shell/CommonLog.h"
 #include "shell/Config.h"
 #include "ui/maintenance/DialogControls.h"
+#include "ui/maintenance/MessageWindow.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageCheckBox.h"
 #include "ui/widgets/QualityImage.h"
@@ -34,7 +36,13 @@ TSettingForm::TSettingForm(TConfig& cfg) : TZFCommonForm(nullptr), FCfg(cfg) {
   connect(ImageButton1, &TImageButton::clicked, this, [this] { CloseWith(mrOk); });
   connect(ImageButton2, &TImageButton::clicked, this, [this] { CloseWith(mrCancel); });
 
+  ShowMessage = [this](const QString& text) { ShowMessageWindow(this, text); };
+
   // Once: later openings show the boxes as the user left them.
+  LoadSettings();
+}
+
+void TSettingForm::LoadSettings() {
   RunOnStartup->SetChecked(FCfg.RunOnStartup());
   MainpanelOnTop->SetChecked(FCfg.MainPanelOnTop());
   CloseToTray->SetChecked(FCfg.CloseToTray());
@@ -51,17 +59,23 @@ void TSettingForm::closeEvent(QCloseEvent* event) {
   // cancel.
   FLastResult = FResult == mrOk ? mrOk : mrCancel;
   FResult = mrNone;
-  if (FLastResult == mrOk) WriteSettings();
+  if (FLastResult == mrOk && !WriteSettings()) {
+    LogError(QStringLiteral("TSettingForm: the settings could not be stored in %1").arg(FCfg.Folder()));
+    // The boxes show what is stored, and the user learns why.
+    LoadSettings();
+    if (ShowMessage) ShowMessage(SettingsNotStoredText(FCfg.Folder()));
+  }
   TZFCommonForm::closeEvent(event);
 }
 
-void TSettingForm::WriteSettings() {
+bool TSettingForm::WriteSettings() {
   // This order: the autorun entry first, then the main window's stacking,
-  // which changes at once through OnMainPanelOnTop.
-  FCfg.SetRunOnStartup(RunOnStartup->Checked());
-  FCfg.SetMainPanelOnTop(MainpanelOnTop->Checked());
-  FCfg.SetCloseToTray(CloseToTray->Checked());
-  FCfg.SetOpenBrowser(OpenBrowser->Checked());
+  // which changes at once through OnMainPanelOnTop. Each is tried.
+  bool stored = FCfg.SetRunOnStartup(RunOnStartup->Checked());
+  stored = FCfg.SetMainPanelOnTop(MainpanelOnTop->Checked()) && stored;
+  stored = FCfg.SetCloseToTray(CloseToTray->Checked()) && stored;
+  stored = FCfg.SetOpenBrowser(OpenBrowser->Checked()) && stored;
+  return stored;
 }
 
 }  // namespace zefo

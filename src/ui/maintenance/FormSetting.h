@@ -1,7 +1,11 @@
 #pragma once
 // The settings window: four switches of the user settings, written only
 // when the user confirms. The window is kept between openings and shows
-// the boxes as they were left; they are read from the settings once.
+// the boxes as they were left; they are read from the settings once, and
+// again when "确定" could not store them, so they never show what is not
+// stored.
+
+#include <functional>
 
 #include "ui/widgets/CommonForm.h"
 
@@ -24,6 +28,10 @@ class TSettingForm : public TZFCommonForm {
   // The result of the last closing.
   TModalResult ModalResult() const { return FLastResult; }
 
+  // Tells the user the settings could not be stored (a message window over
+  // this one unless a test puts something else here).
+  std::function<void(const QString& text)> ShowMessage;
+
   TImgCheckBox* RunOnStartup;
   TImgCheckBox* MainpanelOnTop;
   TImgCheckBox* CloseToTray;
@@ -37,7 +45,9 @@ class TSettingForm : public TZFCommonForm {
 
  private:
   void CloseWith(TModalResult result);
-  void WriteSettings();
+  // False when any of them could not be stored.
+  bool WriteSettings();
+  void LoadSettings();
 
   TConfig& FCfg;
   TModalResult FResult = mrNone;

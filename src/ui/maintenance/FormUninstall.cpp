@@ -83,13 +83,24 @@ TUninstallForm::TUninstallForm(TIniHelper& ini, QWidget* parent)
   TimerClose->setObjectName(QStringLiteral("TimerClose"));
   TimerClose->setInterval(DelayMs(TDelay::UninstallReclose));
   connect(TimerClose, &QTimer::timeout, this, &QWidget::close);
+
+  TimerStatWait = new QTimer(this);
+  TimerStatWait->setObjectName(QStringLiteral("TimerStatWait"));
+  TimerStatWait->setSingleShot(true);
+  connect(TimerStatWait, &QTimer::timeout, this, [this] {
+    if (FStated) return;
+    // A statistic is not worth holding up the uninstall: a service that is
+    // unreachable, slow or refusing gets this long.
+    LogError(QStringLiteral("TUninstallForm: the service did not accept the survey in time; going on"));
+    FWaitOver = true;
+  });
 }
 
 TUninstallForm::~TUninstallForm() = default;
 
 QString TUninstallForm::Answer() {
   if (FCanceled) return QStringLiteral("0");
-  if (FStated) {
+  if (FStated || FWaitOver) {
     if (OnEnd) OnEnd();
     return QStringLiteral("1");
   }
@@ -105,12 +116,25 @@ int TUninstallForm::ResCode() const {
 
 QString TUninstallForm::Advice() const { return Memo1->toPlainText(); }
 
+void TUninstallForm::BringBack() {
+  // Not closed again by the timer: the user came back to choose anew.
+  TimerClose->stop();
+  show();
+  raise();
+  activateWindow();
+}
+
 void TUninstallForm::ContinueUninstall() {
+  // The latest choice is the answer, even after an earlier cancel.
+  FCanceled = false;
+  FWaitOver = false;
+  TimerClose->stop();
   // A client still running would keep files the uninstaller must remove.
   if (EndClients) EndClients();
   const int code = ResCode();
   const QString advice = Advice();
   LogMedium(QStringLiteral("TUninstallForm: sending the survey, reasons %1").arg(code));
+  TimerStatWait->start(DelayMs(TDelay::UninstallStatWait));
   RunRequest(this, std::make_shared<TUninstallStat>(nullptr, FUser->GetLoginName(), code, advice),
              [this](IOnData& data) { HandleData(data.GetData()); });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The uninstall survey: why the user leaves, sent to the service once every
 // running client has been ended. The uninstaller polls it for its state:
-// "0" cancelled, "1" sent and accepted (the process then ends), "-1" not
-// yet decided.
+// "0" cancelled, "1" sent and accepted, or not accepted within a bounded
+// wait (the process then ends), "-1" not yet decided. The answer follows the
+// user's last choice.
 
 #include <QString>
 #include <array>
@@ -36,6 +37,9 @@ class TUninstallForm : public TZFCommonForm, public IHandleData {
 
   // The uninstaller's poll: "0", "1" or "-1". After "1" OnEnd runs.
   QString Answer();
+  // Shown again at another start's request (after a cancel, say): it stays
+  // until the user closes it again; the answer is still the last choice's.
+  void BringBack();
 
   // The ticked reasons: bit i for the i-th check box.
   int ResCode() const;
@@ -43,6 +47,8 @@ class TUninstallForm : public TZFCommonForm, public IHandleData {
   QString Advice() const;
   bool Canceled() const { return FCanceled; }
   bool Stated() const { return FStated; }
+  // The service did not accept the survey in time: the uninstall goes on.
+  bool WaitOver() const { return FWaitOver; }
 
   // "继续卸载" and "取消".
   void ContinueUninstall();
@@ -64,6 +70,8 @@ class TUninstallForm : public TZFCommonForm, public IHandleData {
   TImageButton* ImageButton3;
   TImageButton* ImageButton4;
   QTimer* TimerClose;
+  // How long the statistic is waited for after "继续卸载".
+  QTimer* TimerStatWait;
   std::array<TImgCheckBox*, 4> FCBArray;
 
  protected:
@@ -73,6 +81,7 @@ class TUninstallForm : public TZFCommonForm, public IHandleData {
   std::unique_ptr<TUserInfo> FUser;
   bool FCanceled = false;
   bool FStated = false;
+  bool FWaitOver = false;
 };
 
 }  // namespace zefo

@@ -113,8 +113,8 @@ class TUpdateForm::TDownload : public IDownloadCallBack {
   void OnWork(int64_t count) override {
     if (FForm) FForm->OnWork(count);
   }
-  void OnComplete(const IDownloadRequestPtr&, const QString&, QByteArray data) override {
-    if (FForm) FForm->OnComplete(data);
+  void OnComplete(const IDownloadRequestPtr&, const QString&, QByteArray) override {
+    if (FForm) FForm->OnComplete();
   }
   void OnFail(const IDownloadRequestPtr&) override {
     if (FForm) FForm->OnFail();
@@ -244,9 +244,21 @@ void TUpdateForm::Install() {
   LabelStatus->setText(QStringLiteral("更新中，请稍后"));
   ButtonInstall->hide();
   ShowProgress(true);
+  const QString path = InstallerPath();
+  // A digest that is there but is none cannot vouch for any file: nothing
+  // is fetched.
+  if (FInfo.Sha256Given && !IsSha256Text(FInfo.Sha256)) {
+    LogError(QStringLiteral("TUpdateForm: not downloaded: ") +
+             InstallerCheckText(TInstallerCheck::NotADigest));
+    RemoveInstaller(path);
+    OnFail();
+    return;
+  }
   LogHigh(QStringLiteral("TUpdateForm: downloading ") + FUrl.left(200));
   FDownload = std::make_shared<TDownload>(this);
-  (void)Downloader->StartDownload(std::make_shared<TDownloadReq>(FUrl), FDownload);
+  FSink = std::make_shared<TInstallerSink>(path);
+  (void)Downloader->StartDownload(std::make_shared<TStreamedDownloadReq>(FUrl, FSink, kInstallerMaxBytes),
+                                  FDownload);
 }
 
 void TUpdateForm::SetBarWidth(int64_t count, int64_t max) {
@@ -267,11 +279,13 @@ void TUpdateForm::OnWork(int64_t count) {
   if (FProgressMax != 0) SetBarWidth(count, FProgressMax);
 }
 
-void TUpdateForm::OnComplete(const QByteArray& data) {
+void TUpdateForm::OnComplete() {
+  const std::shared_ptr<TInstallerSink> sink = std::move(FSink);
   DetachDownload();
-  if (FState != TState::Downloading) return;
+  if (FState != TState::Downloading || !sink) return;
   const QString path = InstallerPath();
-  const TInstallerCheck check = CheckInstallerDownload(data, FProgressMax, FInfo.Sha256);
+  const TFileDigest written = sink->Written();
+  const TInstallerCheck check = CheckInstaller(written, FProgressMax, FInfo.Sha256Given, FInfo.Sha256);
   if (check != TInstallerCheck::Ok) {
     LogError(QStringLiteral("TUpdateForm: the installer is not started: ") + InstallerCheckText(check));
     RemoveInstaller(path);
@@ -279,13 +293,8 @@ void TUpdateForm::OnComplete(const QByteArray& data) {
     return;
   }
   SetBarWidth(1, 1);
-  QString error;
-  if (!SaveInstaller(path, data, &error)) {
-    LogError(QStringLiteral("TUpdateForm: %1 not saved: %2").arg(path, error));
-    OnFail();
-    return;
-  }
   FUpdateFile = path;
+  FChecked = written;
   FState = TState::Installing;
   LabelStatus->setText(QStringLiteral("开始安装，请稍后"));
   // A pause with the window alive, so the user sees the text before the
@@ -301,6 +310,16 @@ void TUpdateForm::OnFail() {
 
 void TUpdateForm::RunInstaller() {
   if (FState != TState::Installing) return;
+  // The file lay in the data folder since it was checked: it must still be
+  // the very one.
+  const TFileDigest now = DigestOfFile(FUpdateFile);
+  if (!now.readable || now.size != FChecked.size || now.sha256 != FChecked.sha256) {
+    LogError(
+        QStringLiteral("TUpdateForm: %1 changed after it was checked; it is not started").arg(FUpdateFile));
+    RemoveInstaller(FUpdateFile);
+    OnFail();
+    return;
+  }
   FState = TState::Started;
   // Whether it started is only logged: the client ends either way and the
   // next start asks for the version again.
@@ -316,6 +335,9 @@ void TUpdateForm::Dismiss() {
 }
 
 void TUpdateForm::DetachDownload() {
+  // A download nobody waits for any more stops and leaves no file.
+  if (FSink) FSink->Cancel();
+  FSink.reset();
   if (!FDownload) return;
   FDownload->Detach();
   FDownload.reset();

@@ -1,8 +1,9 @@
 #pragma once
 // The update window: offers a newer version (compulsory when the client is
-// older than the oldest version the service still supports), downloads the
-// installer with progress, checks and saves it, starts it and ends the
-// client; without a newer version it says the client is up to date.
+// older than the oldest version the service still supports), streams the
+// installer to disk with progress, checks it, checks it again right before
+// it starts it, and ends the client; without a newer version it says the
+// client is up to date.
 
 #include <QPointer>
 #include <cstdint>
@@ -58,11 +59,14 @@ class TUpdateForm : public TZFCommonForm {
   bool Busy() const { return FState == TState::Downloading || FState == TState::Installing; }
   QString UpdateFile() const { return FUpdateFile; }
 
-  // The download's reports (main thread).
+  // The download's reports (main thread). OnComplete: the installer is on
+  // disk at InstallerPath().
   void OnBegin(int64_t total);
   void OnWork(int64_t count);
-  void OnComplete(const QByteArray& data);
+  void OnComplete();
   void OnFail();
+  // Starts the installer if the file is still the one checked, and ends
+  // the client.
   void RunInstaller();
 
   // Taken out of service without ending the client (a newer reply takes its
@@ -111,6 +115,9 @@ class TUpdateForm : public TZFCommonForm {
   bool FQuitCalled = false;
   TState FState = TState::Latest;
   std::shared_ptr<TDownload> FDownload;
+  std::shared_ptr<TInstallerSink> FSink;
+  // The installer as it was checked after the download.
+  TFileDigest FChecked;
   QTimer* FInstallTimer;
 };
 

@@ -228,6 +228,76 @@ TEST_F(Downloads, ThousandsOfStalledPostersNeitherExhaustFilesNorHoldUpTheQuit) 
   EXPECT_TRUE(out.contains("WORKERS ENDED")) << out.constData();
 }
 
+// Takes a streamed download's pieces, noting the thread and the steps.
+class TRecordingSink : public IDownloadSink {
+ public:
+  explicit TRecordingSink(bool opens = true) : FOpens(opens) {}
+  bool Open() override {
+    steps << QStringLiteral("open");
+    return FOpens;
+  }
+  bool Write(const char* data, size_t size) override {
+    onWorker = onWorker && !IsMainThread();
+    body.append(data, static_cast<qsizetype>(size));
+    return true;
+  }
+  bool Finish(bool transferOk) override {
+    steps << (transferOk ? QStringLiteral("finish") : QStringLiteral("drop"));
+    return transferOk;
+  }
+  QStringList steps;
+  QByteArray body;
+  bool onWorker = true;
+
+ private:
+  const bool FOpens;
+};
+
+// A streamed download never passes its body through memory or the main
+// thread: the sink takes the pieces on the worker, the completion brings
+// none. Its own cap applies, not the one of downloads held in memory.
+TEST_F(Downloads, AStreamedDownloadGoesToItsSinkWithItsOwnCap) {
+  constexpr qint64 kBig = 33LL * 1024 * 1024;  // over the in-memory cap
+  ASSERT_TRUE(service->SetVersionReply(QJsonObject{{"versionNumber", "1.0.0"},
+                                                   {"downloadUrl", "/download/ZefoSetup.exe"},
+                                                   {"description", "d"},
+                                                   {"minSupportVersion", ""},
+                                                   {"installerBytes", kBig}}));
+  const struct {
+    const char* name;
+    const char* path;
+    int64_t cap;
+    bool opens;
+    const char* steps;  // the sink's, comma-separated
+    bool kept;
+  } cases[] = {
+      {"over the in-memory cap", "/download/ZefoSetup.exe", 2 * kBig, true, "open,finish", true},
+      {"over its own cap", "/download/ZefoSetup.exe", kBig - 1, true, "open,drop", false},
+      {"404", "/poster/10010.png", kBig, true, "open,drop", false},
+      {"a sink that cannot open", "/download/ZefoSetup.exe", 2 * kBig, false, "open,drop", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(service->ClearRequests());
+    auto sink = std::make_shared<TRecordingSink>(c.opens);
+    auto callback = std::make_shared<TRecordingCallBack>();
+    TDownloader().StartDownload(std::make_shared<TStreamedDownloadReq>(Url(c.path), sink, c.cap), callback);
+    ASSERT_TRUE(WaitFor([&] { return callback->completions + callback->fails > 0; }, 60000));
+    EXPECT_EQ(sink->steps.join(QLatin1Char(',')), QString::fromLatin1(c.steps));
+    EXPECT_EQ(callback->completions, c.kept ? 1 : 0);
+    EXPECT_EQ(callback->fails, c.kept ? 0 : 1);
+    EXPECT_TRUE(callback->body.isEmpty());
+    EXPECT_TRUE(callback->allOnMain);
+    EXPECT_TRUE(sink->onWorker);
+    if (c.kept) {
+      EXPECT_EQ(sink->body.size(), kBig);
+    }
+    if (!c.opens) {
+      EXPECT_TRUE(service->Requests().isEmpty()) << "no transfer without a place for it";
+    }
+  }
+}
+
 TEST_F(Downloads, DownloadWithoutCallbackEndsQuietly) {
   TDownloader().StartDownload(std::make_shared<TDownloadReq>(Url("/poster/10001.png")), nullptr);
   EXPECT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));

@@ -11,17 +11,25 @@ namespace {
 TEST(LatestVersionTest, ReadsTheFourFieldsAndTheOptionalDigest) {
   const struct {
     const char* text;
+    bool given;
     const char* sha256;
   } cases[] = {
       {R"({"versionNumber":"1.2.0","downloadUrl":"http://x/s.exe","description":"新\n版","minSupportVersion":"1.0.0"})",
-       ""},
+       false, ""},
       {R"({"versionNumber":"1.2.0","downloadUrl":"http://x/s.exe","description":"新\n版","minSupportVersion":"1.0.0",
           "sha256":"AbCd01"})",
-       "AbCd01"},
-      // Not text: no digest to check against.
+       true, "AbCd01"},
+      // There but no text, or blank: given all the same, so it is refused
+      // later rather than left unchecked.
       {R"({"versionNumber":"1.2.0","downloadUrl":"http://x/s.exe","description":"新\n版","minSupportVersion":"1.0.0",
           "sha256":true})",
-       ""},
+       true, ""},
+      {R"({"versionNumber":"1.2.0","downloadUrl":"http://x/s.exe","description":"新\n版","minSupportVersion":"1.0.0",
+          "sha256":null})",
+       true, ""},
+      {R"({"versionNumber":"1.2.0","downloadUrl":"http://x/s.exe","description":"新\n版","minSupportVersion":"1.0.0",
+          "sha256":""})",
+       true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -31,6 +39,7 @@ TEST(LatestVersionTest, ReadsTheFourFieldsAndTheOptionalDigest) {
     EXPECT_EQ(info.Url, QStringLiteral("http://x/s.exe"));
     EXPECT_EQ(info.Description, QStringLiteral("新\n版"));
     EXPECT_EQ(info.MinSupportVersion, QStringLiteral("1.0.0"));
+    EXPECT_EQ(info.Sha256Given, c.given);
     EXPECT_EQ(info.Sha256, QLatin1String(c.sha256));
   }
 }

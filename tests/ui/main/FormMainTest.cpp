@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "LogCapture.h"
+#include "ReadOnlyFolder.h"
 #include "RefService.h"
 #include "ShownText.h"
 #include "TestEnv.h"
@@ -58,6 +59,7 @@
 #include "ui/maintenance/FormAbout.h"
 #include "ui/maintenance/FormSetting.h"
 #include "ui/maintenance/FormUpdate.h"
+#include "ui/maintenance/MessageWindow.h"
 #include "ui/widgets/AnimatedImage.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageCheckBox.h"
@@ -462,6 +464,54 @@ TEST_F(MainFormTest, TheLogSaysWhatALoginDidButNeverWhatItCarried) {
   for (const QString& line : log.Lines()) EXPECT_FALSE(line.contains(QLatin1String("TOKEN-7f3a9c")));
 }
 
+// A login the data folder cannot keep is not shown, bound or not: the user
+// is told so, with the folder, and the panel, the identity on disk and in
+// memory, and the lists stay as they were; nothing is bound either.
+TEST_F(MainFormTest, ALoginThatCannotBeStoredIsToldAndChangesNothing) {
+  QStringList messages;
+  windows.ShowMessage = [&](const QString& text) { messages << text; };
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(
+      WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && f.Push().IpInited(); }));
+  const QString anonymous = user->GetLoginName();
+  // The shows, not their order: posters arriving meanwhile may reorder
+  // shows of the same time.
+  const auto shows = [this] {
+    QStringList ids = Order();
+    ids.sort();
+    return ids;
+  };
+  const QStringList followed = shows();
+  for (const bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "bound" : "not bound");
+    messages.clear();
+    service.ClearRequests();
+    {
+      test::ReadOnlyFolder readOnly(dir);
+      f.OnLogin(bound ? LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"), QString())
+                      : LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
+    }
+    test::PumpFor(200);
+    EXPECT_EQ(messages, QStringList{LoginNotStoredText(ini->Folder())});
+    EXPECT_FALSE(f.Logged());
+    EXPECT_EQ(user->GetLoginName(), anonymous);
+    EXPECT_TRUE(user->ThirdName().isEmpty());
+    EXPECT_EQ(TUserInfo(*ini).GetLoginName(), anonymous);
+    EXPECT_TRUE(user->ProfileName().isEmpty());
+    EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
+    EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
+    EXPECT_EQ(shows(), followed);
+    for (const test::TRecordedRequest& r : service.Requests())
+      EXPECT_FALSE(r.path.startsWith(QLatin1String("/user/bind/"))) << r.path.toStdString();
+  }
+  // Writable again, the same login goes through.
+  f.OnLogin(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
+  EXPECT_TRUE(f.Logged());
+  EXPECT_EQ(TUserInfo(*ini).ThirdName(), QStringLiteral("QQ20002"));
+  EXPECT_EQ(messages.size(), 1);
+}
+
 TEST_F(MainFormTest, AnAvatarNeverLeavesItsFolder) {
   TMainForm& f = Create();
   f.show();
@@ -485,12 +535,44 @@ TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {
   EXPECT_EQ(Requests(QStringLiteral("/resource")), 0) << "the follow list waits for the version";
 }
 
-TEST_F(MainFormTest, VersionReplyWithoutAFieldIsAskedAgainAfterTheDelay) {
-  ASSERT_TRUE(service.SetVersionReply(
-      QJsonObject{{"versionNumber", "1.0.0"}, {"downloadUrl", "x"}, {"description", "d"}}));
-  TMainForm& f = Create();
-  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
-  EXPECT_FALSE(f.Chain().VersionReceived());
+// A version reply that cannot be read is asked again after the retry delay
+// (here a few milliseconds), not at the next hourly check (seconds here):
+// kept up, the follow list waits; sent once, the list follows at once.
+TEST_F(MainFormTest, AnUnreadableVersionReplyIsAskedAgainAfterTheDelay) {
+  const struct {
+    const char* name;
+    QByteArray reply;
+  } cases[] = {
+      {"without a field", R"({"versionNumber":"1.0.0","downloadUrl":"x","description":"d"})"},
+      {"not JSON", "<html>busy</html>"},
+      {"an array", R"([{"versionNumber":"1.0.0"}])"},
+      {"cut off", R"({"versionNumber":"1.0.0","downloadUrl":)"},
+      {"a version that is no number",
+       R"({"versionNumber":"x.y","downloadUrl":"x","description":"d","minSupportVersion":""})"},
+  };
+  for (const auto& c : cases) {
+    for (const int count : {-1, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (count < 0 ? ", every time" : ", once"));
+      ASSERT_TRUE(service.Reset());
+      ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), test::BodyReply(c.reply, count)));
+      TMainForm& f = Create();
+      f.show();
+      if (count < 0) {
+        EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }, 3000));
+        EXPECT_FALSE(f.Chain().VersionReceived());
+        ASSERT_NE(f.LoadingItem(), nullptr);
+        EXPECT_EQ(f.LoadingItem()->FLabel->text(), QStringLiteral("正在获取版本信息..."));
+        EXPECT_EQ(Requests(QStringLiteral("/resource")), 0);
+      } else {
+        EXPECT_TRUE(WaitFor(
+            [&] { return f.Chain().VersionReceived() && Requests(QStringLiteral("/resource")) > 0; }, 3000));
+        EXPECT_EQ(Requests(QStringLiteral("/version/update")), 2);
+      }
+      form.reset();
+      TWorkerRegistry::ShutdownAll(5000);
+      TWorkerRegistry::ResetShutdownForTesting();
+    }
+  }
 }
 
 TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {

@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 #include "IniFileTest.h"
+#include "ReadOnlyFolder.h"
 #include "platform/Autorun.h"
 #include "shell/Config.h"
 #include "shell/IniHelper.h"
 #include "ui/maintenance/FormSetting.h"
+#include "ui/maintenance/MessageWindow.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageCheckBox.h"
 #include "ui/widgets/QualityImage.h"
@@ -181,6 +187,58 @@ TEST_F(FormSettingTest, EveryOtherWayOfClosingStoresNothingAndKeepsTheBoxes) {
     cfg->OnMainPanelOnTop = nullptr;
     form.reset();
   }
+}
+
+// "确定" on a data folder that cannot be written stores nothing: the user is
+// told so, with the folder, and the boxes show what is stored, not what was
+// asked for. Once the folder can be written, "确定" stores again.
+TEST_F(FormSettingTest, OkOnAFolderThatCannotBeWrittenSaysSoAndShowsWhatIsStored) {
+  ini->WriteBool(kSection, QStringLiteral("CloseToTray"), true);
+  ini->WriteBool(kSection, QStringLiteral("UseBrowser"), true);
+  TSettingForm& f = Create();
+  QStringList messages;
+  f.ShowMessage = [&](const QString& text) { messages << text; };
+  for (TImgCheckBox* box : {f.RunOnStartup, f.MainpanelOnTop, f.CloseToTray, f.OpenBrowser})
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+  const QString folder = QFileInfo(path_).absolutePath();
+  const auto fileText = [this] {
+    QFile file(path_);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray before = fileText();
+  {
+    test::ReadOnlyFolder readOnly(folder);
+    QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+  }
+  EXPECT_EQ(fileText(), before);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0], SettingsNotStoredText(folder));
+  EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(folder))) << messages[0].toStdString();
+  EXPECT_FALSE(f.RunOnStartup->Checked());
+  EXPECT_FALSE(f.MainpanelOnTop->Checked());
+  EXPECT_TRUE(f.CloseToTray->Checked());
+  EXPECT_TRUE(f.OpenBrowser->Checked());
+  EXPECT_TRUE(ReadAutorunCommand().isEmpty()) << "no autostart entry for a setting not stored";
+
+  f.show();
+  QTest::mouseClick(f.OpenBrowser, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+  EXPECT_EQ(messages.size(), 1);
+  EXPECT_FALSE(cfg->OpenBrowser());
+  EXPECT_TRUE(cfg->CloseToTray());
+}
+
+// The message window shows its text as it is: a folder name is no markup.
+TEST(MessageWindowTest, ShowsItsTextAsPlainText) {
+  const QString folder = QStringLiteral("/home/<b>a</b>/.local/share/Zefo/");
+  const QString text = SettingsNotStoredText(folder);
+  EXPECT_TRUE(text.contains(QStringLiteral("/home/<b>a</b>/.local/share/Zefo\n"))) << text.toStdString();
+  EXPECT_TRUE(LoginNotStoredText(folder).contains(QStringLiteral("/home/<b>a</b>/.local/share/Zefo\n")));
+  std::unique_ptr<QMessageBox> box(MakeMessageWindow(nullptr, text));
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(box->text(), text);
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
 }
 
 }  // namespace

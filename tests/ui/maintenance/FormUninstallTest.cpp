@@ -142,7 +142,9 @@ TEST_F(FormUninstallTest, AnAcceptedSurveyAnswersOneAndEndsTheProcess) {
   EXPECT_EQ(steps, (QStringList{QStringLiteral("end clients"), QStringLiteral("end process")}));
 }
 
-TEST_F(FormUninstallTest, AReplyTheServiceDidNotAcceptLeavesTheSurveyUndecided) {
+TEST_F(FormUninstallTest, AReplyTheServiceDidNotAcceptLeavesTheSurveyUndecidedWhileItWaits) {
+  // The whole wait for the service (10 s): it does not run out here.
+  SetDelayScaleForTesting(1.0);
   const QList<QPair<const char*, test::TFailure>> replies = {
       {"not JSON", test::BodyReply("not json")},
       {"HTTP 500", test::StatusReply(500)},
@@ -162,6 +164,66 @@ TEST_F(FormUninstallTest, AReplyTheServiceDidNotAcceptLeavesTheSurveyUndecided) 
     EXPECT_EQ(form->Answer(), QStringLiteral("-1"));
   }
   EXPECT_FALSE(steps.contains(QStringLiteral("end process")));
+}
+
+// A service that cannot be reached, is slow or refuses holds the uninstall
+// up only for the bounded wait; then it goes on and the answer is 1.
+TEST_F(FormUninstallTest, WithoutTheServicesAcceptanceTheUninstallGoesOnAfterTheWait) {
+  const QList<QPair<const char*, test::TFailure>> replies = {
+      {"HTTP 500", test::StatusReply(500)},
+      {"connection closed", test::Fault("close")},
+      {"code 0", test::BodyReply(R"({"code":0,"message":"no"})")},
+      {"held back past the wait", test::Delayed(1500, 1)},
+  };
+  for (const auto& [name, reply] : replies) {
+    SCOPED_TRACE(name);
+    form = std::make_unique<TUninstallForm>(*ini);
+    form->EndClients = [] {};
+    form->OnEnd = [this] { steps << QStringLiteral("end process"); };
+    form->show();
+    steps.clear();
+    ASSERT_TRUE(Service()->ClearRequests());
+    ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/behavior"), reply));
+    Click(form->ImageButton3);
+    EXPECT_EQ(form->Answer(), QStringLiteral("-1")) << "the service gets its time";
+    EXPECT_EQ(form->TimerStatWait->interval(), DelayMs(TDelay::UninstallStatWait));
+    ASSERT_TRUE(test::WaitFor([&] { return form->WaitOver(); }, 5000));
+    EXPECT_FALSE(form->Stated());
+    EXPECT_EQ(form->Answer(), QStringLiteral("1"));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("end process")});
+    ASSERT_TRUE(test::WaitForThreadsGone());
+  }
+}
+
+// The answer is the user's last choice: brought back after "取消" (a second
+// start asks for it) the survey stays up until closed again, and
+// "继续卸载" is then answered as such.
+TEST_F(FormUninstallTest, BroughtBackAfterACancelTheSurveyAnswersTheNewChoice) {
+  Click(form->ImageButton4);
+  ASSERT_EQ(form->Answer(), QStringLiteral("0"));
+  form->BringBack();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(form->TimerClose->isActive());
+  test::PumpFor(3 * form->TimerClose->interval());
+  EXPECT_TRUE(form->isVisible()) << "not hidden again by the closing timer";
+  EXPECT_EQ(form->Answer(), QStringLiteral("0")) << "showing it again is no choice";
+
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/behavior"), test::Delayed(300, 1)));
+  Click(form->ImageButton3);
+  EXPECT_FALSE(form->Canceled());
+  EXPECT_EQ(form->Answer(), QStringLiteral("-1"));
+  ASSERT_TRUE(test::WaitFor([&] { return form->Stated(); }));
+  EXPECT_EQ(form->Answer(), QStringLiteral("1"));
+  EXPECT_TRUE(steps.contains(QStringLiteral("end process")));
+
+  // Closed after that, cancelled again; continued again, accepted at once.
+  steps.clear();
+  form->close();
+  EXPECT_EQ(form->Answer(), QStringLiteral("0"));
+  form->BringBack();
+  Click(form->ImageButton3);
+  EXPECT_EQ(form->Answer(), QStringLiteral("1"));
+  ASSERT_TRUE(test::WaitForThreadsGone());
 }
 
 TEST_F(FormUninstallTest, CancellingOrClosingHidesTheSurveyAndAnswersZeroFromThenOn) {

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -248,9 +249,11 @@ class UpdateDownloadTest : public UpdateFormTest {
     installer = r.body;
     digest = QString::fromLatin1(QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex());
   }
+  // A reply that gives the digest when it is not empty.
   TUpdateForm* Offer(const QString& sha256, const QString& min = QStringLiteral("1.0.0")) {
     TUpdateInfo info = Info(QStringLiteral("9.0.0"), min);
     info.Url = url;
+    info.Sha256Given = !sha256.isEmpty();
     info.Sha256 = sha256;
     ShowUpdateWindow(info, true, CountQuit());
     TUpdateForm* form = CurrentUpdateWindow();
@@ -293,8 +296,10 @@ TEST_F(UpdateDownloadTest, TheCheckedInstallerIsSavedStartedAndTheClientEnds) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ASSERT_EQ(launches.size(), 1u);
   EXPECT_EQ(launches[0].program, file);
-  EXPECT_EQ(launches[0].args,
-            (QStringList{"/verysilent", "/update", QStringLiteral("/dir=") + GetAppDataDir()}));
+  // Installed where the client runs from, started in its own folder.
+  EXPECT_EQ(launches[0].args, (QStringList{"/verysilent", "/update",
+                                           QStringLiteral("/dir=") + QCoreApplication::applicationDirPath() +
+                                               QLatin1Char('/')}));
   EXPECT_EQ(launches[0].workDir, GetAppDataDir());
 }
 
@@ -308,8 +313,9 @@ TEST_F(UpdateDownloadTest, TheStandInReallyRunsWithTheInstallersArguments) {
   ASSERT_TRUE(WaitFor([&] { return quits > 0; }));
   ASSERT_TRUE(WaitFor([&] { return ReadAll(record).endsWith('\n'); }, 10000));
   qunsetenv("ZEFO_INSTALLER_RECORD");
-  EXPECT_EQ(QString::fromUtf8(ReadAll(record)),
-            QStringLiteral("/verysilent\t/update\t/dir=") + GetAppDataDir() + QLatin1Char('\n'));
+  EXPECT_EQ(QString::fromUtf8(ReadAll(record)), QStringLiteral("/verysilent\t/update\t/dir=") +
+                                                    QCoreApplication::applicationDirPath() +
+                                                    QStringLiteral("/\n"));
 }
 
 TEST_F(UpdateDownloadTest, ARefusedDownloadLeavesNoInstallerAndCanBeRetried) {
@@ -427,6 +433,103 @@ TEST_F(UpdateDownloadTest, ANewerReplyReplacesTheWindowOutsideItsOwnHandler) {
   EXPECT_TRUE(launches.empty());
   EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
   EXPECT_EQ(now->State(), TUpdateForm::TState::Offer);
+}
+
+// A digest in the reply that is none (blank, no text, not 64 hex digits)
+// vouches for no file: nothing is downloaded, let alone started.
+TEST_F(UpdateDownloadTest, ADigestThatIsNoDigestRefusesTheDownload) {
+  const struct {
+    const char* name;
+    QString sha256;
+  } cases[] = {
+      {"too short", QStringLiteral("abc")},
+      {"blank", QStringLiteral("  ")},
+      {"no text at all", QString()},
+      {"63 digits", QString(63, QLatin1Char('a'))},
+      {"not hex", QString(64, QLatin1Char('g'))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(service.ClearRequests());
+    {
+      QFile stale(InstallerPath());
+      ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+      stale.write("stale");
+    }
+    TUpdateInfo info = Info(QStringLiteral("9.0.0"));
+    info.Url = url;
+    info.Sha256Given = true;
+    info.Sha256 = c.sha256;
+    FreeUpdateWindow();
+    ShowUpdateWindow(info, true, CountQuit());
+    TUpdateForm* form = CurrentUpdateWindow();
+    ASSERT_NE(form, nullptr);
+    form->Launcher = Recorder();
+    Click(form->ButtonInstall);
+    EXPECT_EQ(form->State(), TUpdateForm::TState::Failed);
+    EXPECT_EQ(form->LabelStatus->text(), kFailed);
+    test::PumpFor(50);
+    EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
+    for (const test::TRecordedRequest& r : service.Requests())
+      EXPECT_NE(r.path, QStringLiteral("/download/ZefoSetup.exe"));
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(quits, 0);
+  }
+}
+
+// An installer larger than any poster (over the 32 MiB that downloads held
+// in memory may have) is streamed to disk, checked and started.
+TEST_F(UpdateDownloadTest, AnInstallerLargerThanAPosterIsStreamedToDiskAndStarted) {
+  constexpr qint64 kBytes = 40LL * 1024 * 1024;
+  ASSERT_TRUE(service.SetVersionReply(QJsonObject{{"versionNumber", "9.0.0"},
+                                                  {"downloadUrl", "/download/ZefoSetup.exe"},
+                                                  {"description", "d"},
+                                                  {"minSupportVersion", "1.0.0"},
+                                                  {"installerBytes", kBytes}}));
+  THttpTransferOptions get;
+  get.url = url;
+  const THttpTransferResult big = HttpTransfer(get);
+  ASSERT_TRUE(big.ok) << big.error.toStdString();
+  ASSERT_EQ(big.body.size(), kBytes);
+  const QString bigDigest =
+      QString::fromLatin1(QCryptographicHash::hash(big.body, QCryptographicHash::Sha256).toHex());
+  TUpdateForm* form = Offer(bigDigest);
+  ASSERT_NE(form, nullptr);
+  Click(form->ButtonInstall);
+  ASSERT_TRUE(WaitFor([&] { return quits > 0 || form->State() == TUpdateForm::TState::Failed; }, 60000));
+  EXPECT_EQ(form->State(), TUpdateForm::TState::Started);
+  ASSERT_EQ(launches.size(), 1u);
+  const TFileDigest file = DigestOfFile(InstallerPath());
+  EXPECT_EQ(file.size, kBytes);
+  EXPECT_EQ(file.sha256, bigDigest);
+}
+
+// Between its check and its start the installer lies in the data folder;
+// a file that changed meanwhile is not started, with or without a digest
+// in the reply.
+TEST_F(UpdateDownloadTest, AnInstallerChangedAfterItsCheckIsNotStarted) {
+  SetDelayScaleForTesting(0.05);
+  for (const bool withDigest : {true, false}) {
+    SCOPED_TRACE(withDigest ? "with a digest" : "without one");
+    FreeUpdateWindow();
+    TUpdateForm* form = Offer(withDigest ? digest : QString());
+    ASSERT_NE(form, nullptr);
+    Click(form->ButtonInstall);
+    ASSERT_TRUE(WaitFor([&] { return form->State() != TUpdateForm::TState::Downloading; }));
+    ASSERT_EQ(form->State(), TUpdateForm::TState::Installing);
+    // Someone else's file of the same length in its place.
+    {
+      QFile f(InstallerPath());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      ASSERT_EQ(f.write(QByteArray(installer.size(), 'x')), installer.size());
+    }
+    ASSERT_TRUE(WaitFor([&] { return form->State() != TUpdateForm::TState::Installing; }));
+    EXPECT_EQ(form->State(), TUpdateForm::TState::Failed);
+    EXPECT_EQ(form->LabelStatus->text(), kFailed);
+    EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(quits, 0);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -32,30 +33,106 @@ TEST(UpdateInstallerTest, OnlyACompleteDownloadWithTheAnnouncedDigestIsTrusted) 
       QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
   const struct {
     const char* name;
-    QByteArray data;
+    TFileDigest file;
     int64_t total;
+    bool given;  // the version reply carries "sha256"
     QString sha256;
     TInstallerCheck check;
   } cases[] = {
-      {"complete, no digest in the reply", data, data.size(), {}, TInstallerCheck::Ok},
-      {"no length announced", data, 0, {}, TInstallerCheck::Ok},
-      {"digest matches", data, data.size(), digest, TInstallerCheck::Ok},
-      {"digest in capitals, with blanks", data, data.size(),
+      {"complete, no digest in the reply", DigestOf(data), data.size(), false, {}, TInstallerCheck::Ok},
+      {"no length announced", DigestOf(data), 0, false, {}, TInstallerCheck::Ok},
+      {"digest matches", DigestOf(data), data.size(), true, digest, TInstallerCheck::Ok},
+      {"digest in capitals, with blanks", DigestOf(data), data.size(), true,
        QLatin1Char(' ') + digest.toUpper() + QLatin1Char('\n'), TInstallerCheck::Ok},
-      {"nothing received", {}, 0, digest, TInstallerCheck::Empty},
-      {"nothing received of an announced length", {}, data.size(), {}, TInstallerCheck::Empty},
-      {"cut off", data.left(10), data.size(), {}, TInstallerCheck::LengthMismatch},
-      {"longer than announced", data + "x", data.size(), {}, TInstallerCheck::LengthMismatch},
-      {"another file", data + "x", 0, digest, TInstallerCheck::DigestMismatch},
-      {"a wrong digest", data, data.size(), QString(64, QLatin1Char('0')), TInstallerCheck::DigestMismatch},
-      {"a digest that is no digest", data, data.size(), QStringLiteral("abc"),
+      {"nothing received", DigestOf({}), 0, true, digest, TInstallerCheck::Empty},
+      {"nothing received of an announced length",
+       DigestOf({}),
+       data.size(),
+       false,
+       {},
+       TInstallerCheck::Empty},
+      {"cut off", DigestOf(data.left(10)), data.size(), false, {}, TInstallerCheck::LengthMismatch},
+      {"longer than announced",
+       DigestOf(data + "x"),
+       data.size(),
+       false,
+       {},
+       TInstallerCheck::LengthMismatch},
+      {"another file", DigestOf(data + "x"), 0, true, digest, TInstallerCheck::DigestMismatch},
+      {"a wrong digest", DigestOf(data), data.size(), true, QString(64, QLatin1Char('0')),
        TInstallerCheck::DigestMismatch},
+      {"the file cannot be read", TFileDigest{}, data.size(), false, {}, TInstallerCheck::Unreadable},
+      // A digest that is there must be one: never a reason to skip the check.
+      {"a digest that is no digest", DigestOf(data), data.size(), true, QStringLiteral("abc"),
+       TInstallerCheck::NotADigest},
+      {"a blank digest", DigestOf(data), data.size(), true, QStringLiteral(" "), TInstallerCheck::NotADigest},
+      {"a digest that was no text", DigestOf(data), data.size(), true, QString(),
+       TInstallerCheck::NotADigest},
+      {"63 digits", DigestOf(data), data.size(), true, digest.left(63), TInstallerCheck::NotADigest},
+      {"65 digits", DigestOf(data), data.size(), true, digest + QLatin1Char('0'),
+       TInstallerCheck::NotADigest},
+      {"64 characters, not all hex", DigestOf(data), data.size(), true, digest.left(63) + QLatin1Char('g'),
+       TInstallerCheck::NotADigest},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(CheckInstallerDownload(c.data, c.total, c.sha256), c.check);
+    EXPECT_EQ(CheckInstaller(c.file, c.total, c.given, c.sha256), c.check);
     EXPECT_FALSE(InstallerCheckText(c.check).isEmpty());
   }
+}
+
+// The file is read back in pieces, never whole.
+TEST(UpdateInstallerTest, AFileIsMeasuredAsItsBytesAre) {
+  const QString dir = test::MakeTempDir(QStringLiteral("digest"));
+  QByteArray data;
+  for (int i = 0; i < 3 * 1024 * 1024 + 17; ++i) data.append(static_cast<char>(i * 7));
+  const QString path = dir + QStringLiteral("/setup.exe");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(data), data.size());
+  }
+  const TFileDigest file = DigestOfFile(path);
+  const TFileDigest bytes = DigestOf(data);
+  EXPECT_TRUE(file.readable);
+  EXPECT_EQ(file.size, bytes.size);
+  EXPECT_EQ(file.sha256, bytes.sha256);
+  EXPECT_FALSE(DigestOfFile(dir + QStringLiteral("/missing.exe")).readable);
+  EXPECT_FALSE(DigestOfFile(dir).readable);
+}
+
+// A download streamed into the installer's place: kept only when the whole
+// transfer arrived, measured as it arrived.
+TEST(UpdateInstallerTest, AStreamedInstallerIsKeptOnlyWhenWhole) {
+  const QString path = InstallerPath();
+  const QList<QByteArray> pieces = {"#!/bin/sh\n", "echo one\n", "echo two\n"};
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole" : "cut off");
+    {
+      QFile old(path);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("an old installer");
+    }
+    TInstallerSink sink(path);
+    ASSERT_TRUE(sink.Open());
+    EXPECT_FALSE(QFileInfo::exists(path)) << "the old one goes first";
+    for (const QByteArray& piece : pieces) ASSERT_TRUE(sink.Write(piece.constData(), piece.size()));
+    EXPECT_FALSE(QFileInfo::exists(path)) << "nothing in its place before the end";
+    EXPECT_EQ(sink.Finish(whole), whole);
+    EXPECT_EQ(
+        QDir(GetAppDataDir()).entryList({kInstallerFileName + QLatin1Char('*')}, QDir::Files | QDir::Hidden),
+        whole ? QStringList{kInstallerFileName} : QStringList{});
+    if (whole) {
+      EXPECT_EQ(ReadAll(path), pieces.join());
+      EXPECT_EQ(Mode(path), 0700);
+      EXPECT_EQ(sink.Written().size, pieces.join().size());
+      EXPECT_EQ(sink.Written().sha256, DigestOf(pieces.join()).sha256);
+    } else {
+      EXPECT_FALSE(sink.Error().isEmpty());
+      EXPECT_FALSE(sink.Written().readable);
+    }
+  }
+  RemoveInstaller(path);
 }
 
 TEST(UpdateInstallerTest, SavedInTheDataFolderForTheUserOnlyReplacingAnOldOne) {
@@ -101,37 +178,45 @@ TEST(UpdateInstallerTest, AFailedSaveLeavesNoFile) {
   EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
-TEST(UpdateInstallerTest, StartedSilentlyInItsOwnFolder) {
+// The installer runs in its own folder and installs where the client runs
+// from, not into the data folder it was saved in.
+TEST(UpdateInstallerTest, StartedSilentlyToInstallWhereTheClientRuns) {
+  EXPECT_EQ(ClientFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
   const struct {
     QString file;
     QString folder;
+    QString client;
     QString commandLine;
   } cases[] = {
       {QStringLiteral("/data/Zefo/Zefo升级安装.exe"), QStringLiteral("/data/Zefo/"),
-       QStringLiteral("\"/data/Zefo/Zefo升级安装.exe\"  /verysilent /update \"/dir=/data/Zefo/\"")},
+       QStringLiteral("/opt/zefo/"),
+       QStringLiteral("\"/data/Zefo/Zefo升级安装.exe\"  /verysilent /update \"/dir=/opt/zefo/\"")},
       {QStringLiteral("/home/a b/.local/share/Zefo/setup.exe"),
-       QStringLiteral("/home/a b/.local/share/Zefo/"),
+       QStringLiteral("/home/a b/.local/share/Zefo/"), QStringLiteral("/home/a b/Zefo apps/"),
        QStringLiteral("\"/home/a b/.local/share/Zefo/setup.exe\"  /verysilent /update "
-                      "\"/dir=/home/a b/.local/share/Zefo/\"")},
+                      "\"/dir=/home/a b/Zefo apps/\"")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.toStdString());
     EXPECT_EQ(InstallerFolder(c.file), c.folder);
-    EXPECT_EQ(InstallerArguments(c.file),
-              (QStringList{"/verysilent", "/update", QStringLiteral("/dir=") + c.folder}));
-    EXPECT_EQ(InstallerCommandLine(c.file), c.commandLine);
+    EXPECT_EQ(InstallerArguments(c.client),
+              (QStringList{"/verysilent", "/update", QStringLiteral("/dir=") + c.client}));
+    EXPECT_EQ(InstallerCommandLine(c.file, c.client), c.commandLine);
     QString program, workDir;
     QStringList args;
-    const bool started = RunInstaller(c.file, [&](const QString& p, const QStringList& a, const QString& w) {
+    const auto launcher = [&](const QString& p, const QStringList& a, const QString& w) {
       program = p;
       args = a;
       workDir = w;
       return true;
-    });
-    EXPECT_TRUE(started);
+    };
+    EXPECT_TRUE(RunInstaller(c.file, launcher, c.client));
     EXPECT_EQ(program, c.file);
-    EXPECT_EQ(args, InstallerArguments(c.file));
+    EXPECT_EQ(args, InstallerArguments(c.client));
     EXPECT_EQ(workDir, c.folder);
+    // By default, into the client's own folder.
+    EXPECT_TRUE(RunInstaller(c.file, launcher));
+    EXPECT_EQ(args, InstallerArguments(ClientFolder()));
   }
 }
 
