@@ -803,7 +803,7 @@ TEpLabel* TDetailForm2::GridLabel(const QString& key, bool dated) {
     if (const IItemInfoPtr item = FEpMgr->GetEp(key, QString())) {
       const QString title = FEpMgr->GetEPTitle(key);
       const QString text = title.isEmpty() ? item->GetDisplayedep() : title;
-      label->setToolTip(item->GetDisplayedep() + QLatin1Char(' ') + text);
+      label->setToolTip(PlainToolTip(item->GetDisplayedep() + QLatin1Char(' ') + text));
       label->setText(QStringLiteral("   ") + text);
     } else {
       label->setText(QStringLiteral("   ") + key.left(8));
@@ -1039,7 +1039,7 @@ void TDetailForm2::ShowEpSelector() {
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       label->resize(275, label->height());
     }
-    label->setToolTip(label->text());
+    label->setToolTip(PlainToolTip(label->text()));
     label->Episode = key;
     label->OnClick = [this](TColoredLabel* l) { epClick(static_cast<TEpLabel*>(l)); };
     label->FOnSelected = [this](TColoredLabel* l) { EpSelectorSelected(static_cast<TEpLabel*>(l)); };

@@ -5,12 +5,27 @@
 namespace zefo {
 namespace {
 
-// The index of the last key that begins with `prefix`; -1 without one.
+// A key of the episode itself when the show comes in parts: its number
+// followed by the 4 part and 5 duration digits.
+bool IsPartOf(const QString& key, const QString& episode) {
+  if (key.size() != episode.size() + 9 || !key.startsWith(episode, Qt::CaseSensitive)) return false;
+  for (const QChar c : key)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+// The index of the last key that begins with `prefix`; -1 without one. In a
+// show in parts the parts of the episode itself come first: episode 1 must
+// not match the parts of episode 19 ("19" "0002" "01440").
 int LastPrefixIndex(const IEpisodeMgr& mgr, const QString& prefix) {
-  int found = -1;
-  for (int i = 0; i < mgr.GetEpCount(); ++i)
-    if (mgr.GetEpByIdx(i).startsWith(prefix, Qt::CaseSensitive)) found = i;
-  return found;
+  int found = -1, part = -1;
+  for (int i = 0; i < mgr.GetEpCount(); ++i) {
+    const QString key = mgr.GetEpByIdx(i);
+    if (!key.startsWith(prefix, Qt::CaseSensitive)) continue;
+    found = i;
+    if (IsPartOf(key, prefix)) part = i;
+  }
+  return part >= 0 ? part : found;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct TPendingPlay {
 
 // The key `episode` stands for: itself when the manager has it, else the
 // last key in the manager's order that begins with it (episode "12" of a
-// show with keys "1201" and "1202" is "1202"), else itself.
+// show with keys "1201" and "1202" is "1202"), else itself. In a show in
+// parts only the parts of that very episode count when it has any.
 QString MatchEpisode(const IEpisodeMgr& mgr, const QString& episode);
 
 // The key after `episode` in the manager's order (an unknown key counts as

@@ -17,6 +17,7 @@
 #include <tuple>
 
 #include "ServiceFixture.h"
+#include "ShownText.h"
 #include "TestEnv.h"
 #include "WaitFor.h"
 #include "data/ResourceInfo.h"
@@ -531,6 +532,26 @@ TEST_F(FormDetail2Test, CloseHidesFirstAndFreesTheWindowOnceTheBlankPageLoaded) 
   EXPECT_TRUE(form->Closing());
   ASSERT_TRUE(test::WaitFor([&] { return form.isNull(); }, 20000));
   EXPECT_TRUE(closed);
+}
+
+// The show's texts come from the service: drawn as markup, a name like
+// "<img src=...>" would make the window read local files.
+TEST_F(FormDetail2Test, TheShowsTextsShowAsTheCharactersTheyHold) {
+  auto res = std::make_shared<TResourceInfo>();
+  res->FdwResID = QStringLiteral("10001");
+  res->FstrResName = QStringLiteral("<b>BOLD</b>");
+  res->FstrSummary = QStringLiteral("<i>概要</i> & <br>more");
+  res->FRegion = QStringLiteral("<u>内地</u>");
+  res->FClass = QStringLiteral("<s>古装</s>");
+  res->FCategory = rc_EpisodeShow;
+  info = res;
+  mgr = TEpisodeMgr::Create(res, [] { return QStringLiteral("detail-user"); });
+  form->SetData(info, mgr);
+  ASSERT_TRUE(test::WaitFor([&] { return mgr->GetState() != esInitialized; }));
+  for (const QString& text : {res->FstrResName, res->FstrSummary, res->FRegion, res->FClass})
+    test::ExpectShownAsIs(form, text);
+  EXPECT_EQ(form->windowTitle(), res->FstrResName);
+  ASSERT_TRUE(test::WaitForThreadsGone());
 }
 
 }  // namespace

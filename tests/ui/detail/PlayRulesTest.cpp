@@ -32,6 +32,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // Episode 12 of a show whose keys are 1201 and 1202: the last match.
                       TCase{"prefix_last_match_wins", {"1201", "1202", "1301"}, "12", "1202", "1301"},
                       TCase{"prefix_is_case_sensitive", {"a1", "A2"}, "a", "a1", "A2"},
+                      // A show in parts: episode 1 is its own last part, not a part of
+                      // episode 19, and the next one is episode 2's first part.
+                      TCase{"parts_of_the_episode_itself",
+                            {"1000101380", "1000201440", "2000101380", "10000101380", "19000201440"},
+                            "1",
+                            "1000201440",
+                            "2000101380"},
                       // After the last episode the last one is played again.
                       TCase{"next_after_last_replays_it", {"1", "2", "3"}, "3", "3", "3"},
                       // Unknown and matching nothing: no item, and next counts it as the last.
