@@ -51,6 +51,16 @@ class FormDetail2Test : public test::ServiceTest {
     test::ServiceTest::TearDown();
   }
 
+  // The service answers the resource's episode requests with these entries
+  // only (and no further site).
+  bool ServeEpisodes(const char* rid, const QJsonArray& entries) {
+    const QByteArray reply =
+        QJsonDocument(QJsonObject{{"code", 1}, {"message", "EpisodeList"}, {"result", entries}}).toJson();
+    return Service()->InjectFailure(QStringLiteral("/%1/recentUpdate").arg(QLatin1String(rid)),
+                                    test::BodyReply(reply, -1)) &&
+           Service()->InjectFailure(QStringLiteral("/play/listEpisode/"),
+                                    test::BodyReply(R"({"code":1,"message":"","result":[]})", -1));
+  }
   // Shows the resource and waits until the service has said all it will.
   void Open(const char* rid, TResourceCategory category, const QString& lastPlayed = QString()) {
     auto res = std::make_shared<TResourceInfo>();
@@ -185,11 +195,7 @@ TEST_F(FormDetail2Test, PlainEpisodesAndEpisodesInPartsMixed) {
   };
   QJsonArray entries{entry("1", "", ""), entry("2", "2", "1440"), entry("2", "1", "1380"),
                      entry("3", "", ""), entry("4", "1", "1380"), entry("12", "", "")};
-  const QByteArray reply =
-      QJsonDocument(QJsonObject{{"code", 1}, {"message", "EpisodeList"}, {"result", entries}}).toJson();
-  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10002/recentUpdate"), test::BodyReply(reply, -1)));
-  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"),
-                                       test::BodyReply(R"({"code":1,"message":"","result":[]})", -1)));
+  ASSERT_TRUE(ServeEpisodes("10002", entries));
   Open("10002", rc_EpisodeShow);
   const QStringList expected{"1=1", "2000101380=2-1", "2000201440=2-2", "3=3", "4000101380=4", "12=12"};
   EXPECT_EQ(GridCells(), expected);
@@ -463,11 +469,7 @@ TEST_F(FormDetail2Test, OddEpisodeKeysNeverReachTheGrid) {
                      entry("", "YOUKU"),
                      entry(QString(300, QLatin1Char('9')), "YOUKU"),
                      entry("3", "YOUKU")};
-  const QByteArray reply =
-      QJsonDocument(QJsonObject{{"code", 1}, {"message", "EpisodeList"}, {"result", entries}}).toJson();
-  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10002/recentUpdate"), test::BodyReply(reply, -1)));
-  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"),
-                                       test::BodyReply(R"({"code":1,"message":"","result":[]})", -1)));
+  ASSERT_TRUE(ServeEpisodes("10002", entries));
   Open("10002", rc_EpisodeShow);
   QStringList shown;
   for (TEpLabel* l : form->EpLabels())
