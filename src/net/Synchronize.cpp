@@ -17,6 +17,7 @@ namespace {
 std::mutex& g_lock = *new std::mutex;
 std::condition_variable& g_changed = *new std::condition_variable;
 bool g_shutDown = false;
+int g_waiting = 0;
 QPointer<QObject> g_target;  // a main-thread object that receives the calls
 
 struct TPending {
@@ -67,7 +68,9 @@ bool Synchronize(const std::function<void()>& fn) {
         Qt::QueuedConnection);
   }
   std::unique_lock<std::mutex> guard(g_lock);
+  ++g_waiting;
   g_changed.wait(guard, [&] { return pending->done || g_shutDown; });
+  --g_waiting;
   // Released by a shutdown before the call ran: it must never run later
   // (a re-armed hand-over would otherwise call into what this worker has
   // since freed).
@@ -84,6 +87,11 @@ void ShutdownSynchronize() {
 bool SynchronizeShutDown() {
   std::lock_guard<std::mutex> guard(g_lock);
   return g_shutDown;
+}
+
+int SynchronizeWaiting() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_waiting;
 }
 
 }  // namespace zefo

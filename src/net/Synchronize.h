@@ -19,6 +19,8 @@ void InitSynchronize();
 // Main thread: refuse further calls and release every waiting worker.
 void ShutdownSynchronize();
 bool SynchronizeShutDown();
+// Workers waiting for their call to run on the main thread.
+int SynchronizeWaiting();
 
 bool IsMainThread();
 

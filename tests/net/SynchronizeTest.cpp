@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include "WaitFor.h"
 #include "net/Synchronize.h"
 
 namespace zefo {
@@ -20,16 +20,21 @@ TEST(SynchronizeTest, ACallReleasedByAShutdownNeverRunsLater) {
     result = Synchronize([&] { ran = true; });
     returned = true;
   });
-  // The worker posts its call and waits; before the main thread gets to
-  // it, the hand-over shuts down and lets the worker go.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The worker posts its call and waits; the main thread does not get to it
+  // (no events are handled here) before the hand-over shuts down and lets
+  // the worker go.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (SynchronizeWaiting() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_EQ(SynchronizeWaiting(), 1);
   ASSERT_FALSE(returned);
   ShutdownSynchronize();
   worker.join();
   EXPECT_FALSE(result);
-  // Re-armed (the next test, or the next run), the stale call stays dead.
+  EXPECT_EQ(SynchronizeWaiting(), 0);
+  // Re-armed (the next test, or the next run), the stale call, still
+  // posted, stays dead when it is handled.
   InitSynchronize();
-  test::PumpFor(50);
+  QCoreApplication::sendPostedEvents();
   EXPECT_FALSE(ran);
 }
 
