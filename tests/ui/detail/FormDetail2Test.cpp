@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <functional>
 #include <tuple>
 
 #include "ServiceFixture.h"
@@ -358,6 +359,79 @@ TEST_F(FormDetail2Test, TheModeButtonsFollowThePlayMode) {
   EXPECT_FALSE(form->Playback()->Extracting());
 }
 
+// The header's mode buttons: the mode each click leaves, and the pictures of
+// the video, switch and page buttons as clicks and the mouse come and go
+// (hovered ones light, and stay lit after the mouse leaves in their mode).
+TEST_F(FormDetail2Test, ThePlayHeaderAnswersClicksAndTheMouse) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));
+  auto* video = Find<TImageSwitch>("ButtonVideo");
+  auto* mode = Find<TImageSwitch>("ButtonMode");
+  auto* page = Find<TImageSwitch>("ButtonPage");
+  ASSERT_TRUE(video && mode && page);
+  const auto enter = [](QWidget* w) {
+    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(w, &e);
+  };
+  const auto leave = [](QWidget* w) {
+    QEvent e(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  struct {
+    const char* name;
+    std::function<void()> act;
+    TPlayMode mode;
+    std::tuple<int, int, int> images;  // video, switch, page
+  } const steps[] = {
+      {"played on a video site", [] {}, pmVideo, {1, 0, 0}},
+      {"page clicked", [&] { Click(page); }, pmPage, {0, 1, 0}},
+      {"page hovered", [&] { enter(page); }, pmPage, {0, 1, 1}},
+      {"page left in page mode", [&] { leave(page); }, pmPage, {0, 1, 1}},
+      {"video hovered", [&] { enter(video); }, pmPage, {1, 1, 1}},
+      {"video left in page mode", [&] { leave(video); }, pmPage, {0, 1, 1}},
+      {"switch clicked in page mode", [&] { Click(mode); }, pmVideo, {1, 0, 0}},
+      {"switch clicked in video mode", [&] { Click(mode); }, pmPage, {0, 1, 1}},
+      {"video clicked", [&] { Click(video); }, pmVideo, {0, 0, 0}},
+      {"video left in video mode", [&] { leave(video); }, pmVideo, {1, 0, 0}},
+      {"page left in video mode", [&] { leave(page); }, pmVideo, {1, 0, 0}},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(form->PlayMode(), step.mode) << step.name;
+    EXPECT_EQ(std::tuple(video->ActiveImg(), mode->ActiveImg(), page->ActiveImg()), step.images) << step.name;
+  }
+  // The address is underlined while the mouse is over it.
+  auto* address = Find<QLabel>("LabelURL");
+  enter(address);
+  EXPECT_TRUE(address->font().underline());
+  leave(address);
+  EXPECT_FALSE(address->font().underline());
+}
+
+// The title bar goes by the window's state, the background by the button in
+// view.
+TEST_F(FormDetail2Test, ADoubleClickOnTheTitleBarOrTheBackgroundMaximisesAndRestores) {
+  QWidget* title = Find("Image1");
+  ASSERT_TRUE(title);
+  for (const auto& [target, at] : {std::pair<QWidget*, QPoint>{title, {300, 10}}, {form, {0, 300}}}) {
+    ASSERT_EQ(target->childAt(at), nullptr);
+    const auto doubleClick = [&, target = target, at = at] {
+      QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(at), target->mapToGlobal(QPointF(at)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &e);
+    };
+    doubleClick();
+    ASSERT_TRUE(test::WaitFor([&] { return form->isMaximized(); }, 5000))
+        << target->objectName().toStdString();
+    EXPECT_TRUE(Find("ButtonRestore")->isVisibleTo(form));
+    EXPECT_FALSE(Find("ButtonMax")->isVisibleTo(form));
+    doubleClick();
+    ASSERT_TRUE(test::WaitFor([&] { return !form->isMaximized(); }, 5000))
+        << target->objectName().toStdString();
+    EXPECT_TRUE(Find("ButtonMax")->isVisibleTo(form));
+  }
+}
+
 TEST_F(FormDetail2Test, PageModeSitesShowTheirPage) {
   Open("10001", rc_EpisodeShow);
   form->Play(QStringLiteral("3"), QStringLiteral("QQ"));
@@ -527,7 +601,7 @@ TEST_F(FormDetail2Test, RetryAfterAnErrorShowsTheGrid) {
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10001/recentUpdate"), test::StatusReply(500)));
   Open("10001", rc_EpisodeShow);
   ASSERT_TRUE(Find<QLabel>("LabelError2")->isVisibleTo(form));
-  mgr->Update();  // what "重试" does
+  Click(Find("LabelError2"));  // "重试"
   ASSERT_TRUE(test::WaitFor([&] { return mgr->GetState() == esAllEpReady; }));
   EXPECT_FALSE(Find<QLabel>("LabelError2")->isVisibleTo(form));
   EXPECT_FALSE(form->EpLabels().isEmpty());
