@@ -1,8 +1,6 @@
 #include "ui/detail/FormResource.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
-#include <QWindow>
 
 #include "shell/CommonLog.h"
 #include "shell/ServiceConfig.h"
@@ -14,8 +12,6 @@
 namespace zefo {
 namespace {
 
-constexpr int kResizeZone = 4;
-
 bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F; }
 
 }  // namespace
@@ -23,7 +19,7 @@ bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x
 TResourceForm::TResourceForm(QWidget* parent) : TZFCommonForm(parent) {
   setObjectName(QStringLiteral("ResourceForm"));
   setWindowTitle(QStringLiteral("资源库"));
-  setMouseTracking(true);
+  Frame()->SetResizeZone(4);
   SetUpDialog(QSize(820, 635));
   setMinimumSize(820, 635);
   Icon()->SetPicture(SkinPixmap(QStringLiteral("library_icon")));
@@ -101,14 +97,6 @@ void TResourceForm::resizeEvent(QResizeEvent* event) {
   Wrap->setGeometry(1, 30, width() - 2, height() - 31);
   OutterContainer->setGeometry(Wrap->rect());
   FBrowser->setGeometry(OutterContainer->rect());
-}
-
-void TResourceForm::mousePressEvent(QMouseEvent* event) {
-  if (!StartResize(*this, event->position().toPoint(), kResizeZone)) TZFCommonForm::mousePressEvent(event);
-}
-
-void TResourceForm::mouseMoveEvent(QMouseEvent* event) {
-  ShowResizeCursor(*this, event->position().toPoint(), kResizeZone);
 }
 
 }  // namespace zefo

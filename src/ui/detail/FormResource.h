@@ -33,8 +33,6 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void ApplyUserName();

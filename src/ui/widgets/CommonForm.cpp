@@ -48,19 +48,76 @@ Qt::CursorShape CursorForEdges(Qt::Edges e) {
   return Qt::ArrowCursor;
 }
 
-void ShowResizeCursor(QWidget& window, QPoint pos, int zone) {
-  const Qt::CursorShape shape = CursorForEdges(ResizeEdgesAt(window, pos, zone));
-  if (shape == Qt::ArrowCursor)
-    window.unsetCursor();
-  else
-    window.setCursor(shape);
+TWindowFrame::TWindowFrame(QWidget& window)
+    : QObject(&window), FWindow(window), FSystemMove([](QWindow* w) { w->startSystemMove(); }) {}
+
+void TWindowFrame::SetButtons(TImageButton* maximize, TImageButton* restore) {
+  FButtonMax = maximize;
+  FButtonRestore = restore;
+  connect(maximize, &TImageButton::clicked, this, &TWindowFrame::Maximize);
+  connect(restore, &TImageButton::clicked, this, &TWindowFrame::Restore);
 }
 
-bool StartResize(QWidget& window, QPoint pos, int zone) {
-  const Qt::Edges edges = ResizeEdgesAt(window, pos, zone);
-  if (!edges || !window.windowHandle()) return false;
-  window.windowHandle()->startSystemResize(edges);
+void TWindowFrame::SetResizeZone(int zone) {
+  FResizeZone = zone;
+  if (zone > 0) FWindow.setMouseTracking(true);  // the cursor shows the zones
+}
+
+void TWindowFrame::AddTitle(QWidget* title, TToggle toggle) {
+  FTitles.insert(title, toggle);
+  title->installEventFilter(this);
+}
+
+bool TWindowFrame::StartResize(QPoint pos) {
+  if (FResizeZone <= 0) return false;
+  const Qt::Edges edges = ResizeEdgesAt(FWindow, pos, FResizeZone);
+  if (!edges || !FWindow.windowHandle()) return false;
+  FWindow.windowHandle()->startSystemResize(edges);
   return true;
+}
+
+void TWindowFrame::ShowResizeCursor(QPoint pos) {
+  if (FResizeZone <= 0) return;
+  const Qt::CursorShape shape = CursorForEdges(ResizeEdgesAt(FWindow, pos, FResizeZone));
+  if (shape == Qt::ArrowCursor)
+    FWindow.unsetCursor();
+  else
+    FWindow.setCursor(shape);
+}
+
+void TWindowFrame::Move() {
+  if (FWindow.windowHandle()) FSystemMove(FWindow.windowHandle());
+}
+
+void TWindowFrame::Maximize() {
+  FWindow.showMaximized();
+  if (FFillsWorkArea)
+    if (const QScreen* s = FWindow.screen()) FWindow.setGeometry(s->availableGeometry());
+  if (FButtonMax) FButtonMax->hide();
+  if (FButtonRestore) FButtonRestore->show();
+}
+
+void TWindowFrame::Restore() {
+  FWindow.showNormal();
+  if (FButtonRestore) FButtonRestore->hide();
+  if (FButtonMax) FButtonMax->show();
+}
+
+void TWindowFrame::Toggle(TToggle toggle) {
+  if (toggle == tgByState)
+    FWindow.isMaximized() ? Restore() : Maximize();
+  else if (FButtonMax && FButtonMax->isVisible())
+    Maximize();
+  else if (FButtonRestore && FButtonRestore->isVisible())
+    Restore();
+}
+
+bool TWindowFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick && FTitles.contains(watched)) {
+    Toggle(FTitles.value(watched));
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 TCommonInstForm::TCommonInstForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
@@ -95,6 +152,8 @@ TZFCommonForm::TZFCommonForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
   FImageTitle->SetStretch(true);
   FImageTitle->SetPicture(t->ImageTitle->Picture());
   FImageTitle->installEventFilter(this);
+  FFrame = new TWindowFrame(*this);
+  FFrame->AddTitle(FImageTitle, TWindowFrame::tgByButtons);
 
   FLabelCap = new TLabel(this);
   FLabelCap->setObjectName(QStringLiteral("LabelCaption"));
@@ -129,8 +188,7 @@ TZFCommonForm::TZFCommonForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
   FButtonRestore->hide();
   connect(FButtonClose, &TImageButton::clicked, this, [this] { CloseButtonAction(); });
   connect(FButtonMin, &TImageButton::clicked, this, &QWidget::showMinimized);
-  connect(FButtonMax, &TImageButton::clicked, this, &TZFCommonForm::Maximize);
-  connect(FButtonRestore, &TImageButton::clicked, this, &TZFCommonForm::Restore);
+  FFrame->SetButtons(FButtonMax, FButtonRestore);
   PlaceButtons();
 }
 
@@ -144,18 +202,6 @@ void TZFCommonForm::SetUpDialog(QSize size) {
   resize(size);
   if (const QScreen* s = QGuiApplication::primaryScreen())
     move(s->availableGeometry().center() - rect().center());
-}
-
-void TZFCommonForm::Maximize() {
-  showMaximized();
-  FButtonMax->hide();
-  FButtonRestore->show();
-}
-
-void TZFCommonForm::Restore() {
-  showNormal();
-  FButtonRestore->hide();
-  FButtonMax->show();
 }
 
 void TZFCommonForm::PlaceButtons() {
@@ -192,21 +238,21 @@ void TZFCommonForm::paintEvent(QPaintEvent* event) {
 }
 
 void TZFCommonForm::mousePressEvent(QMouseEvent* event) {
-  if (!PressOnControl(*this, event->position().toPoint()) && windowHandle())
-    windowHandle()->startSystemMove();
+  const QPoint pos = event->position().toPoint();
+  if (!FFrame->StartResize(pos) && !PressOnControl(*this, pos)) FFrame->Move();
   event->accept();
 }
 
+void TZFCommonForm::mouseMoveEvent(QMouseEvent* event) {
+  FFrame->ShowResizeCursor(event->position().toPoint());
+  QWidget::mouseMoveEvent(event);
+}
+
 bool TZFCommonForm::eventFilter(QObject* watched, QEvent* event) {
+  // Derived windows hand on what their own filters leave: a press on any
+  // of those parts moves the window too.
   if (event->type() == QEvent::MouseButtonPress && windowHandle()) {
-    windowHandle()->startSystemMove();
-    return true;
-  }
-  if (watched == FImageTitle && event->type() == QEvent::MouseButtonDblClick) {
-    if (FButtonMax->isVisible())
-      Maximize();
-    else if (FButtonRestore->isVisible())
-      Restore();
+    FFrame->Move();
     return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <functional>
 #include <tuple>
 
 #include "ServiceFixture.h"
@@ -86,13 +87,20 @@ class FormDetail2Test : public test::ServiceTest {
       if (l->isVisibleTo(form)) shown << l;
     return Cells(shown);
   }
-  QStringList SelectorCells() const { return Cells(form->PanelSelEpContainer->findChildren<TEpLabel*>()); }
+  QStringList SelectorCells() const { return Cells(Find("PanelSelEpContainer")->findChildren<TEpLabel*>()); }
   static QStringList Cells(QList<TEpLabel*> labels) {
     std::sort(labels.begin(), labels.end(),
               [](TEpLabel* a, TEpLabel* b) { return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x(); });
     QStringList cells;
     for (TEpLabel* l : labels) cells << l->Episode + QLatin1Char('=') + l->text();
     return cells;
+  }
+  // A control of the window, found by its name as the end-to-end tests do.
+  template <class T = QWidget>
+  T* Find(const char* name) const {
+    T* w = form->findChild<T*>(QLatin1String(name));
+    if (!w) ADD_FAILURE() << "no " << name;
+    return w;
   }
   void Click(QWidget* w) {
     const QPointF at(w->width() / 2, w->height() / 2);
@@ -104,7 +112,7 @@ class FormDetail2Test : public test::ServiceTest {
     QStringList texts;
     QList<TImageTab*> shown;
     for (TImageTab* t : form->MonthTabs())
-      if (t->isVisibleTo(form->PanelMonth)) shown << t;
+      if (t->isVisibleTo(Find("PanelMonth"))) shown << t;
     std::sort(shown.begin(), shown.end(), [](TImageTab* a, TImageTab* b) { return a->x() < b->x(); });
     for (TImageTab* t : shown) texts << t->Text();
     return texts;
@@ -130,7 +138,7 @@ TEST_F(FormDetail2Test, ANumberedShowOpensOnThePageOfTheLastPlayedEpisode) {
   for (TEpLabel* l : form->EpLabels()) shown += l->isVisibleTo(form) ? 1 : 0;
   EXPECT_EQ(shown, 50);
   EXPECT_FALSE(form->site().isEmpty());
-  EXPECT_EQ(form->LabelSiteCount->text(), QStringLiteral("等 6个源"));
+  EXPECT_EQ(Find<QLabel>("LabelSiteCount")->text(), QStringLiteral("等 6个源"));
   EXPECT_EQ(form->SiteItems().size(), 6);
 
   // Another page reuses nothing it need not create again.
@@ -160,11 +168,11 @@ TEST_F(FormDetail2Test, AShowInPartsHasALabelForEveryPart) {
   EXPECT_EQ(form->Episode(), QStringLiteral("1000201440"));
   EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" 1")));
   ASSERT_TRUE(test::WaitFor([&] {
-    return form->LabelURL->text().contains(QLatin1String("/10003/1?part=2"));
-  })) << form->LabelURL->text().toStdString();
+    return Find<QLabel>("LabelURL")->text().contains(QLatin1String("/10003/1?part=2"));
+  })) << Find<QLabel>("LabelURL")->text().toStdString();
   EXPECT_EQ(SelectorCells(), grid);
   int selected = 0;
-  for (TEpLabel* l : form->PanelSelEpContainer->findChildren<TEpLabel*>())
+  for (TEpLabel* l : Find("PanelSelEpContainer")->findChildren<TEpLabel*>())
     if (l->Selected()) {
       ++selected;
       EXPECT_EQ(l->text(), QStringLiteral("1-2"));
@@ -206,14 +214,14 @@ TEST_F(FormDetail2Test, PlainEpisodesAndEpisodesInPartsMixed) {
 TEST_F(FormDetail2Test, TheEpisodeSelectorOpensLaidOutInRows) {
   Open("10001", rc_EpisodeShow);
   form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));  // the selector was never open
-  form->SelEpClick();
-  ASSERT_TRUE(form->PanelSelEp->isVisible());
-  QList<TEpLabel*> labels = form->PanelSelEpContainer->findChildren<TEpLabel*>();
+  Click(Find("ButtonSelEp"));
+  ASSERT_TRUE(Find("PanelSelEp")->isVisible());
+  QList<TEpLabel*> labels = Find("PanelSelEpContainer")->findChildren<TEpLabel*>();
   ASSERT_EQ(labels.size(), 128);
   int firstRow = 0;
   for (TEpLabel* l : labels) firstRow += l->y() == 10 ? 1 : 0;
   EXPECT_EQ(firstRow, 5);  // 46-px labels 10 px apart in 298 px
-  for (TEpLabel* l : labels) EXPECT_LE(l->geometry().right(), form->PanelSelEpContainer->width());
+  for (TEpLabel* l : labels) EXPECT_LE(l->geometry().right(), Find("PanelSelEpContainer")->width());
 }
 
 TEST_F(FormDetail2Test, OnlyTheFrameAndTheHeadersMoveTheWindow) {
@@ -236,9 +244,9 @@ TEST_F(FormDetail2Test, OnlyTheFrameAndTheHeadersMoveTheWindow) {
       {"episode label", form->EpLabels().value("1"), {20, 15}, false},
       {"site entry", form->SiteItems().first(), {100, 16}, false},
       {"page tab", form->Tabs().value(1), {40, 15}, false},
-      {"title button", form->ButtonMin, {5, 5}, false},
-      {"resource name", form->ResName, {2, 2}, false},
-      {"episode grid between labels", form->PanelEpListContainer, {2, 2}, false},
+      {"title button", Find("ButtonMin"), {5, 5}, false},
+      {"resource name", Find("ResName"), {2, 2}, false},
+      {"episode grid between labels", Find("PanelEpListContainer"), {2, 2}, false},
       {"title bar", image1, blank1, true},
       {"header", panel3, blank3, true},
   };
@@ -258,7 +266,7 @@ TEST_F(FormDetail2Test, OnlyTheFrameAndTheHeadersMoveTheWindow) {
   ASSERT_TRUE(header);
   for (const auto& [widget, at, expected] :
        {std::tuple<QWidget*, QPoint, int>{header, {header->width() / 2, 2}, 1},
-        {form->ButtonBack, {3, 3}, 0}}) {
+        {Find("ButtonBack"), {3, 3}, 0}}) {
     moves = 0;
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -270,18 +278,18 @@ TEST_F(FormDetail2Test, OnlyTheFrameAndTheHeadersMoveTheWindow) {
 TEST_F(FormDetail2Test, AGridTallerThanItsPlaceScrollsByTheWheel) {
   Open("10002", rc_CartoonShow);  // 520 episodes: pages of 100
   EXPECT_EQ(TabTexts().first(), QStringLiteral("1-100"));
-  ASSERT_TRUE(form->VScrollBarEpPage->isVisibleTo(form));
+  ASSERT_TRUE(Find("VScrollBarEpPage")->isVisibleTo(form));
   TEpLabel* first = form->EpLabels().value("1");
   ASSERT_TRUE(first);
   const int top = first->mapTo(form, QPoint()).y();
   // A notch over the grid moves it 40 pixels.
-  const QPoint at = form->PanelEpListContainer->mapTo(form, QPoint(10, 10));
+  const QPoint at = Find("PanelEpListContainer")->mapTo(form, QPoint(10, 10));
   QWheelEvent notch(at, form->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
   QMouseEvent move(QEvent::MouseMove, QPointF(10, 10),
-                   form->PanelEpListContainer->mapToGlobal(QPointF(10, 10)), Qt::NoButton, Qt::NoButton,
+                   Find("PanelEpListContainer")->mapToGlobal(QPointF(10, 10)), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
-  QCoreApplication::sendEvent(form->PanelEpListContainer, &move);
+  QCoreApplication::sendEvent(Find("PanelEpListContainer"), &move);
   QCoreApplication::sendEvent(form, &notch);
   EXPECT_EQ(first->mapTo(form, QPoint()).y(), top - 40);
 }
@@ -321,33 +329,107 @@ TEST_F(FormDetail2Test, PlayingOnAVideoSiteShowsThePlayerAndReportsTheProgress) 
     return false;
   }));
   // The episode selector lists every episode, the one playing selected.
-  form->SelEpClick();
-  EXPECT_TRUE(form->PanelSelEp->isVisible());
+  Click(Find("ButtonSelEp"));
+  EXPECT_TRUE(Find("PanelSelEp")->isVisible());
   int selected = 0, labels = 0;
-  for (TEpLabel* l : form->PanelSelEpContainer->findChildren<TEpLabel*>()) {
+  for (TEpLabel* l : Find("PanelSelEpContainer")->findChildren<TEpLabel*>()) {
     ++labels;
     selected += l->Selected() ? 1 : 0;
   }
   EXPECT_EQ(labels, 128);
   EXPECT_EQ(selected, 1);
   // The site selector takes its place; a second click closes it.
-  form->SelSiteClick();
-  EXPECT_TRUE(form->PanelSelSite->isVisible());
-  EXPECT_FALSE(form->PanelSelEp->isVisible());
+  Click(Find("ButtonSelSite"));
+  EXPECT_TRUE(Find("PanelSelSite")->isVisible());
+  EXPECT_FALSE(Find("PanelSelEp")->isVisible());
   EXPECT_EQ(form->SiteSelectorItems().size(), 6);
-  form->SelSiteClick();
-  EXPECT_FALSE(form->PanelSelSite->isVisible());
+  Click(Find("ButtonSelSite"));
+  EXPECT_FALSE(Find("PanelSelSite")->isVisible());
 }
 
 TEST_F(FormDetail2Test, TheModeButtonsFollowThePlayMode) {
   Open("10001", rc_EpisodeShow);
   form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));
-  for (TImageSwitch* b : {form->ButtonVideo, form->ButtonMode, form->ButtonPage})
+  for (TImageSwitch* b : {Find<TImageSwitch>("ButtonVideo"), Find<TImageSwitch>("ButtonMode"),
+                          Find<TImageSwitch>("ButtonPage")})
     EXPECT_TRUE(b->isVisibleTo(form) && !b->Img(b->ActiveImg()).isNull()) << b->objectName().toStdString();
-  EXPECT_EQ(form->ButtonMode->ActiveImg(), 0);  // video mode
+  EXPECT_EQ(Find<TImageSwitch>("ButtonMode")->ActiveImg(), 0);  // video mode
   form->SetPlayMode(pmPage);
-  EXPECT_EQ(form->ButtonMode->ActiveImg(), 1);
+  EXPECT_EQ(Find<TImageSwitch>("ButtonMode")->ActiveImg(), 1);
   EXPECT_FALSE(form->Playback()->Extracting());
+}
+
+// The header's mode buttons: the mode each click leaves, and the pictures of
+// the video, switch and page buttons as clicks and the mouse come and go
+// (hovered ones light, and stay lit after the mouse leaves in their mode).
+TEST_F(FormDetail2Test, ThePlayHeaderAnswersClicksAndTheMouse) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));
+  auto* video = Find<TImageSwitch>("ButtonVideo");
+  auto* mode = Find<TImageSwitch>("ButtonMode");
+  auto* page = Find<TImageSwitch>("ButtonPage");
+  ASSERT_TRUE(video && mode && page);
+  const auto enter = [](QWidget* w) {
+    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(w, &e);
+  };
+  const auto leave = [](QWidget* w) {
+    QEvent e(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &e);
+  };
+  struct {
+    const char* name;
+    std::function<void()> act;
+    TPlayMode mode;
+    std::tuple<int, int, int> images;  // video, switch, page
+  } const steps[] = {
+      {"played on a video site", [] {}, pmVideo, {1, 0, 0}},
+      {"page clicked", [&] { Click(page); }, pmPage, {0, 1, 0}},
+      {"page hovered", [&] { enter(page); }, pmPage, {0, 1, 1}},
+      {"page left in page mode", [&] { leave(page); }, pmPage, {0, 1, 1}},
+      {"video hovered", [&] { enter(video); }, pmPage, {1, 1, 1}},
+      {"video left in page mode", [&] { leave(video); }, pmPage, {0, 1, 1}},
+      {"switch clicked in page mode", [&] { Click(mode); }, pmVideo, {1, 0, 0}},
+      {"switch clicked in video mode", [&] { Click(mode); }, pmPage, {0, 1, 1}},
+      {"video clicked", [&] { Click(video); }, pmVideo, {0, 0, 0}},
+      {"video left in video mode", [&] { leave(video); }, pmVideo, {1, 0, 0}},
+      {"page left in video mode", [&] { leave(page); }, pmVideo, {1, 0, 0}},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(form->PlayMode(), step.mode) << step.name;
+    EXPECT_EQ(std::tuple(video->ActiveImg(), mode->ActiveImg(), page->ActiveImg()), step.images) << step.name;
+  }
+  // The address is underlined while the mouse is over it.
+  auto* address = Find<QLabel>("LabelURL");
+  enter(address);
+  EXPECT_TRUE(address->font().underline());
+  leave(address);
+  EXPECT_FALSE(address->font().underline());
+}
+
+// The title bar goes by the window's state, the background by the button in
+// view.
+TEST_F(FormDetail2Test, ADoubleClickOnTheTitleBarOrTheBackgroundMaximisesAndRestores) {
+  QWidget* title = Find("Image1");
+  ASSERT_TRUE(title);
+  for (const auto& [target, at] : {std::pair<QWidget*, QPoint>{title, {300, 10}}, {form, {0, 300}}}) {
+    ASSERT_EQ(target->childAt(at), nullptr);
+    const auto doubleClick = [&, target = target, at = at] {
+      QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(at), target->mapToGlobal(QPointF(at)),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(target, &e);
+    };
+    doubleClick();
+    ASSERT_TRUE(test::WaitFor([&] { return form->isMaximized(); }, 5000))
+        << target->objectName().toStdString();
+    EXPECT_TRUE(Find("ButtonRestore")->isVisibleTo(form));
+    EXPECT_FALSE(Find("ButtonMax")->isVisibleTo(form));
+    doubleClick();
+    ASSERT_TRUE(test::WaitFor([&] { return !form->isMaximized(); }, 5000))
+        << target->objectName().toStdString();
+    EXPECT_TRUE(Find("ButtonMax")->isVisibleTo(form));
+  }
 }
 
 TEST_F(FormDetail2Test, PageModeSitesShowTheirPage) {
@@ -357,7 +439,7 @@ TEST_F(FormDetail2Test, PageModeSitesShowTheirPage) {
   ASSERT_TRUE(
       test::WaitFor([&] { return form->Browser()->url().path().startsWith(QLatin1String("/video/QQ/")); }));
   EXPECT_TRUE(form->Browser()->ShowScroll());
-  EXPECT_TRUE(form->LabelURL->text().contains(QLatin1String("/video/QQ/10001/3")));
+  EXPECT_TRUE(Find<QLabel>("LabelURL")->text().contains(QLatin1String("/video/QQ/10001/3")));
 }
 
 TEST_F(FormDetail2Test, PlayNextAfterTheLastEpisodePlaysItAgain) {
@@ -393,9 +475,10 @@ TEST_F(FormDetail2Test, TheSameResourceKeepsTheWindowsState) {
 TEST_F(FormDetail2Test, TheFollowSwitchRaisesTheOwnersEvents) {
   Open("10001", rc_EpisodeShow);
   const auto click = [&] {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), form->Follow->mapToGlobal(QPointF(5, 5)),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(form->Follow, &release);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5),
+                        Find<TImageSwitch>("Follow")->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Find<TImageSwitch>("Follow"), &release);
   };
   click();  // no handler: nothing
   EXPECT_FALSE(form->Followed());
@@ -404,7 +487,7 @@ TEST_F(FormDetail2Test, TheFollowSwitchRaisesTheOwnersEvents) {
   form->OnCancelFollow = [&](const QString& id) { events << QStringLiteral("unfollow ") + id; };
   click();
   EXPECT_TRUE(form->Followed());
-  EXPECT_EQ(form->Follow->ActiveImg(), 2);
+  EXPECT_EQ(Find<TImageSwitch>("Follow")->ActiveImg(), 2);
   click();
   EXPECT_FALSE(form->Followed());
   EXPECT_EQ(events, (QStringList{"follow 10001", "unfollow 10001"}));
@@ -421,9 +504,9 @@ TEST_F(FormDetail2Test, TheEdgesResizeOnlyWhileTheWindowIsNotMaximised) {
   EXPECT_EQ(shapeAt({form->width() - 2, 300}), Qt::SizeHorCursor);
   EXPECT_EQ(shapeAt({300, form->height() - 3}), Qt::SizeVerCursor);
   EXPECT_EQ(shapeAt({300, 300}), Qt::ArrowCursor);
-  emit form->ButtonMax->clicked();
+  emit Find<TImageButton>("ButtonMax")->clicked();
   ASSERT_TRUE(test::WaitFor([&] { return form->isMaximized(); }, 5000));
-  EXPECT_TRUE(form->ButtonRestore->isVisibleTo(form));
+  EXPECT_TRUE(Find("ButtonRestore")->isVisibleTo(form));
   EXPECT_EQ(shapeAt({2, 2}), Qt::ArrowCursor);
 }
 
@@ -480,7 +563,7 @@ TEST_F(FormDetail2Test, OddEpisodeKeysNeverReachTheGrid) {
   form->SetSite(QString());
   form->EpLabels().value("2")->SetSelected(true);
   EXPECT_EQ(form->site(), QStringLiteral("NOSUCHSITE"));
-  EXPECT_EQ(form->LabelCurSite->text(), QStringLiteral("NOSUCHSITE"));
+  EXPECT_EQ(Find<QLabel>("LabelCurSite")->text(), QStringLiteral("NOSUCHSITE"));
 }
 
 struct TStateCase {
@@ -496,10 +579,11 @@ TEST_P(EpisodeAreaTest, ShowsTheStateOfTheEpisodes) {
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10002/recentUpdate"), GetParam().reply));
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"), GetParam().reply));
   Open("10002", rc_EpisodeShow);
-  for (QLabel* l : {form->LabelNoRes1, form->LabelNoRes2, form->LabelError1, form->LabelError2})
+  for (QLabel* l : {Find<QLabel>("LabelNoRes1"), Find<QLabel>("LabelNoRes2"), Find<QLabel>("LabelError1"),
+                    Find<QLabel>("LabelError2")})
     EXPECT_EQ(l->isVisibleTo(form), l->objectName().startsWith(QLatin1String(GetParam().shown)))
         << l->objectName().toStdString();
-  EXPECT_TRUE(form->ImageNoRes->isVisibleTo(form));
+  EXPECT_TRUE(Find("ImageNoRes")->isVisibleTo(form));
   EXPECT_TRUE(form->EpLabels().isEmpty());
 }
 
@@ -516,10 +600,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FormDetail2Test, RetryAfterAnErrorShowsTheGrid) {
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10001/recentUpdate"), test::StatusReply(500)));
   Open("10001", rc_EpisodeShow);
-  ASSERT_TRUE(form->LabelError2->isVisibleTo(form));
-  mgr->Update();  // what "重试" does
+  ASSERT_TRUE(Find<QLabel>("LabelError2")->isVisibleTo(form));
+  Click(Find("LabelError2"));  // "重试"
   ASSERT_TRUE(test::WaitFor([&] { return mgr->GetState() == esAllEpReady; }));
-  EXPECT_FALSE(form->LabelError2->isVisibleTo(form));
+  EXPECT_FALSE(Find<QLabel>("LabelError2")->isVisibleTo(form));
   EXPECT_FALSE(form->EpLabels().isEmpty());
 }
 

@@ -173,5 +173,35 @@ TEST_F(FormResourceTest, DoubleClickOnTheTitleMaximisesAndRestores) {
   EXPECT_TRUE(form->FButtonMax->isVisibleTo(form.get()));
 }
 
+// The library window offers its edges for resizing, as the detail window
+// does; a plain dialog on the same frame keeps its size.
+TEST_F(FormResourceTest, TheEdgesResizeTheLibraryButNoPlainDialog) {
+  TZFCommonForm plain;
+  plain.resize(488, 300);
+  plain.show();
+  const auto shapeAt = [](QWidget* w, QPoint p) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    return w->cursor().shape();
+  };
+  QWidget* library = form.get();
+  const struct {
+    QWidget* window;
+    QPoint at;
+    Qt::CursorShape shape;
+  } cases[] = {
+      {library, {2, 2}, Qt::SizeFDiagCursor},
+      {library, {library->width() - 2, 300}, Qt::SizeHorCursor},
+      {library, {300, library->height() - 3}, Qt::SizeVerCursor},
+      {library, {300, 300}, Qt::ArrowCursor},
+      {&plain, {2, 150}, Qt::ArrowCursor},
+      {&plain, {plain.width() - 2, plain.height() - 2}, Qt::ArrowCursor},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(shapeAt(c.window, c.at), c.shape)
+        << c.window->objectName().toStdString() << " " << c.at.x() << "," << c.at.y();
+}
+
 }  // namespace
 }  // namespace zefo

@@ -1,0 +1,49 @@
+#pragma once
+// The play panel's header: back to the details, reload, the address shown
+// (which opens in the default browser), the video, switch and page mode
+// buttons, and the buttons of the episode and site selectors.
+
+#include <QWidget>
+
+#include "ui/detail/Playback.h"
+
+namespace zefo {
+
+class TImageButton;
+class TImageSwitch;
+class TLinkLabel;
+
+class TPlayHeader : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPlayHeader(QWidget* parent);
+
+  // The view the header reloads and whose addresses and mode it shows.
+  void SetPlayback(TPlayback* playback);
+  // Across the top of a play panel `width` wide.
+  void Place(int width);
+  // The address label shows `text`; the browse button follows it, shown
+  // only with an address.
+  void SetURL(const QString& text);
+  QString URL() const;
+  // The switch button's picture for the play mode.
+  void ShowPlayMode();
+  void ShowEpSelectorOpen(bool open);
+  void ShowSiteSelectorOpen(bool open);
+
+ signals:
+  void BackClicked();
+  void PlayModeChosen(TPlayMode mode);
+  void SelEpClicked();
+  void SelSiteClicked();
+
+ private:
+  void ModeClick();
+
+  TPlayback* FPlayback = nullptr;
+  TImageButton *ButtonBack, *ButtonRefresh, *ButtonBrowse;
+  TLinkLabel* LabelURL;
+  TImageSwitch *ButtonVideo, *ButtonMode, *ButtonPage, *ButtonSelSite, *ButtonSelEp;
+};
+
+}  // namespace zefo
