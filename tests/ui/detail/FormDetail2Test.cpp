@@ -439,7 +439,10 @@ TEST_F(FormDetail2Test, PageModeSitesShowTheirPage) {
   ASSERT_TRUE(
       test::WaitFor([&] { return form->Browser()->url().path().startsWith(QLatin1String("/video/QQ/")); }));
   EXPECT_TRUE(form->Browser()->ShowScroll());
-  EXPECT_TRUE(Find<QLabel>("LabelURL")->text().contains(QLatin1String("/video/QQ/10001/3")));
+  // The address label follows when the view is asked to navigate, which may
+  // come after the view has taken the address.
+  EXPECT_TRUE(test::WaitFor(
+      [&] { return Find<QLabel>("LabelURL")->text().contains(QLatin1String("/video/QQ/10001/3")); }));
 }
 
 TEST_F(FormDetail2Test, PlayNextAfterTheLastEpisodePlaysItAgain) {
