@@ -386,6 +386,13 @@ TEST_F(SessionTest, OpeningAShowMakesItsEpisodeManagerOnceAndMarksItRead) {
   EXPECT_FALSE(s.OpenDetails(QStringLiteral("99999")));
   EXPECT_EQ(seen->Only(shown).size(), 5);
   EXPECT_EQ(s.EpisodeManagerCount(), 2);
+
+  // News of an opened show: its manager asks for the episodes again.
+  const QString episodes = QStringLiteral("/play/listEpisode/");
+  seen->Episodes[0]->InitData();  // as the detail window does
+  ASSERT_TRUE(WaitFor([&] { return Requests(episodes) == 1; }));
+  ASSERT_FALSE(service.AddNews(QStringLiteral("10001")).isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return Requests(episodes) == 2; }, 5000));
 }
 
 // The recently watched page -------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "WaitFor.h"
 #include "data/DBResources.h"
 #include "data/T_JSON2Resources.h"
+#include "data/T_ResourceManager.h"
 #include "data/store/LocalCache.h"
 #include "net/HttpTransfer.h"
 #include "net/QueryThread.h"
@@ -858,6 +859,10 @@ TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
   f.show();
   ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
+  // The posters first: one that arrives later puts its show on top again
+  // when that show has unread updates.
+  const auto follows = std::dynamic_pointer_cast<TResourceManager>(session->SubscriptionsMgr());
+  ASSERT_TRUE(WaitFor([&] { return follows->PendingDownloads() == 0; }));
   const QStringList before = Order();
   const QString last = before.at(before.size() - 2);
   ASSERT_FALSE(service.AddNews(last).isEmpty());
