@@ -15,11 +15,12 @@
 #include "data/T_JSON2Resources.h"
 #include "data/store/LocalCache.h"
 #include "net/Synchronize.h"
+#include "session/ExternalResourceManager.h"
+#include "session/Session.h"
 #include "shell/Delays.h"
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
 #include "ui/main/FormMain.h"
-#include "ui/main/recent/ExternalResourceManager.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ struct Fixture {
   std::unique_ptr<TIniHelper> ini;
   std::unique_ptr<TUserInfo> user;
   std::unique_ptr<TDataModule2> cache;
+  std::unique_ptr<TSession> session;
   std::unique_ptr<TMainForm> form;
   Fixture() {
     ini = std::make_unique<TIniHelper>(dir.path() + QStringLiteral("/config.ini"));
@@ -55,9 +57,11 @@ struct Fixture {
     user = std::make_unique<TUserInfo>(*ini);
     cache = std::make_unique<TDataModule2>();
     cache->init(dir.path() + QStringLiteral("/cache.db"));
-    form = std::make_unique<TMainForm>(*ini, *user, *cache, QStringList());
+    session = std::make_unique<TSession>(*ini, *user, *cache, QStringList());
+    form = std::make_unique<TMainForm>(*session, QStringList());
+    session->Start();
     form->show();
-    form->LoadSubscriptions();  // the adding entry
+    session->LoadSubscriptions();  // the adding entry
   }
 };
 
@@ -67,9 +71,10 @@ void BM_AddBatchOf2000(benchmark::State& state) {
     state.PauseTiming();
     Fixture f;
     state.ResumeTiming();
-    f.form->SubscriptionsMgr()->Merge(*added);
+    f.session->SubscriptionsMgr()->Merge(*added);
     state.PauseTiming();
     f.form.reset();
+    f.session.reset();
     state.ResumeTiming();
   }
 }
@@ -84,10 +89,11 @@ void BM_AddBatchOf8000UntilAnswering(benchmark::State& state) {
     Fixture f;
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    f.form->SubscriptionsMgr()->Merge(*added);
+    f.session->SubscriptionsMgr()->Merge(*added);
     QCoreApplication::processEvents();
     state.PauseTiming();
     f.form.reset();
+    f.session.reset();
     state.ResumeTiming();
   }
 }
@@ -99,11 +105,12 @@ void BM_UpdateBatchOf200(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Fixture f;
-    f.form->SubscriptionsMgr()->Merge(*added);
+    f.session->SubscriptionsMgr()->Merge(*added);
     state.ResumeTiming();
-    f.form->SubscriptionsMgr()->Merge(*updated);
+    f.session->SubscriptionsMgr()->Merge(*updated);
     state.PauseTiming();
     f.form.reset();
+    f.session.reset();
     state.ResumeTiming();
   }
 }
@@ -118,10 +125,11 @@ void FeedUntilAnswering(benchmark::State& state, bool wish) {
     Fixture f;
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    (wish ? f.form->WishFeed() : f.form->RecommendFeed()).HandleData(text);
+    (wish ? f.session->WishFeed() : f.session->RecommendFeed()).HandleData(text);
     QCoreApplication::processEvents();
     state.PauseTiming();
     f.form.reset();
+    f.session.reset();
     state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));

@@ -14,6 +14,7 @@
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
 #include "platform/InstanceChannel.h"
+#include "session/Session.h"
 #include "shell/CommandLine.h"
 #include "shell/CommonLog.h"
 #include "shell/Config.h"
@@ -95,6 +96,9 @@ int RunZefo(int& argc, char** argv, const TTestHooks& hooks) {
   TWorkerRegistry::ShutdownOnQuit();
 
   std::unique_ptr<TUninstallForm> survey;
+  // The run's data and rules; the main window, made after it and gone
+  // before it, is its view.
+  std::unique_ptr<TSession> session;
   std::unique_ptr<TMainForm> mainForm;
   // Ends the process the way its own window would. Not QCoreApplication::
   // quit: that asks every visible window to close first, and the panel and
@@ -125,7 +129,9 @@ int RunZefo(int& argc, char** argv, const TTestHooks& hooks) {
       IWebWindows* web = LoadWebWindows();
       return web ? web->CreateLoginWindow() : nullptr;
     };
-    mainForm = std::make_unique<TMainForm>(ini, userInfo, cache, args, std::move(windows));
+    session = std::make_unique<TSession>(ini, userInfo, cache, args);
+    mainForm = std::make_unique<TMainForm>(*session, args, std::move(windows));
+    session->Start();
     mainForm->show();
   }
   // The log-off or shutdown query: agree, and end.

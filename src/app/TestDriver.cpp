@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "session/Session.h"
 #include "shell/UserInfo.h"
 #include "ui/main/FollowListModel.h"
 #include "ui/main/FollowListView.h"
@@ -129,9 +130,9 @@ QString State(TMainForm* form, TUserInfo& user) {
   state.insert("login", user.GetLoginName());
   if (form) {
     state.insert("page", form->ActivePage());
-    state.insert("logged", form->Logged());
+    state.insert("logged", form->Session().Logged());
     state.insert("traySign", form->Tray().IconIndex());
-    state.insert("unread", form->UnreadCount());
+    state.insert("unread", form->Session().UnreadCount());
     QJsonArray follow;
     const TFollowListModel& model = form->FollowList().Model();
     for (int i = 0; i < model.Count(); ++i) {

@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "data/ResourceInfo.h"
-#include "ui/main/FollowListOrder.h"
+#include "session/FollowListOrder.h"
 
 namespace zefo {
 
 struct TFollowRow {
   QString id;
   IResourceInfoPtr info;
-  TOrderKey key;            // as of the last placement or refresh
-  int updatesActedOn = -1;  // the highest update count acted on
+  TOrderKey key;  // as of the last placement or refresh
 };
 
 class TFollowListModel {

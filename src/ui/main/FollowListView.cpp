@@ -1,7 +1,5 @@
 #include "ui/main/FollowListView.h"
 
-#include <QFileInfo>
-
 #include "ui/main/entries/ListItemTemplates.h"
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/widgets/VScrollBar.h"
@@ -24,11 +22,7 @@ void TFollowListView::Reshow() { FList->SetRowCount(FModel.Count() + (FAddingIte
 
 void TFollowListView::Apply(const std::vector<TCollectionChange>& changes,
                             const IResourceManager& followList) {
-  const auto time = [&](const QString& id) -> std::optional<QString> {
-    const IResourceInfoPtr info = followList.GetItem(id);
-    return info ? std::optional<QString>(info->GetUpdateTime()) : std::nullopt;
-  };
-  for (const TCollectionChange& change : OrderBatch(changes, time)) {
+  for (const TCollectionChange& change : changes) {
     if (change.second == cnkRemoved) {
       FModel.Remove(change.first);
     } else if (const IResourceInfoPtr info = followList.GetItem(change.first)) {
@@ -47,12 +41,7 @@ void TFollowListView::Update(const IResourceInfoPtr& info) {
   if (!row) return;
   row->info = info;
   FModel.Refresh(id);
-  if (info->GetUpdateCount() <= 0) return;
-  FModel.MoveToTop(id);
-  const bool raised = row->updatesActedOn < info->GetUpdateCount();
-  if (raised) row->updatesActedOn = info->GetUpdateCount();
-  const QString posterFile = info->GetPosterFile();
-  if (OnUnread) OnUnread(info, !posterFile.isEmpty() && QFileInfo::exists(posterFile), raised);
+  if (info->GetUpdateCount() > 0) FModel.MoveToTop(id);
 }
 
 void TFollowListView::EnsureAddingItem(std::function<void()> onClick) {

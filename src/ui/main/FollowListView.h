@@ -1,9 +1,9 @@
 #pragma once
 // The follow list on its page: the rows of the follow-list model, then the
 // "添加资源" entry, shown through a few reused entry widgets (the rows in
-// view, plus one). Applies the follow list's change batches; what an update
-// means beyond its row (tray sign, pop-up, episode manager) goes to the
-// window through OnUnread.
+// view, plus one). Applies the follow list's change batches as the session
+// hands them over; what an update means beyond its row (tray sign, pop-up,
+// episode manager) is the session's.
 
 #include <QObject>
 #include <QPointer>
@@ -28,8 +28,8 @@ class TFollowListView : public QObject {
   explicit TFollowListView(TScrolledList* list);
   ~TFollowListView() override;
 
-  // Applies a batch: oldest update first, the rows in view shown once at
-  // the end.
+  // Applies a batch in the order given (the session's: oldest update
+  // first), the rows in view shown once at the end.
   void Apply(const std::vector<TCollectionChange>& changes, const IResourceManager& followList);
 
   // The "添加资源" entry below the rows, made once until Clear; onClick runs
@@ -54,11 +54,7 @@ class TFollowListView : public QObject {
   // What the entries do (open, play, next, context menu; the follow
   // switch is off: every entry is followed).
   TEntryEvents Events;
-  // A followed resource has unread updates; countRaised when the count went
-  // above what was acted on before.
-  std::function<void(const IResourceInfoPtr& info, bool hasPoster, bool countRaised)> OnUnread;
 
- protected:
  private:
   void Update(const IResourceInfoPtr& info);
   void ShowRow(int slot, int row, const QRect& rect);

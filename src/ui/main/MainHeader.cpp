@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include "ui/main/entries/ListItemTemplates.h"
 #include "ui/widgets/ImageButton.h"
@@ -92,6 +93,27 @@ TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
 void TMainHeader::SetActivePage(int page) {
   TabFollow->SetActiveImg(page == 1 ? kTabActive : kTabNormal);
   TabRecent->SetActiveImg(page == 2 ? kTabActive : kTabNormal);
+}
+
+void TMainHeader::ShowProfile(const QString& name) {
+  LabelProfileName->setText(name);
+  LabelProfileName->adjustSize();
+  LabelProfileName->show();
+  ImageSwitchLogout->move(LabelProfileName->x() + LabelProfileName->width(), ImageSwitchLogout->y());
+  ImageSwitchLogout->show();
+}
+
+void TMainHeader::ShowAvatar(const QString& file) {
+  const QPixmap avatar(file);
+  if (!avatar.isNull()) ImageAvatar->SetPicture(avatar);
+  ImageAvatar->show();
+  ImageMask->show();
+}
+
+void TMainHeader::ShowLoggedOut() {
+  LabelProfileName->setText(QString());
+  ImageSwitchLogout->hide();
+  ImageAvatar->SetPicture(SkinPixmap(QStringLiteral("avatar_default"), ImageAvatar->size()));
 }
 
 bool TMainHeader::eventFilter(QObject* watched, QEvent* event) {

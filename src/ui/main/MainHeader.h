@@ -23,6 +23,12 @@ class TMainHeader : public QWidget {
 
   // Shows page 1 (follow list) or 2 (recently watched) as the active tab.
   void SetActivePage(int page);
+  // A logged-in user: the profile name with the logout arrow after it.
+  void ShowProfile(const QString& name);
+  // The avatar from a picture file (the default stays when it cannot be read).
+  void ShowAvatar(const QString& file);
+  // Nobody logged in: no name, no arrow, the default avatar.
+  void ShowLoggedOut();
 
   TQualityImage* ImageBG = nullptr;
   TQualityImage* ImageName = nullptr;

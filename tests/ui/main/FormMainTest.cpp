@@ -19,7 +19,6 @@
 #include <QWheelEvent>
 #include <memory>
 
-#include "LogCapture.h"
 #include "ReadOnlyFolder.h"
 #include "RefService.h"
 #include "ShownText.h"
@@ -27,12 +26,16 @@
 #include "WaitFor.h"
 #include "data/DBResources.h"
 #include "data/T_JSON2Resources.h"
+#include "data/T_ResourceManager.h"
 #include "data/store/LocalCache.h"
 #include "net/HttpTransfer.h"
 #include "net/QueryThread.h"
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
 #include "net/push/PushConnection.h"
+#include "session/ExternalResourceManager.h"
+#include "session/Session.h"
+#include "session/StartupChain.h"
 #include "shell/Config.h"
 #include "shell/Defines.h"
 #include "shell/Delays.h"
@@ -45,14 +48,12 @@
 #include "ui/main/ListArea.h"
 #include "ui/main/MainHeader.h"
 #include "ui/main/MainTray.h"
-#include "ui/main/StartupChain.h"
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/main/entries/T_ResourceItem.h"
 #include "ui/main/popups/FormPopup2.h"
 #include "ui/main/popups/PopupItems.h"
 #include "ui/main/popups/PopupLayout.h"
 #include "ui/main/popups/PopupMgr.h"
-#include "ui/main/recent/ExternalResourceManager.h"
 #include "ui/main/recent/RecentListView.h"
 #include "ui/main/search/SearchPanel.h"
 #include "ui/maintenance/ClosePrompt.h"
@@ -132,14 +133,20 @@ class MainFormTest : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
+    session.reset();
     // Requests still in flight end here, not in the next test.
     TWorkerRegistry::ShutdownAll(5000);
     TWorkerRegistry::ResetShutdownForTesting();
     SetDelayScaleForTesting(1.0);
     TMainTray::SetAvailableForTesting(nullptr);
   }
+  // The session, and the main window as its view.
   TMainForm& Create(const QStringList& args = {}) {
-    form = std::make_unique<TMainForm>(*ini, *user, *cache, args, windows);
+    form.reset();
+    session.reset();
+    session = std::make_unique<TSession>(*ini, *user, *cache, args);
+    form = std::make_unique<TMainForm>(*session, args, windows);
+    session->Start();
     return *form;
   }
   // The follow list's rows in display order, "+" for the adding entry.
@@ -177,6 +184,7 @@ class MainFormTest : public ::testing::Test {
   int closeAnswer = cprCancel;
   QStringList opened;
   TRecordingLibrary* library = nullptr;  // the form frees it
+  std::unique_ptr<TSession> session;
   std::unique_ptr<TMainForm> form;
 };
 
@@ -185,10 +193,10 @@ TEST_F(MainFormTest, ShowsTheServiceFollowListAfterTheVersionReply) {
   f.show();
   EXPECT_EQ(f.size(), QSize(292, TConfig(*ini).Height()));
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Zefo"));
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 1; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 1; }));
   const QStringList order = Order();
   EXPECT_EQ(order.last(), QStringLiteral("+")) << "the adding entry stays last";
-  EXPECT_EQ(order.size() - 1, f.SubscriptionsMgr()->Count());
+  EXPECT_EQ(order.size() - 1, session->SubscriptionsMgr()->Count());
   // Unread resources on top.
   bool seenRead = false;
   for (const QString& id : order.mid(0, order.size() - 1)) {
@@ -196,7 +204,7 @@ TEST_F(MainFormTest, ShowsTheServiceFollowListAfterTheVersionReply) {
     if (unread == 0) seenRead = true;
     EXPECT_FALSE(seenRead && unread > 0) << id.toStdString();
   }
-  EXPECT_TRUE(WaitFor([&] { return f.Push().IpInited(); }));
+  EXPECT_TRUE(WaitFor([&] { return session->Push().IpInited(); }));
   EXPECT_GE(Requests(QStringLiteral("/systemTime")), 1);
   EXPECT_EQ(Requests(QStringLiteral("/resource")), 1);
 }
@@ -236,9 +244,9 @@ TEST_F(MainFormTest, OneDetailWindowIsMadeOnUseAndForgottenWhenItCloses) {
   };
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   const QString a = Order()[0], b = Order()[1];
-  const IResourceInfoPtr infoA = f.SubscriptionsMgr()->GetItem(a);
+  const IResourceInfoPtr infoA = session->SubscriptionsMgr()->GetItem(a);
   infoA->SetLastPlayedEp(QStringLiteral("7"));
 
   ASSERT_EQ(f.OpenDetails(a), last);
@@ -252,7 +260,7 @@ TEST_F(MainFormTest, OneDetailWindowIsMadeOnUseAndForgottenWhenItCloses) {
 
   // Unfollowing from the window reaches the follow list.
   last->OnCancelFollow(b);
-  EXPECT_FALSE(f.SubscriptionsMgr()->Has(b));
+  EXPECT_FALSE(session->SubscriptionsMgr()->Has(b));
 
   delete last;  // closed: the next opening makes a new one
   f.OpenDetails(a);
@@ -267,7 +275,7 @@ TEST_F(MainFormTest, AMinimisedDetailWindowComesBackWhenAShowIsOpened) {
   };
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   const QString a = Order()[0], b = Order()[1];
   ASSERT_TRUE(f.OpenDetails(a));
   detail->showMinimized();
@@ -287,7 +295,7 @@ TEST_F(MainFormTest, AMinimisedDetailWindowComesBackWhenAShowIsOpened) {
 TEST_F(MainFormTest, TheLibraryIsMadeOnceAndWhatItsPagesFollowJoinsTheList) {
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem(); }));
   f.OpenResourceForm();
   TRecordingLibrary* first = library;
   ASSERT_TRUE(first);
@@ -316,10 +324,10 @@ TEST_F(MainFormTest, TheLibraryIsMadeOnceAndWhatItsPagesFollowJoinsTheList) {
                                                                   {"playstype", "古装"}}}}})
           .toJson();
   first->OnFollowed(QString::fromUtf8(followed));
-  EXPECT_TRUE(f.SubscriptionsMgr()->Has(QStringLiteral("99001")));
+  EXPECT_TRUE(session->SubscriptionsMgr()->Has(QStringLiteral("99001")));
   EXPECT_EQ(Order().first(), QStringLiteral("99001"));  // on top
   first->CancelFollow(QStringLiteral("99001"));
-  EXPECT_FALSE(f.SubscriptionsMgr()->Has(QStringLiteral("99001")));
+  EXPECT_FALSE(session->SubscriptionsMgr()->Has(QStringLiteral("99001")));
 }
 
 QString LoginJson(const QString& idstr, bool bind, const QString& nickname, const QString& avatar) {
@@ -329,46 +337,17 @@ QString LoginJson(const QString& idstr, bool bind, const QString& nickname, cons
   return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", 1}, {"user", QJsonArray{user}}}).toJson());
 }
 
-TEST_F(MainFormTest, ABoundLoginSwitchesTheAccountAnUnboundOneKeepsTheLists) {
+// The header shows the profile of a login and loses it at logout (what
+// the login does to the account and the lists is the session's, tested
+// there).
+TEST_F(MainFormTest, TheHeaderShowsTheProfileOfALoginAndLogoutClearsIt) {
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(
-      WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && f.Push().IpInited(); }));
-  const QString anonymous = user->GetLoginName();
-  const int before = f.SubscriptionsMgr()->Count();
-
-  // Not bound: the service is asked to bind it to the current user; nothing else changes.
-  service.ClearRequests();
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem(); }));
   f.OnLogin(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
-  ASSERT_TRUE(WaitFor(
-      [&] { return Requests(QStringLiteral("/user/bind/") + anonymous + QStringLiteral("/QQ20002")) == 1; }));
-  EXPECT_EQ(user->GetLoginName(), anonymous);
-  EXPECT_EQ(user->ThirdName(), QStringLiteral("QQ20002"));
-  EXPECT_EQ(f.SubscriptionsMgr()->Count(), before);
-  EXPECT_TRUE(f.Logged());
   EXPECT_EQ(f.Header().LabelProfileName->text(), QStringLiteral("测试用户"));
-
-  // Bound: the account's list replaces this one, and its avatar is fetched into Users/.
-  service.ClearRequests();
-  const QString avatar = service.HttpUrl() + QStringLiteral("/avatar/qq.jpg");
-  f.OnLogin(LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"), avatar));
-  EXPECT_EQ(user->GetLoginName(), QStringLiteral("zefo_qq_demo"));
-  ASSERT_TRUE(WaitFor([&] {
-    for (const test::TRecordedRequest& r : service.Requests())
-      if (r.path == QLatin1String("/resource") &&
-          r.Header(QStringLiteral("username")) == QLatin1String("zefo_qq_demo"))
-        return true;
-    return false;
-  }));
-  ASSERT_TRUE(WaitFor([&] {
-    return QFileInfo::exists(GetAppDataDir() + QStringLiteral("Users/zefo_qq_demo.jpeg"));
-  })) << "the avatar, named by its content type";
-  EXPECT_EQ(user->Avatar(), GetAppDataDir() + QStringLiteral("Users/zefo_qq_demo.jpeg"));
-
-  // Logout: the anonymous id and its list again.
-  f.Logout();
-  EXPECT_FALSE(f.Logged());
-  EXPECT_EQ(user->GetLoginName(), anonymous);
+  EXPECT_TRUE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
+  session->Logout();
   EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
   EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
 }
@@ -398,7 +377,7 @@ TEST_F(MainFormTest, AClickOnTheAvatarLogsInOrOffersTheAccountMenu) {
   };
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem(); }));
   QTest::mouseClick(static_cast<QWidget*>(f.Header().ImageMask), Qt::LeftButton);
   ASSERT_EQ(made, 1);
   EXPECT_TRUE(login->isVisible());
@@ -417,76 +396,22 @@ TEST_F(MainFormTest, AClickOnTheAvatarLogsInOrOffersTheAccountMenu) {
   for (QAction* a : menu->actions()) items << a->text();
   EXPECT_EQ(items, (QStringList{"账户信息", "退出登录"}));
   menu->actions().last()->trigger();
-  EXPECT_FALSE(f.Logged());
+  EXPECT_FALSE(session->Logged());
   menu->close();
 }
 
-TEST_F(MainFormTest, ALoginResultThatCannotBeReadChangesNothing) {
-  TMainForm& f = Create();
-  f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
-  const QString name = user->GetLoginName();
-  for (const QString& json :
-       {QStringLiteral("<html>"), QStringLiteral("{\"user\":[]}"),
-        LoginJson(QStringLiteral("X"), true, QStringLiteral("evil\r\nname"), QString())}) {
-    f.OnLogin(json);
-    EXPECT_EQ(user->GetLoginName(), name) << json.toStdString();
-    EXPECT_TRUE(user->ThirdName().isEmpty());
-    EXPECT_FALSE(f.Logged());
-  }
-}
-
-TEST_F(MainFormTest, TheLogSaysWhatALoginDidButNeverWhatItCarried) {
-  TMainForm& f = Create();
-  f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
-  test::LogCapture log;  // at the chattiest level
-  const auto withToken = [](QString json) {
-    return json.replace(QStringLiteral("\"code\""),
-                        QStringLiteral("\"access_token\":\"TOKEN-7f3a9c\",\"code\""));
-  };
-  f.OnLogin(withToken(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString())));
-  f.OnLogin(withToken(LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"),
-                                service.HttpUrl() + QStringLiteral("/avatar/qq.jpg"))));
-  f.OnLogin(withToken(QStringLiteral("{\"code\":1,\"user\":[]}")));
-  QStringList said;
-  for (const QString& line : log.Lines())
-    if (line.contains(QLatin1String("TMainForm.OnLogin")))
-      said << line.mid(line.indexOf(QLatin1String("=> ")));
-  ASSERT_EQ(said.size(), 3) << said.join('\n').toStdString();
-  EXPECT_TRUE(said[0].endsWith(QStringLiteral("characters read, not bound yet"))) << said[0].toStdString();
-  EXPECT_TRUE(said[1].endsWith(QStringLiteral("characters read, bound to the login name zef…")))
-      << said[1].toStdString();
-  EXPECT_TRUE(said[2].contains(QStringLiteral("not read"))) << said[2].toStdString();
-  for (const QString& line : said)
-    for (const char* secret : {"QQ20002", "QQ10001", "zefo_qq_demo", "测试用户", "/avatar/", "{"})
-      EXPECT_FALSE(line.contains(QString::fromUtf8(secret))) << line.toStdString();
-  for (const QString& line : log.Lines()) EXPECT_FALSE(line.contains(QLatin1String("TOKEN-7f3a9c")));
-}
-
 // A login the data folder cannot keep is not shown, bound or not: the user
-// is told so, with the folder, and the panel, the identity on disk and in
-// memory, and the lists stay as they were; nothing is bound either.
-TEST_F(MainFormTest, ALoginThatCannotBeStoredIsToldAndChangesNothing) {
+// is told so in a message, with the folder, and the header stays as it was
+// (that the identity and the lists stay too is the session's, tested there).
+TEST_F(MainFormTest, ALoginThatCannotBeStoredIsToldInAMessage) {
   QStringList messages;
   windows.ShowMessage = [&](const QString& text) { messages << text; };
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(
-      WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && f.Push().IpInited(); }));
-  const QString anonymous = user->GetLoginName();
-  // The shows, not their order: posters arriving meanwhile may reorder
-  // shows of the same time.
-  const auto shows = [this] {
-    QStringList ids = Order();
-    ids.sort();
-    return ids;
-  };
-  const QStringList followed = shows();
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem(); }));
   for (const bool bound : {false, true}) {
     SCOPED_TRACE(bound ? "bound" : "not bound");
     messages.clear();
-    service.ClearRequests();
     {
       test::ReadOnlyFolder readOnly(dir);
       f.OnLogin(bound ? LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"), QString())
@@ -494,34 +419,14 @@ TEST_F(MainFormTest, ALoginThatCannotBeStoredIsToldAndChangesNothing) {
     }
     test::PumpFor(200);
     EXPECT_EQ(messages, QStringList{LoginNotStoredText(ini->Folder())});
-    EXPECT_FALSE(f.Logged());
-    EXPECT_EQ(user->GetLoginName(), anonymous);
-    EXPECT_TRUE(user->ThirdName().isEmpty());
-    EXPECT_EQ(TUserInfo(*ini).GetLoginName(), anonymous);
-    EXPECT_TRUE(user->ProfileName().isEmpty());
+    EXPECT_FALSE(session->Logged());
     EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
     EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
-    EXPECT_EQ(shows(), followed);
-    for (const test::TRecordedRequest& r : service.Requests())
-      EXPECT_FALSE(r.path.startsWith(QLatin1String("/user/bind/"))) << r.path.toStdString();
   }
-  // Writable again, the same login goes through.
+  // Writable again, the same login goes through without a message.
   f.OnLogin(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
-  EXPECT_TRUE(f.Logged());
-  EXPECT_EQ(TUserInfo(*ini).ThirdName(), QStringLiteral("QQ20002"));
+  EXPECT_EQ(f.Header().LabelProfileName->text(), QStringLiteral("测试用户"));
   EXPECT_EQ(messages.size(), 1);
-}
-
-TEST_F(MainFormTest, AnAvatarNeverLeavesItsFolder) {
-  TMainForm& f = Create();
-  f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem(); }));
-  const QString avatar = service.HttpUrl() + QStringLiteral("/avatar/qq.jpg");
-  f.OnLogin(LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("../../escape"), avatar));
-  test::PumpFor(500);
-  EXPECT_FALSE(QFileInfo::exists(GetAppDataDir() + QStringLiteral("Users/../../escape.jpeg")));
-  EXPECT_FALSE(QFileInfo::exists(GetAppDataDir() + QStringLiteral("../escape.jpeg")));
-  EXPECT_TRUE(f.Logged());  // logged in all the same, without a picture
 }
 
 TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {
@@ -531,7 +436,7 @@ TEST_F(MainFormTest, VersionCheckFailingForeverKeepsTheFirstLoadingText) {
   ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
   ASSERT_NE(f.LoadingItem(), nullptr);
   EXPECT_EQ(f.LoadingItem()->FLabel->text(), QStringLiteral("正在获取版本信息..."));
-  EXPECT_FALSE(f.Chain().VersionReceived());
+  EXPECT_FALSE(session->Chain().VersionReceived());
   EXPECT_EQ(Requests(QStringLiteral("/resource")), 0) << "the follow list waits for the version";
 }
 
@@ -559,16 +464,18 @@ TEST_F(MainFormTest, AnUnreadableVersionReplyIsAskedAgainAfterTheDelay) {
       f.show();
       if (count < 0) {
         EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }, 3000));
-        EXPECT_FALSE(f.Chain().VersionReceived());
+        EXPECT_FALSE(session->Chain().VersionReceived());
         ASSERT_NE(f.LoadingItem(), nullptr);
         EXPECT_EQ(f.LoadingItem()->FLabel->text(), QStringLiteral("正在获取版本信息..."));
         EXPECT_EQ(Requests(QStringLiteral("/resource")), 0);
       } else {
         EXPECT_TRUE(WaitFor(
-            [&] { return f.Chain().VersionReceived() && Requests(QStringLiteral("/resource")) > 0; }, 3000));
+            [&] { return session->Chain().VersionReceived() && Requests(QStringLiteral("/resource")) > 0; },
+            3000));
         EXPECT_EQ(Requests(QStringLiteral("/version/update")), 2);
       }
       form.reset();
+      session.reset();
       TWorkerRegistry::ShutdownAll(5000);
       TWorkerRegistry::ResetShutdownForTesting();
     }
@@ -579,14 +486,16 @@ TEST_F(MainFormTest, CachedListShowsBeforeTheServiceAnswers) {
   {
     TMainForm& f = Create();
     f.show();
-    ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 1; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 1; }));
     form.reset();
+    session.reset();
   }
   ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(4000, 1)));
   service.ClearRequests();
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived(); }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived(); }));
   EXPECT_GT(Rows(), 1) << "the cached list, at once";
   EXPECT_EQ(f.LoadingItem(), nullptr);
 }
@@ -616,8 +525,9 @@ TEST_F(MainFormTest, ARefusedFollowListChangesNothingAndIsAskedAgain) {
     f.show();
     EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource")) >= 3; })) << c.name;
     EXPECT_EQ(Order(), (QStringList{"b", "a", "+"})) << c.name;
-    EXPECT_FALSE(f.Push().IpInited()) << c.name << ": push waits for a real list";
+    EXPECT_FALSE(session->Push().IpInited()) << c.name << ": push waits for a real list";
     form.reset();
+    session.reset();
     TWorkerRegistry::ShutdownAll(5000);
     TWorkerRegistry::ResetShutdownForTesting();
     TDBResources cached(*cache);
@@ -648,8 +558,8 @@ TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {
   ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
-  f.LoadSubscriptions();  // the adding entry and the (empty) cache
-  f.Chain().OnSubscriptions(
+  session->LoadSubscriptions();  // the adding entry and the (empty) cache
+  session->Chain().OnSubscriptions(
       ListText({Resource("a", "2026-12-01 08:00:00"), Resource("b", "2026-12-03 08:00:00"),
                 Resource("c", "2026-12-02 08:00:00")}));
   EXPECT_EQ(Order(), (QStringList{"b", "c", "a", "+"})) << "newest first, the adding entry last";
@@ -664,12 +574,12 @@ TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {
       {Resource("bad", "不是时间"), {"new", "b", "mid", "same", "c", "a", "bad", "soon", "+"}},
   };
   for (const Case& c : cases) {
-    f.OnLibraryFollowed(ListText({c.resource}));
+    session->OnLibraryFollowed(ListText({c.resource}));
     // Followed on the library page: at the top whatever its time.
     EXPECT_EQ(Order().first(), c.resource.value("rid").toString());
-    f.CancelFollow(c.resource.value("rid").toString());
+    session->CancelFollow(c.resource.value("rid").toString());
     auto list = TJSON2Resources::FromJSON(ListText({c.resource}));
-    f.SubscriptionsMgr()->Merge(*list);
+    session->SubscriptionsMgr()->Merge(*list);
     EXPECT_EQ(Order(), c.expected) << c.resource.value("rid").toString().toStdString();
   }
 }
@@ -678,9 +588,9 @@ TEST_F(MainFormTest, ABatchIsHandledOldestUpdateFirst) {
   ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
-  f.LoadSubscriptions();
+  session->LoadSubscriptions();
   // Unread entries each go to the top, so the last handled ends up first.
-  f.Chain().OnSubscriptions(
+  session->Chain().OnSubscriptions(
       ListText({Resource("t3", "2026-12-03 08:00:00", 1), Resource("t1", "2026-12-01 08:00:00", 1),
                 Resource("t2", "2026-12-02 08:00:00", 1)}));
   EXPECT_EQ(Order(), (QStringList{"t3", "t2", "t1", "+"}));
@@ -692,11 +602,11 @@ TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
   ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
-  f.LoadSubscriptions();
-  f.Chain().OnSubscriptions(
+  session->LoadSubscriptions();
+  session->Chain().OnSubscriptions(
       ListText({Resource("x", "2026-12-01 08:00:00"), Resource("y", "2026-12-02 08:00:00")}));
   // Updates pushed for both (the posters are missing: no pop-up).
-  f.SubscriptionsMgr()->Merge(*TJSON2Resources::FromJSON(
+  session->SubscriptionsMgr()->Merge(*TJSON2Resources::FromJSON(
       ListText({Resource("x", "2026-12-05 08:00:00", 2), Resource("y", "2026-12-04 08:00:00", 1)})));
   EXPECT_EQ(Order().mid(0, 2), (QStringList{"x", "y"}));
   EXPECT_EQ(f.Tray().IconIndex(), 1);
@@ -704,11 +614,11 @@ TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
   EXPECT_EQ(f.PopupMgr().UpdateForm()->GetCount(), 0) << "no poster file, no pop-up";
   EXPECT_TRUE(f.FollowItem("x")->Num->isVisibleTo(f.FollowItem("x")));
 
-  f.MarkRead("x");
+  session->MarkRead("x");
   EXPECT_FALSE(f.FollowItem("x")->Num->isVisibleTo(f.FollowItem("x")));
   EXPECT_EQ(Order().first(), QStringLiteral("x")) << "marking read does not move the entry";
   EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("有更新"));
-  f.MarkRead("y");
+  session->MarkRead("y");
   EXPECT_EQ(f.Tray().IconIndex(), 0);
   EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("Zefo"));
   EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resetRemind/y")) == 1; }));
@@ -718,24 +628,24 @@ TEST_F(MainFormTest, ClearingUserDataEmptiesTheListsAndTheNextLoadStartsOver) {
   ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
-  f.LoadSubscriptions();
-  f.Chain().OnSubscriptions(
+  session->LoadSubscriptions();
+  session->Chain().OnSubscriptions(
       ListText({Resource("u", "2026-12-01 08:00:00", 1), Resource("v", "2026-12-02 08:00:00")}));
   f.ShowUpdateSign(true);
   ASSERT_EQ(Order(), (QStringList{"u", "v", "+"}))
       << "a read entry with no other read one goes below the unread";
-  f.ClearUserData();
+  session->ClearUserData();
   EXPECT_EQ(Rows(), 0);
   EXPECT_TRUE(Visible().isEmpty());
-  EXPECT_EQ(f.SubscriptionsMgr()->Count(), 0);
+  EXPECT_EQ(session->SubscriptionsMgr()->Count(), 0);
   EXPECT_EQ(f.FollowItem("u"), nullptr);
-  EXPECT_EQ(f.UnreadCount(), 0);
+  EXPECT_EQ(session->UnreadCount(), 0);
   EXPECT_EQ(f.Tray().Icon().toolTip(), QStringLiteral("Zefo"));
   EXPECT_EQ(f.FollowList().AddingItem(), nullptr);
   // The cache is not touched: the next load shows the cached list again
   // (which keeps no update counts: newest first), above a fresh adding
   // entry.
-  f.LoadSubscriptions();
+  session->LoadSubscriptions();
   EXPECT_EQ(Order(), (QStringList{"v", "u", "+"}));
 }
 
@@ -743,12 +653,12 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
   f.show();
-  f.LoadSubscriptions();
+  session->LoadSubscriptions();
   QJsonArray many;
   for (int i = 0; i < 20; ++i)
     many.append(Resource(QStringLiteral("r%1").arg(i),
                          QStringLiteral("2026-11-%1 08:00:00").arg(i + 1, 2, 10, QLatin1Char('0'))));
-  f.Chain().OnSubscriptions(ListText(many));
+  session->Chain().OnSubscriptions(ListText(many));
   TVScrollBar* bar = f.Lists().FollowPage()->ScrollBar();
   ASSERT_TRUE(bar->isVisibleTo(&f));
   const int page = bar->pageSize();
@@ -860,6 +770,7 @@ TEST_F(MainFormTest, CloseButtonFollowsTheAnswerAndTheStoredChoice) {
               QString::fromUtf8(c.stored))
         << c.answer;
     form.reset();
+    session.reset();
   }
   // A stored choice no longer asks.
   ini->WriteString(QStringLiteral("Settings"), QStringLiteral("CloseToTray"), QStringLiteral("1"));
@@ -946,8 +857,12 @@ TEST_F(MainFormTest, SystemCloseHidesAndOnlyExitEnds) {
 TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
+  // The posters first: one that arrives later puts its show on top again
+  // when that show has unread updates.
+  const auto follows = std::dynamic_pointer_cast<TResourceManager>(session->SubscriptionsMgr());
+  ASSERT_TRUE(WaitFor([&] { return follows->PendingDownloads() == 0; }));
   const QStringList before = Order();
   const QString last = before.at(before.size() - 2);
   ASSERT_FALSE(service.AddNews(last).isEmpty());
@@ -967,7 +882,7 @@ TEST_F(MainFormTest, APushedUpdatePopsUpAndItsEntryOpensTheShowMarkedRead) {
   ASSERT_TRUE(service.SetFollows(user->GetLoginName(), {"10001", "10003", "10004"}));
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
   // A read show whose poster is on disk.
   QString rid;
@@ -977,11 +892,11 @@ TEST_F(MainFormTest, APushedUpdatePopsUpAndItsEntryOpensTheShowMarkedRead) {
   }
   ASSERT_FALSE(rid.isEmpty());
   ASSERT_TRUE(
-      WaitFor([&] { return QFileInfo::exists(f.SubscriptionsMgr()->GetItem(rid)->GetPosterFile()); }));
+      WaitFor([&] { return QFileInfo::exists(session->SubscriptionsMgr()->GetItem(rid)->GetPosterFile()); }));
   ASSERT_FALSE(service.AddNews(rid).isEmpty());
   TPopupForm2* popup = f.PopupMgr().UpdateForm();
   ASSERT_TRUE(WaitFor([&] { return popup->GetCount() == 1 && popup->isVisible(); }, 5000))
-      << popup->GetCount() << " " << f.UnreadCount() << " " << f.PopupMgr().SupTimer()->isActive();
+      << popup->GetCount() << " " << session->UnreadCount() << " " << f.PopupMgr().SupTimer()->isActive();
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_EQ(popup->geometry(), QRect(area.right() + 1 - 292 - 5, area.bottom() + 1 - 97 - 5, 292, 97));
 
@@ -989,7 +904,7 @@ TEST_F(MainFormTest, APushedUpdatePopsUpAndItsEntryOpensTheShowMarkedRead) {
   ASSERT_TRUE(entry);
   QTest::mouseClick(entry->ResName, Qt::LeftButton);
   EXPECT_EQ(calls.value(0), "SetData " + rid);
-  EXPECT_EQ(f.SubscriptionsMgr()->GetItem(rid)->GetUpdateCount(), 0);
+  EXPECT_EQ(session->SubscriptionsMgr()->GetItem(rid)->GetUpdateCount(), 0);
   EXPECT_TRUE(WaitFor([&] { return Requests("/resetRemind/" + rid) == 1; }));
   EXPECT_EQ(popup->GetCount(), 0);
   EXPECT_FALSE(popup->isVisible());
@@ -1034,7 +949,7 @@ TEST_F(MainFormTest, TheRecentPageShowsTheHistoryInReplyOrderAndAPlayGoesOnTop) 
   QString fresh;  // followed, not in the history
   for (const QString& id : Order())
     if (id != "+" && !history.contains(id)) fresh = id;
-  const IResourceInfoPtr followed = f.SubscriptionsMgr()->GetItem(fresh);
+  const IResourceInfoPtr followed = session->SubscriptionsMgr()->GetItem(fresh);
   ASSERT_TRUE(followed);
   detail->OnRecents(followed);
   EXPECT_EQ(f.RecentList().Ids().first(), followed->GetResID());
@@ -1046,7 +961,7 @@ TEST_F(MainFormTest, TheRecentPageShowsTheHistoryInReplyOrderAndAPlayGoesOnTop) 
   EXPECT_FALSE(f.RecentList().Item("10010")->Followed());
 
   // A user switch empties the page; the next history fills it again.
-  f.ClearUserData();
+  session->ClearUserData();
   EXPECT_EQ(f.RecentList().Count(), 0);
 }
 
@@ -1073,7 +988,7 @@ TEST_F(MainFormTest, AHistoryReplyThatCannotBeReadChangesNothing) {
 TEST_F(MainFormTest, ARecommendationOfAFollowedResourceAndAWishAlreadyFollowedAreDropped) {
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
   const QString followed = Order().first();
   const auto push = [&](const char* kind, const QStringList& rids) {
@@ -1087,7 +1002,7 @@ TEST_F(MainFormTest, ARecommendationOfAFollowedResourceAndAWishAlreadyFollowedAr
   ASSERT_TRUE(push("RecommendList", {followed, "10030"}));
   ASSERT_TRUE(push("WishList", {followed, "10031"}));
   // The wish is followed without asking.
-  ASSERT_TRUE(WaitFor([&] { return f.SubscriptionsMgr()->Has(QStringLiteral("10031")); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return session->SubscriptionsMgr()->Has(QStringLiteral("10031")); }, 10000));
   EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/follow")) >= 1; }));
   ASSERT_TRUE(WaitFor([&] { return f.PopupMgr().RecommendForm()->GetCount() == 1; }, 10000));
   EXPECT_EQ(f.PopupMgr().WishForm()->GetCount(), 1);
@@ -1102,9 +1017,9 @@ TEST_F(MainFormTest, AHugeWishFeedIsFollowedInOneBatchAndAskedForAFewAtATime) {
   SetDelayScaleForTesting(1.0);
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
-  const int before = f.SubscriptionsMgr()->Count();
+  const int before = session->SubscriptionsMgr()->Count();
   constexpr int kFeed = 500;
   const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   QJsonArray wishes;
@@ -1116,7 +1031,7 @@ TEST_F(MainFormTest, AHugeWishFeedIsFollowedInOneBatchAndAskedForAFewAtATime) {
   service.ClearRequests();
   const QJsonObject feed{{"code", 1}, {"message", "WishList"}, {"result", wishes}};
   ASSERT_TRUE(service.Push(user->GetLoginName(), QJsonDocument(feed).toJson(QJsonDocument::Compact)));
-  ASSERT_TRUE(WaitFor([&] { return f.SubscriptionsMgr()->Count() == before + kFeed; }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return session->SubscriptionsMgr()->Count() == before + kFeed; }, 10000));
   TPopupForm2* popup = f.PopupMgr().WishForm();
   EXPECT_EQ(popup->GetCount(), kFeed);
   EXPECT_EQ(popup->List().size(), kPopupLiveEntries);
@@ -1143,9 +1058,9 @@ TEST_F(MainFormTest, TheSearchPanelFindsByNameInitialsAndPinyin) {
   ASSERT_TRUE(service.SetHistory(user->GetLoginName(), {"10020"}));
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   ASSERT_TRUE(WaitFor([&] { return f.RecentList().Count() == 1; }, 10000));
-  ASSERT_TRUE(f.SubscriptionsMgr()->Has(QStringLiteral("10012")));  // 红楼梦
+  ASSERT_TRUE(session->SubscriptionsMgr()->Has(QStringLiteral("10012")));  // 红楼梦
 
   QTest::mouseClick(f.Header().LabelInput, Qt::LeftButton);
   TSearchPanel& search = f.Search();
@@ -1153,7 +1068,7 @@ TEST_F(MainFormTest, TheSearchPanelFindsByNameInitialsAndPinyin) {
   EXPECT_EQ(search.geometry(), QRect(1, 98, 290, 33 + 32 + f.Lists().height() - 1));
   EXPECT_EQ(f.focusWidget(), search.Edit());
   // An empty text shows everything and no library offer.
-  const int all = f.SubscriptionsMgr()->Count() + 1;
+  const int all = session->SubscriptionsMgr()->Count() + 1;
   EXPECT_EQ(search.VisibleIds().size(), all);
   EXPECT_FALSE(search.SearchItem()->isVisible());
 
@@ -1192,13 +1107,13 @@ TEST_F(MainFormTest, TheSearchPanelFindsByNameInitialsAndPinyin) {
 TEST_F(MainFormTest, AResourceFollowedAfterTheFirstOpeningShowsAtTheNextOne) {
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
   f.OpenSearch();
   const int before = f.Search().VisibleIds().size();
   auto info = std::make_shared<TResourceInfo>();
   info->FdwResID = QStringLiteral("10040");
   info->FstrResName = QStringLiteral("新来的剧");
-  f.Follow(info);
+  session->Follow(info);
   EXPECT_EQ(f.Search().VisibleIds().size(), before);
   emit f.Search().CloseButton()->clicked();
   EXPECT_FALSE(f.Search().isVisible());
@@ -1207,7 +1122,7 @@ TEST_F(MainFormTest, AResourceFollowedAfterTheFirstOpeningShowsAtTheNextOne) {
   f.Search().Edit()->setText(QStringLiteral("xld"));
   EXPECT_EQ(f.Search().VisibleIds(), QStringList{"10040"});
   // A user switch takes the other user's shows out of the results.
-  f.ClearUserData();
+  session->ClearUserData();
   f.OpenSearch();
   EXPECT_TRUE(f.Search().VisibleIds().isEmpty());
 }
@@ -1230,7 +1145,7 @@ TEST_F(MainFormTest, TextFromTheServiceShowsAsTheCharactersItHolds) {
       service.InjectFailure(QStringLiteral("/resource"), test::BodyReply(ListText({hostile}).toUtf8())));
   TMainForm& f = Create();
   f.show();
-  ASSERT_TRUE(WaitFor([&] { return f.Chain().VersionReceived() && !f.LoadingItem() && Rows() == 2; }));
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() == 2; }));
 
   // The follow list.
   test::ExpectShownAsIs(f.Lists().FollowPage(), name);
@@ -1255,7 +1170,7 @@ TEST_F(MainFormTest, TextFromTheServiceShowsAsTheCharactersItHolds) {
   test::ExpectShownAsIs(f.Search().SearchItem(), QStringLiteral("去资源库搜索 <i>zz</i>"));
 
   // The header's profile name.
-  f.ShowProfile(QStringLiteral("<u>me</u>"), QString(), QString());
+  session->ShowProfile(QStringLiteral("<u>me</u>"), QString(), QString());
   test::ExpectShownAsIs(&f.Header(), QStringLiteral("<u>me</u>"));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The feeds of resources outside the follow list: recommendations and
 // fulfilled wishes pushed by the service, and the recently watched list.
-// Each keeps a resource list and hands a resource to the window once its
+// Each keeps a resource list and hands a resource to the session once its
 // poster is on disk (or once it is known that none can come).
 
 #include <QObject>
@@ -22,7 +22,7 @@ class IExternalResourceManager {
   virtual ~IExternalResourceManager() = default;
   virtual void SetOnExternalResource(TResourceInfoHandler event) = 0;
   // Raised with true before the resources of one reply or pushed text are
-  // handed over, and with false after: a window can take them as one batch.
+  // handed over, and with false after: the session takes them as one batch.
   virtual void SetOnBatch(std::function<void(bool begins)> event) = 0;
   // Empties the resource list.
   virtual void Clear() = 0;

@@ -2,7 +2,7 @@
 // The start-up chain of service requests, without any window: the server
 // time and the version check at start, the follow list once the first
 // version reply has come, each retried after its fixed delay for as long as
-// it fails. The main window reacts to the signals.
+// it fails. The session reacts to the signals.
 
 #include <QObject>
 #include <memory>
@@ -26,7 +26,7 @@ class TStartupChain : public QObject {
   void Start();
   void CheckLatestVersion();
   // Asks the service for the follow list; a failure or a refusal asks the
-  // window to load the follow list again after the retry delay.
+  // session to load the follow list again after the retry delay.
   void RequestSubscriptions();
 
   // The replies (tests hand them in directly).

@@ -1,4 +1,4 @@
-#include "ui/main/FollowListOrder.h"
+#include "session/FollowListOrder.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The feeds: which replies change them, in which order their resources
-// reach the window, and when a resource without a poster is let through.
+// reach the session, and when a resource without a poster is let through.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QJsonObject>
 
 #include "DataTestSupport.h"
-#include "ui/main/recent/ExternalResourceManager.h"
+#include "session/ExternalResourceManager.h"
 
 namespace zefo {
 namespace {

@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <random>
 
+#include "session/FollowListOrder.h"
 #include "shell/Defines.h"
-#include "ui/main/FollowListOrder.h"
 
 namespace zefo {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/main/StartupChain.h"
+#include "session/StartupChain.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -8,11 +8,11 @@
 #include "net/QueryThread.h"
 #include "net/service/Requests.h"
 #include "net/service/ServerTime.h"
+#include "session/DelayTimer.h"
 #include "shell/CommonLog.h"
 #include "shell/Defines.h"
 #include "shell/Delays.h"
 #include "shell/UserInfo.h"
-#include "ui/main/DelayTimer.h"
 
 namespace zefo {
 

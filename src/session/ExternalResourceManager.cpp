@@ -1,4 +1,4 @@
-#include "ui/main/recent/ExternalResourceManager.h"
+#include "session/ExternalResourceManager.h"
 
 #include <QFileInfo>
 
@@ -75,7 +75,7 @@ void TRecentMgr::OnResourcesChanged(const std::vector<TResourceChange>& changes)
 
 void TRecentMgr::Request(const IGetDataPtr& getter, bool single) {
   if (!FOwner) return;
-  // The window that owns this feed is the request's owner: the reply is
+  // The session that owns this feed is the request's owner: the reply is
   // read only while both live.
   RunRequest(FOwner, getter, [this, single](IOnData& reply) {
     FSingle = single;

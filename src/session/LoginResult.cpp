@@ -1,4 +1,4 @@
-#include "ui/main/login/LoginResult.h"
+#include "session/LoginResult.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "ui/main/DelayTimer.h"
+#include "session/DelayTimer.h"
 
 namespace zefo {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/main/login/LoginResult.h"
+#include "session/LoginResult.h"
 
 namespace zefo {
 namespace {

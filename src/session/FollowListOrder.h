@@ -1,8 +1,9 @@
 #pragma once
 // The order of the follow list, as pure rules: entries with unread updates
 // on top (the latest news first), then read entries by update time, newest
-// first, then not-yet-released entries, then the adding entry. The window
-// only applies what these decide.
+// first, then not-yet-released entries, then the adding entry. The session
+// orders each batch of changes by them and the window places its entries by
+// them; neither decides anything of its own.
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ui/main/UsageReporter.h"
+#include "session/UsageReporter.h"
 
 #include <QTimer>
 

@@ -1,0 +1,396 @@
+#include "session/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "data/DBResources.h"
+#include "data/PushFollowList.h"
+#include "data/T_Collection.h"
+#include "data/T_JSON2Resources.h"
+#include "data/T_ResourceManager.h"
+#include "data/store/Downloader.h"
+#include "data/store/PosterStore.h"
+#include "net/QueryThread.h"
+#include "net/push/PushConnection.h"
+#include "net/service/Requests.h"
+#include "session/ExternalResourceManager.h"
+#include "session/FollowListOrder.h"
+#include "session/LoginResult.h"
+#include "session/StartupChain.h"
+#include "session/UsageReporter.h"
+#include "shell/CommandLine.h"
+#include "shell/CommonLog.h"
+#include "shell/Config.h"
+#include "shell/Defines.h"
+#include "shell/IniHelper.h"
+#include "shell/UserInfo.h"
+
+namespace zefo {
+namespace {
+
+QString UsersFolder() { return GetAppDataDir() + QStringLiteral("Users/"); }
+
+}  // namespace
+
+TSession::TSession(TIniHelper& ini, TUserInfo& user, TDataModule2& db, const QStringList& args,
+                   QObject* parent)
+    : QObject(parent),
+      FIni(ini),
+      FUserInfo(user),
+      FStartedByAutostart(IsFirstSwitch(args, QStringLiteral("-autostart"))),
+      FCfg(std::make_unique<TConfig>(ini)) {
+  FCfg->OnMainPanelOnTop = [this](TConfig&) { emit MainPanelOnTopChanged(); };
+  // The follow list, observed here; the cache mirrors it.
+  FSubscriptionsMgr = TResourceManager::Create();
+  FSubscriptionsMgr->Subscribe(this);
+  FDBResources = std::make_unique<TDBResources>(db, TCacheWriting::Background);
+  // The feeds: pushed recommendations and wishes, and the play history.
+  FRecommendMgr = std::make_shared<TExternalResourceManager>();
+  FRecommendMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnRecommend(info); });
+  FWishMgr = std::make_shared<TExternalResourceManager>();
+  FWishMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnWish(info); });
+  // A pushed feed is one batch: its pop-ups are placed once, and the wishes
+  // it fulfils join the follow list together. Entry by entry, a feed of
+  // thousands froze the panel for seconds.
+  for (const auto& feed : {FRecommendMgr, FWishMgr})
+    feed->SetOnBatch([this](bool begins) { begins ? BeginFeedBatch() : EndFeedBatch(); });
+  FRecentMgr = std::make_shared<TRecentMgr>(this, [this] { return LoginName(); });
+  FRecentMgr->SetOnExternalResource([this](const IResourceInfoPtr& info) { OnRecents(info); });
+  FRecentMgr->SetOnRecord([this](const IResourceInfoPtr& info) { OnRecentRecord(info); });
+  TPushTargets targets;
+  targets.recommend = FRecommendMgr;
+  targets.wish = FWishMgr;
+  targets.followList = std::make_shared<TPushFollowList>(std::weak_ptr<IResourceManager>(FSubscriptionsMgr));
+  FPush = new TPushConnection([this] { return LoginName(); }, std::move(targets), this);
+  // The version reply opens the way for the follow list.
+  FChain = new TStartupChain(FUserInfo, this);
+  connect(FChain, &TStartupChain::NewVersion, this, &TSession::NewVersion);
+  connect(FChain, &TStartupChain::LoadSubscriptionsDue, this, &TSession::OnLoadSubscriptionsDue);
+  connect(FChain, &TStartupChain::SubscriptionsArrived, this, &TSession::OnSubscriptions);
+}
+
+TSession::~TSession() {
+  FSubscriptionsMgr->Unsubscribe(this);
+  FPush->Close();
+  // The push connection holds the feeds: nothing they hand over reaches a
+  // session that is gone.
+  for (const auto& feed : {FRecommendMgr, FWishMgr}) {
+    feed->SetOnExternalResource(nullptr);
+    feed->SetOnBatch(nullptr);
+  }
+}
+
+void TSession::Start() {
+  FChain->Start();
+  // Keeps the start-up entry pointing at this executable.
+  FCfg->SetRunOnStartup(FCfg->RunOnStartup());
+  new TUsageReporter(
+      *FCfg, [this] { return LoginName(); }, FStartedByAutostart, this);
+}
+
+QString TSession::LoginName() const { return FUserInfo.GetLoginName(); }
+IResourceManagerPtr TSession::SubscriptionsMgr() const { return FSubscriptionsMgr; }
+
+IResourceInfoPtr TSession::FindResource(const QString& id) const {
+  if (IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id)) return info;
+  if (IResourceInfoPtr info = FRecent.value(id)) return info;
+  return FRecentMgr->GetResources()->GetItem(id);
+}
+
+// Start-up chain ----------------------------------------------------------
+
+void TSession::OnLoadSubscriptionsDue(bool first) {
+  if (first) emit VersionReceived();
+  LoadSubscriptions();
+  if (first && !FUserInfo.Name().isEmpty()) {
+    FLogged = true;
+    ShowProfile(FUserInfo.ProfileName(), FUserInfo.Avatar(), QString());
+  }
+}
+
+void TSession::LoadSubscriptions() {
+  FDBResources->SetUserName(LoginName());
+  FSubscriptionsMgr->Assign(*FDBResources);
+  emit CachedListLoaded();
+  FChain->RequestSubscriptions();
+}
+
+void TSession::OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list) {
+  // A faulty list leaves the follow list (and the cache) as they are.
+  if (list) {
+    FSubscriptionsMgr->Assign(*list);
+    FDBResources->Assign(*FSubscriptionsMgr);
+  }
+  if (!FPush->IpInited()) FPush->Start();
+  LoadPlayHistory();
+  emit SubscriptionsLoaded();
+}
+
+void TSession::StopPush() { FPush->StopPush(); }
+void TSession::Close() { FPush->Close(); }
+
+// Follow list -------------------------------------------------------------
+
+void TSession::Update(const std::vector<TCollectionChange>& changes) {
+  const auto time = [this](const QString& id) -> std::optional<QString> {
+    const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id);
+    return info ? std::optional<QString>(info->GetUpdateTime()) : std::nullopt;
+  };
+  const std::vector<TCollectionChange> ordered = OrderBatch(changes, time);
+  BeginPopups();
+  emit FollowListChanged(ordered, FNewAtTop);
+  TakeUnread(ordered);
+  EndPopups();
+}
+
+void TSession::TakeUnread(const std::vector<TCollectionChange>& changes) {
+  bool unread = false;
+  for (const auto& [id, kind] : changes) {
+    if (kind == cnkRemoved) {
+      FUpdates.remove(id);
+      FUpdatesActedOn.remove(id);
+      continue;
+    }
+    const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id);
+    if (kind != cnkUpdated || !info || info->GetUpdateCount() <= 0) continue;
+    FUpdates.insert(id, info);
+    unread = true;
+    const bool raised = FUpdatesActedOn.value(id, -1) < info->GetUpdateCount();
+    if (raised) FUpdatesActedOn.insert(id, info->GetUpdateCount());
+    // An update whose poster is not on disk raises no pop-up.
+    const QString poster = info->GetPosterFile();
+    if (!poster.isEmpty() && QFileInfo::exists(poster)) emit PopUp(TPopupKind::Update, info);
+    if (raised)
+      if (const IEpisodeMgrPtr mgr = FEpMgrDic.value(id)) mgr->Update();
+  }
+  if (unread) emit UpdateSignChanged(true);
+}
+
+void TSession::MarkRead(const QString& id) {
+  if (const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id)) {
+    info->MarkAsRead();
+    RunRequest(this, std::make_shared<TMarkAsRead>(nullptr, LoginName(), id));
+    emit MarkedRead(id);
+  }
+  FUpdates.remove(id);
+  if (FUpdates.isEmpty()) {
+    LogMedium(QStringLiteral("No more updates."));
+    emit UpdateSignChanged(false);
+  }
+}
+
+bool TSession::OpenDetails(const QString& id) {
+  LogHigh(QStringLiteral("OpenDetails ") + id);
+  const IResourceInfoPtr info = FindResource(id);
+  if (!info) return false;
+  IEpisodeMgrPtr mgr = FEpMgrDic.value(id);
+  if (!mgr) {
+    // The manager outlives the detail window (requests in flight hold it):
+    // it asks the identity for the login name.
+    mgr = TEpisodeMgr::Create(info, [&user = FUserInfo] { return user.GetLoginName(); });
+    FEpMgrDic.insert(id, mgr);
+  }
+  // Opening marks read, whether or not its entry is in view (a pop-up
+  // opens shows scrolled out of sight too).
+  if (const IResourceInfoPtr followed = FSubscriptionsMgr->GetItem(id);
+      followed && followed->GetUpdateCount() > 0) {
+    LogMedium(
+        QString::asprintf("%s Updates:%d", qUtf8Printable(info->GetResName()), followed->GetUpdateCount()));
+    MarkRead(id);
+  }
+  emit DetailsOpened(info, mgr);
+  return true;
+}
+
+void TSession::Follow(const IResourceInfoPtr& info) {
+  if (!info) return;
+  const QString id = info->GetResID();
+  RunRequest(this, std::make_shared<TFollowResource>(nullptr, LoginName(), id));
+  if (FFeedFollows) {
+    FFeedFollows->Add(id, info);
+    return;
+  }
+  FSubscriptionsMgr->Add(id, info);
+  // Into the cache too, as a cancel takes it out: a start before the
+  // service answers shows the show.
+  FDBResources->Add(id, info);
+}
+
+void TSession::CancelFollow(const QString& id) {
+  if (!FSubscriptionsMgr->Has(id)) return;
+  RunRequest(this, std::make_shared<TCancelFollow>(nullptr, LoginName(), id));
+  FSubscriptionsMgr->Remove(id);
+  FDBResources->Remove(id);
+}
+
+void TSession::OnLibraryFollowed(const QString& json) {
+  const std::shared_ptr<TJSON2Resources> list = TJSON2Resources::FromJSON(json);
+  if (!list) return;
+  FNewAtTop = true;
+  FSubscriptionsMgr->Merge(*list);
+  FNewAtTop = false;
+  FDBResources->Merge(*list);
+}
+
+void TSession::ClearUserData() {
+  emit UpdateSignChanged(false);
+  FSubscriptionsMgr->Clear();
+  FUpdates.clear();
+  FUpdatesActedOn.clear();
+  // The pushed feeds start again; the recently watched page fills again from
+  // the next play history (its feed keeps its list).
+  FRecommendMgr->Clear();
+  FWishMgr->Clear();
+  FRecent.clear();
+  emit UserDataCleared();
+}
+
+// Pop-ups and feeds -------------------------------------------------------
+
+void TSession::BeginPopups() {
+  if (FPopupDepth++ == 0) emit PopupBatch(true);
+}
+
+void TSession::EndPopups() {
+  if (FPopupDepth > 0 && --FPopupDepth == 0) emit PopupBatch(false);
+}
+
+void TSession::OnRecommend(const IResourceInfoPtr& info) {
+  if (!FSubscriptionsMgr->Has(info->GetResID())) emit PopUp(TPopupKind::Recommend, info);
+}
+
+void TSession::OnWish(const IResourceInfoPtr& info) {
+  // A fulfilled wish is followed without asking.
+  if (FSubscriptionsMgr->Has(info->GetResID()) || (FFeedFollows && FFeedFollows->Has(info->GetResID())))
+    return;
+  Follow(info);
+  emit PopUp(TPopupKind::Wish, info);
+}
+
+void TSession::BeginFeedBatch() {
+  BeginPopups();
+  FFeedFollows = std::make_unique<TCollection>();
+}
+
+void TSession::EndFeedBatch() {
+  if (FFeedFollows) {
+    const std::unique_ptr<TCollection> followed = std::move(FFeedFollows);
+    if (followed->Count() > 0) {
+      FSubscriptionsMgr->Merge(*followed);
+      FDBResources->Merge(*followed);
+    }
+  }
+  EndPopups();
+}
+
+// The recently watched page -------------------------------------------------
+
+void TSession::LoadPlayHistory() { FRecentMgr->LoadPlayHistory(); }
+
+void TSession::OnRecents(const IResourceInfoPtr& info) {
+  if (!info || info->GetResID().isEmpty()) return;
+  const QString id = info->GetResID();
+  const bool fresh = !FRecent.contains(id);
+  FRecent.insert(id, info);
+  emit RecentOnTop(info);
+  // A resource new to the page is asked for in full once; its reply puts
+  // it on top again.
+  if (fresh) FRecentMgr->LoadRes(id);
+}
+
+void TSession::OnRecentRecord(const IResourceInfoPtr& info) {
+  const QString id = info->GetResID();
+  if (FRecent.contains(id)) {
+    FRecent.insert(id, info);
+    emit RecentRefreshed(info);
+  } else if (FRecentMgr->History().contains(id)) {
+    // Its poster came after the history: it takes its place in the history.
+    FRecent.insert(id, info);
+    emit RecentInOrder(info, FRecentMgr->History());
+    FRecentMgr->LoadRes(id);
+  } else {
+    OnRecents(info);
+  }
+}
+
+// Login --------------------------------------------------------------------
+
+void TSession::Login(const QString& json) {
+  const QString before = LoginName();
+  QString error;
+  const std::optional<TLoginResult> result = ParseLoginResult(json, &error);
+  if (!result) {
+    // Who is logged in and what the lists hold stay as they were.
+    LogError(QStringLiteral("TMainForm.OnLogin: a result of %1 characters not read: %2")
+                 .arg(json.size())
+                 .arg(error));
+    return;
+  }
+  // Never the result itself: it names the person and may carry tokens.
+  LogLow(QStringLiteral("TMainForm.OnLogin: a result of %1 characters read, %2")
+             .arg(json.size())
+             .arg(LoginResultSummary(*result)));
+  // Stored in one write before anything changes: a login the data folder
+  // cannot keep is not shown (the next start would not know it), and the
+  // user is told why.
+  const QString users = UsersFolder();
+  const QString login = result->bind ? result->nickname : before;
+  if (!FUserInfo.StoreLogin(result->idstr, result->bind ? std::optional<QString>(login) : std::nullopt,
+                            result->name, users + login)) {
+    LogError(QStringLiteral("TMainForm.OnLogin: the login could not be stored in %1").arg(FIni.Folder()));
+    emit LoginNotStored(FIni.Folder());
+    return;
+  }
+  if (result->bind) {
+    ClearUserData();
+    StopPush();
+    LoadSubscriptions();
+  } else {
+    RunRequest(this, std::make_shared<TUserBind>(nullptr, before, before, result->idstr));
+  }
+  QDir().mkpath(users);
+  ShowProfile(result->name, users + LoginName(), result->avatarUrl);
+  FLogged = true;
+}
+
+void TSession::ShowProfile(const QString& name, const QString& avatarFile, const QString& avatarUrl) {
+  // Written only when they change: at start they are the stored ones, and
+  // every settings write waits for the disk.
+  if (FUserInfo.Avatar() != avatarFile) FUserInfo.SetAvatar(avatarFile);
+  if (FUserInfo.ProfileName() != name) FUserInfo.SetProfilename(name);
+  if (!avatarUrl.isEmpty()) {
+    // The file is named after the login name: one that would lead out of
+    // the avatar folder gets no file at all.
+    if (!IsSafeFileNamePart(LoginName()) || avatarFile != UsersFolder() + LoginName()) {
+      LogError(
+          QStringLiteral("TMainForm.ShowProfile: no avatar for the login name %1").arg(LoginName().left(64)));
+    } else {
+      const QPointer<TSession> self(this);
+      auto saver = std::make_shared<TSimpleDown>(avatarFile, [self](const QString& path) {
+        if (self) self->OnAvatarLoaded(path);
+      });
+      TDownloader().StartDownload(std::make_shared<TDownloadReq>(avatarUrl), saver);
+    }
+  } else {
+    OnAvatarLoaded(avatarFile);
+  }
+  emit ProfileShown();
+}
+
+void TSession::OnAvatarLoaded(const QString& file) {
+  if (!QFileInfo::exists(file)) return;
+  if (FUserInfo.Avatar() != file) FUserInfo.SetAvatar(file);
+  emit AvatarLoaded(file);
+}
+
+void TSession::Logout() {
+  StopPush();
+  FUserInfo.Reset();
+  ClearUserData();
+  LoadSubscriptions();
+  FLogged = false;
+  emit LoggedOut();
+}
+
+}  // namespace zefo

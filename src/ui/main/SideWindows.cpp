@@ -1,0 +1,137 @@
+#include "ui/main/SideWindows.h"
+
+#include <QWidget>
+
+#include "net/service/ServicePages.h"
+#include "session/Session.h"
+#include "shell/Defines.h"
+#include "shell/UserInfo.h"
+#include "ui/main/login/FormAccount.h"
+#include "ui/maintenance/FormAbout.h"
+#include "ui/maintenance/FormSetting.h"
+
+namespace zefo {
+namespace {
+
+// Shown, out of the task bar if minimised (a maximised window stays so),
+// raised and active.
+void BringToFront(QWidget* window) {
+  window->show();
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+TSideWindows::TSideWindows(TSession& session, TMainFormWindows windows, QWidget* panel)
+    : FSession(session), FHooks(WithStandIns(std::move(windows), panel)), FPanel(panel) {}
+
+TSideWindows::~TSideWindows() {
+  if (FLibrary) delete FLibrary->Window();
+  if (FDetail) {
+    // A top-level window of its own: it goes with the panel, without telling it.
+    FDetail->OnClosed = nullptr;
+    delete FDetail->Window();
+  }
+}
+
+IDetailWindow* TSideWindows::ShowDetails(const IResourceInfoPtr& info, const IEpisodeMgrPtr& episodes) {
+  if (!FDetail) {
+    FDetail = FHooks.CreateDetailWindow(FSession.SubscriptionsMgr());
+    if (!FDetail) return nullptr;
+    FDetail->OnFollow = [this](const IResourceInfoPtr& r) { FSession.Follow(r); };
+    FDetail->OnCancelFollow = [this](const QString& id) { FSession.CancelFollow(id); };
+    FDetail->OnRecents = [this](const IResourceInfoPtr& r) { FSession.OnRecents(r); };
+    FDetail->OnClosed = [this] { FDetail = nullptr; };
+  }
+  FDetail->SetData(info, episodes);
+  FDetail->ShowDetailPanel();
+  BringToFront(FDetail->Window());
+  return FDetail;
+}
+
+IResourceWindow* TSideWindows::Library() {
+  if (!FLibrary) {
+    FLibrary = FHooks.CreateResourceWindow();
+    if (!FLibrary) return nullptr;
+    FLibrary->OnFollowed = [this](const QString& text) { FSession.OnLibraryFollowed(text); };
+    FLibrary->CancelFollow = [this](const QString& id) { FSession.CancelFollow(id); };
+    FLibrary->OnMakeWish = [this](const QString&) { OpenFeedback(); };
+  }
+  FLibrary->SetUserName(FSession.LoginName());
+  return FLibrary;
+}
+
+void TSideWindows::OpenLibrary(bool beginner) {
+  IResourceWindow* library = Library();
+  if (!library) return;
+  library->Window()->setWindowTitle(beginner ? QStringLiteral("新手引导") : QStringLiteral("资源库"));
+  library->Navi(LibraryPageUrl(beginner));
+  BringToFront(library->Window());
+}
+
+void TSideWindows::SearchInLibrary(const QString& keyword) {
+  IResourceWindow* library = Library();
+  if (!library) return;
+  library->Window()->setWindowTitle(QStringLiteral("资源库"));
+  library->Search(keyword);
+  BringToFront(library->Window());
+}
+
+void TSideWindows::OpenLogin(const QString& url) {
+  if (!FLogin) {
+    FLogin = FHooks.CreateLoginWindow();
+    if (!FLogin) return;
+    FLogin->OnLogin = [this](const QString& json) { OnLogin(json); };
+    FLogin->OnClosed = [this] { FLogin = nullptr; };
+  }
+  if (!url.isEmpty()) FLogin->Navi(url);
+  QWidget* window = FLogin->Window();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void TSideWindows::OnLogin(const QString& json) {
+  if (FLogin) FLogin->StartCloseTimer();
+  FSession.Login(json);
+}
+
+void TSideWindows::ShowAccount() {
+  if (!FAccount) {
+    FAccount = new TAccountForm(FSession.User(), FPanel);
+    FAccount->OpenLogin = [this](const QString& url) { OpenLogin(url); };
+  }
+  FAccount->UpdateState();
+  FAccount->show();
+  FAccount->raise();
+  FAccount->activateWindow();
+}
+
+void TSideWindows::UpdateAccount() {
+  if (FAccount) FAccount->UpdateState();
+}
+
+void TSideWindows::ShowSettings() {
+  // Made once and kept: it shows the boxes as the user left them.
+  if (!FSettingForm) FSettingForm = std::make_unique<TSettingForm>(FSession.Config());
+  FSettingForm->show();
+  FSettingForm->raise();
+  FSettingForm->activateWindow();
+}
+
+void TSideWindows::ShowAbout() {
+  if (!FAboutForm) FAboutForm = std::make_unique<TAboutForm>();
+  FAboutForm->show();
+  FAboutForm->raise();
+  FAboutForm->activateWindow();
+}
+
+void TSideWindows::OpenFeedback() {
+  const QString url = FeedbackPageUrl(FSession.User().ThirdName());
+  if (!OpenUrl(url))
+    FHooks.ShowMessage(QStringLiteral("无法打开网页：没有找到可以打开链接的浏览器。\n%1").arg(url));
+}
+
+}  // namespace zefo
