@@ -44,9 +44,11 @@ inline void ExpectShownAsIs(QWidget* root, const QString& text) {
   EXPECT_GT(seen, 0) << "no label holds " << text.toStdString();
   QList<QWidget*> widgets = root->findChildren<QWidget*>();
   widgets << root;
-  for (const QWidget* w : widgets)
-    if (w->toolTip().contains(text))
+  for (const QWidget* w : widgets) {
+    if (w->toolTip().contains(text)) {
       EXPECT_TRUE(ShownToolTip(w).contains(text)) << w->objectName().toStdString() << " tooltip";
+    }
+  }
 }
 
 }  // namespace zefo::test
