@@ -1,7 +1,7 @@
 // The module of the windows built on Qt WebEngine ("libzefo-web.so"): the
-// client loads it when the first such window is asked for. Its code runs
-// against the client's own copies of the core libraries (the client exports
-// its symbols), so both share one log, one set of workers and one cache.
+// client loads it when the first such window is asked for. It links the
+// same shared core libraries as the client, so both use one log, one set of
+// workers and one cache.
 
 #include <QtGlobal>
 

@@ -26,7 +26,13 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::UseFreshXdgFolders();
-    dir_ = test::MakeTempDir(QStringLiteral("app"));
+    // Laid out as in a package: the program in bin/, the shared libraries
+    // it finds relative to itself in lib/ beside it.
+    const QString root = test::MakeTempDir(QStringLiteral("app"));
+    dir_ = root + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(dir_));
+    ASSERT_TRUE(QFile::link(QFileInfo(test::BinDir() + QStringLiteral("/../lib")).canonicalFilePath(),
+                            root + QStringLiteral("/lib")));
     exe_ = dir_ + QStringLiteral("/zefo");
     ASSERT_TRUE(QFile::copy(test::BinDir() + QStringLiteral("/zefo"), exe_));
     runtime_ = qEnvironmentVariable("XDG_RUNTIME_DIR");

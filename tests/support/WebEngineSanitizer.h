@@ -14,17 +14,15 @@ inline constexpr const char* kWebEngineLeakSuppressions =
     "leak:libfontconfig.so\n";
 
 // The sanitizer's options for a client process (the zefo executable) that
-// a test starts. Its web windows' module carries copies of the client's
-// libraries whose uses resolve to the client's own (the client exports
-// them), so the one-definition check would stop the client when the module
-// loads. Leaks are not looked for: what the libraries under WebEngine keep
-// at exit is reported from modules already unloaded, beyond suppressing;
-// the client's own code is leak-checked in the tests that run it in
-// process, and the soak run watches its memory over time. Every other
-// check stays on.
+// a test starts. Leaks are not looked for: what the libraries under
+// WebEngine keep at exit is reported from modules already unloaded, beyond
+// suppressing; the client's own code is leak-checked in the tests that run
+// it in process, and the soak run watches its memory over time. Every other
+// check stays on, the one-definition check too: the client and its web
+// windows' module share one copy of each library.
 inline void AddClientSanitizerOptions(QProcessEnvironment& env) {
-  env.insert(QStringLiteral("ASAN_OPTIONS"), QString::fromLatin1(kWebEngineAsanOptions) +
-                                                 QStringLiteral(":detect_odr_violation=0:detect_leaks=0"));
+  env.insert(QStringLiteral("ASAN_OPTIONS"),
+             QString::fromLatin1(kWebEngineAsanOptions) + QStringLiteral(":detect_leaks=0"));
 }
 
 }  // namespace zefo::test
