@@ -38,34 +38,9 @@ bool AskDownload(const QString& caption, const QString& text) {
          QMessageBox::Yes;
 }
 
-}  // namespace
-
-QStringList RequiredFiles() { return {}; }
-
-int RunZefo(int& argc, char** argv, const TTestHooks& hooks) {
-  const QStringList args = Arguments(argc, argv);
-  const bool uninstall = IsFirstSwitch(args, QStringLiteral("-uninstall"));
-
-  // Single instance, for every start including "-uninstall": a later start
-  // asks the running client to show itself and ends.
-  TInstanceChannel channel;
-  if (!channel.TryLock()) {
-    (void)channel.Send(kMsgShow);
-    return 0;
-  }
-  // The survey has passed the check, and now lets go of the client's lock,
-  // so the clients it ends can be told apart from itself and a client may
-  // start beside it; it answers on a channel of its own. A second survey
-  // brings the first forward and ends.
-  TInstanceChannel surveyChannel(kUninstallChannel);
-  if (uninstall) {
-    if (!surveyChannel.TryLock()) {
-      (void)surveyChannel.Send(kMsgShow);
-      return 0;
-    }
-    channel.Unlock();
-  }
-
+// What either start does once it holds its lock, before the application
+// object exists: the log, the asked-for delay, the web view's sandbox.
+void PrepareProcess(const QStringList& args) {
   ConfigureLog(args);
 
   // A negative count would wait for ever; it counts as no delay.
@@ -78,97 +53,166 @@ int RunZefo(int& argc, char** argv, const TTestHooks& hooks) {
   // Chromium cannot sandbox the pages of a process run as root.
   if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QApplication app(argc, argv);
+}
+
+void SetUpApplication(QApplication& app) {
   app.setApplicationName(QStringLiteral("Zefo"));
   app.setQuitOnLastWindowClosed(false);
+}
 
+bool RequiredFilesPresent() {
   for (const QString& file : RequiredFiles())
-    if (!CheckRequiredFile(file, &AskDownload)) return 1;
+    if (!CheckRequiredFile(file, &AskDownload)) return false;
+  return true;
+}
 
-  TIniHelper ini(GetAppDataDir() + QStringLiteral("config.ini"));
-  TUserInfo userInfo(ini);
+// The process-wide objects, made in this order by either start.
+struct TProcessObjects {
+  TProcessObjects() : ini(GetAppDataDir() + QStringLiteral("config.ini")), userInfo(ini) {
+    cache.init(GetAppDataDir() + QStringLiteral("cache.db"));
+  }
 
+  TIniHelper ini;
+  TUserInfo userInfo;
   TDataModule2 cache;
-  cache.init(GetAppDataDir() + QStringLiteral("cache.db"));
+};
 
+void StartWorkers() {
   InitSynchronize();
   // Workers are released and waited for while the windows still exist.
   TWorkerRegistry::ShutdownOnQuit();
+}
 
-  std::unique_ptr<TUninstallForm> survey;
-  // The run's data and rules; the main window, made after it and gone
-  // before it, is its view.
-  std::unique_ptr<TSession> session;
-  std::unique_ptr<TMainForm> mainForm;
-  // Ends the process the way its own window would. Not QCoreApplication::
-  // quit: that asks every visible window to close first, and the panel and
-  // the survey refuse (they hide instead), so the request would be lost.
-  const auto end = [&] {
-    if (mainForm)
-      mainForm->Exit();
-    else
-      QCoreApplication::exit(0);
-  };
-  if (uninstall) {
-    survey = std::make_unique<TUninstallForm>(ini);
-    // Runs inside the poll's handler: the answer "1" goes out first.
-    survey->OnEnd = [&] { QMetaObject::invokeMethod(&app, end, Qt::QueuedConnection); };
-    survey->show();
-  } else {
-    TMainFormWindows windows;
-    windows.CreateDetailWindow = [&ini, &userInfo](const IResourceManagerPtr& followList) -> IDetailWindow* {
-      IWebWindows* web = LoadWebWindows();
-      return web ? web->CreateDetailWindow(followList, ini, [&userInfo] { return userInfo.GetLoginName(); })
-                 : nullptr;
-    };
-    windows.CreateResourceWindow = []() -> IResourceWindow* {
-      IWebWindows* web = LoadWebWindows();
-      return web ? web->CreateResourceWindow() : nullptr;
-    };
-    windows.CreateLoginWindow = []() -> ILoginWindow* {
-      IWebWindows* web = LoadWebWindows();
-      return web ? web->CreateLoginWindow() : nullptr;
-    };
-    session = std::make_unique<TSession>(ini, userInfo, cache, args);
-    mainForm = std::make_unique<TMainForm>(*session, args, std::move(windows));
-    session->Start();
-    mainForm->show();
-  }
-  // The log-off or shutdown query: agree, and end.
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager&) { end(); });
-
-  if (survey) {
-    surveyChannel.SetHandler([&](const QString& message) -> QString {
-      if (hooks.survey)
-        if (std::optional<QString> answer = hooks.survey(message, *survey, userInfo)) return *answer;
-      if (message == kMsgUninstallQuery) return survey->Answer();
-      if (message == kMsgShow) {
-        LogMedium(QStringLiteral("TUninstallForm: show requested by another instance"));
-        survey->BringBack();
-      }
-      return QString();
-    });
-  } else {
-    channel.SetHandler([&](const QString& message) -> QString {
-      if (hooks.client)
-        if (std::optional<QString> answer = hooks.client(message, *mainForm, userInfo)) return *answer;
-      if (message == kMsgShow) {
-        LogMedium(QStringLiteral("TMainForm: show requested by another instance"));
-        if (mainForm) mainForm->ShowMainForm();
-      } else if (message == kMsgQuit) {
-        QMetaObject::invokeMethod(&app, end, Qt::QueuedConnection);
-      }
-      return QString();
-    });
-  }
-
-  TInstanceChannel& listening = survey ? surveyChannel : channel;
+// Answers the start's channel and runs the event loop.
+int RunEventLoop(QApplication& app, TInstanceChannel& listening) {
   QObject::connect(&listening, &TInstanceChannel::RequestRefused, &app, [](qsizetype bytes) {
     LogError(QStringLiteral("Main: dropped an instance request of over %1 bytes").arg(bytes));
   });
   if (!listening.Listen()) LogError(QStringLiteral("Main: cannot listen on %1").arg(listening.SocketPath()));
   LogHigh(QStringLiteral("Application.Run"));
   return app.exec();
+}
+
+// "-uninstall": the survey alone, no client.
+int RunUninstallSurvey(int& argc, char** argv, const QStringList& args, const TTestHooks& hooks) {
+  // Single instance here too: while a client runs, the survey asks it to
+  // show itself and ends.
+  TInstanceChannel channel;
+  if (!channel.TryLock()) {
+    (void)channel.Send(kMsgShow);
+    return 0;
+  }
+  // The survey has passed the check, and now lets go of the client's lock,
+  // so the clients it ends can be told apart from itself and a client may
+  // start beside it; it answers on a channel of its own. A second survey
+  // brings the first forward and ends.
+  TInstanceChannel surveyChannel(kUninstallChannel);
+  if (!surveyChannel.TryLock()) {
+    (void)surveyChannel.Send(kMsgShow);
+    return 0;
+  }
+  channel.Unlock();
+
+  PrepareProcess(args);
+  QApplication app(argc, argv);
+  SetUpApplication(app);
+  if (!RequiredFilesPresent()) return 1;
+  TProcessObjects objects;
+  StartWorkers();
+
+  auto survey = std::make_unique<TUninstallForm>(objects.ini);
+  // Not QCoreApplication::quit: that asks every visible window to close
+  // first, and the survey refuses (it hides instead), so the request would
+  // be lost.
+  const auto end = [] { QCoreApplication::exit(0); };
+  // Runs inside the poll's handler: the answer "1" goes out first.
+  survey->OnEnd = [&] { QMetaObject::invokeMethod(&app, end, Qt::QueuedConnection); };
+  survey->show();
+  // The log-off or shutdown query: agree, and end.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager&) { end(); });
+
+  surveyChannel.SetHandler([&](const QString& message) -> QString {
+    if (hooks.survey)
+      if (std::optional<QString> answer = hooks.survey(message, *survey, objects.userInfo)) return *answer;
+    if (message == kMsgUninstallQuery) return survey->Answer();
+    if (message == kMsgShow) {
+      LogMedium(QStringLiteral("TUninstallForm: show requested by another instance"));
+      survey->BringBack();
+    }
+    return QString();
+  });
+  return RunEventLoop(app, surveyChannel);
+}
+
+TMainFormWindows WebWindows(TIniHelper& ini, TUserInfo& userInfo) {
+  TMainFormWindows windows;
+  windows.CreateDetailWindow = [&ini, &userInfo](const IResourceManagerPtr& followList) -> IDetailWindow* {
+    IWebWindows* web = LoadWebWindows();
+    return web ? web->CreateDetailWindow(followList, ini, [&userInfo] { return userInfo.GetLoginName(); })
+               : nullptr;
+  };
+  windows.CreateResourceWindow = []() -> IResourceWindow* {
+    IWebWindows* web = LoadWebWindows();
+    return web ? web->CreateResourceWindow() : nullptr;
+  };
+  windows.CreateLoginWindow = []() -> ILoginWindow* {
+    IWebWindows* web = LoadWebWindows();
+    return web ? web->CreateLoginWindow() : nullptr;
+  };
+  return windows;
+}
+
+int RunClient(int& argc, char** argv, const QStringList& args, const TTestHooks& hooks) {
+  // Single instance: a later start asks the running client to show itself
+  // and ends.
+  TInstanceChannel channel;
+  if (!channel.TryLock()) {
+    (void)channel.Send(kMsgShow);
+    return 0;
+  }
+
+  PrepareProcess(args);
+  QApplication app(argc, argv);
+  SetUpApplication(app);
+  if (!RequiredFilesPresent()) return 1;
+  TProcessObjects objects;
+  StartWorkers();
+
+  // The run's data and rules; the main window, made after it and gone
+  // before it, is its view.
+  auto session = std::make_unique<TSession>(objects.ini, objects.userInfo, objects.cache, args);
+  auto mainForm = std::make_unique<TMainForm>(*session, args, WebWindows(objects.ini, objects.userInfo));
+  // Ends the process the way its own window would. Not QCoreApplication::
+  // quit: that asks every visible window to close first, and the panel
+  // refuses (it hides instead), so the request would be lost.
+  const auto end = [&] { mainForm->Exit(); };
+  session->Start();
+  mainForm->show();
+  // The log-off or shutdown query: agree, and end.
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&](QSessionManager&) { end(); });
+
+  channel.SetHandler([&](const QString& message) -> QString {
+    if (hooks.client)
+      if (std::optional<QString> answer = hooks.client(message, *mainForm, objects.userInfo)) return *answer;
+    if (message == kMsgShow) {
+      LogMedium(QStringLiteral("TMainForm: show requested by another instance"));
+      mainForm->ShowMainForm();
+    } else if (message == kMsgQuit) {
+      QMetaObject::invokeMethod(&app, end, Qt::QueuedConnection);
+    }
+    return QString();
+  });
+  return RunEventLoop(app, channel);
+}
+
+}  // namespace
+
+QStringList RequiredFiles() { return {}; }
+
+int RunZefo(int& argc, char** argv, const TTestHooks& hooks) {
+  const QStringList args = Arguments(argc, argv);
+  if (IsFirstSwitch(args, QStringLiteral("-uninstall"))) return RunUninstallSurvey(argc, argv, args, hooks);
+  return RunClient(argc, argv, args, hooks);
 }
 
 }  // namespace zefo

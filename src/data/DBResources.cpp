@@ -10,6 +10,17 @@
 #include "shell/CommonLog.h"
 
 namespace zefo {
+
+TCacheRecord CacheRecordOf(const IResourceInfo& res) {
+  return {res.GetResID().toUtf8(),     static_cast<int>(res.GetCategory()),
+          res.GetResName().toUtf8(),   res.GetRegion().toUtf8(),
+          res.GetClass().toUtf8(),     res.GetTotalEpisode(),
+          res.GetCurrentEpisode(),     res.GetUpdateTime().toUtf8(),
+          res.GetPoster().toUtf8(),    res.GetSummary().toUtf8(),
+          res.GetStatus().toUtf8(),    res.GetYear().toUtf8(),
+          res.GetPosterFile().toUtf8()};
+}
+
 namespace {
 
 QString ColumnText(SQLite::Statement& q, const char* name) {
@@ -208,7 +219,7 @@ void TDBResources::Write(const QString& key, TCollectionKeyNotification action) 
       FBatch.writes.push_back({TCacheWrite::Remove, {}, key.toUtf8()});
     } else if (const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key))) {
       FBatch.writes.push_back(
-          {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, TCacheRecord::From(*res), {}});
+          {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, CacheRecordOf(*res), {}});
     }
     return;
   }
@@ -218,9 +229,9 @@ void TDBResources::Write(const QString& key, TCollectionKeyNotification action) 
       const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key));
       if (!res) return;
       if (action == cnkAdded)
-        FDb.AddResource(*res);
+        FDb.AddResource(CacheRecordOf(*res));
       else
-        FDb.UpdateResource(*res);
+        FDb.UpdateResource(CacheRecordOf(*res));
       return;
     }
     case cnkRemoved:

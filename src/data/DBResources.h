@@ -6,11 +6,16 @@
 #include <memory>
 #include <mutex>
 
+#include "data/ResourceInfo.h"
 #include "data/T_Collection.h"
 #include "data/store/CacheWriter.h"
 #include "data/store/LocalCache.h"
 
 namespace zefo {
+
+// What the cache keeps of a record: its values now, taken on the thread that
+// owns the record.
+TCacheRecord CacheRecordOf(const IResourceInfo& res);
 
 class IDBResource {
  public:

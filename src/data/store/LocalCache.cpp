@@ -12,7 +12,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "data/ResourceInfo.h"
 #include "shell/CommonLog.h"
 #include "shell/Delays.h"
 
@@ -531,16 +530,6 @@ void TDataModule2::BindRecord(sqlite3_stmt* statement, const TCacheRecord& r) {
   text(13, r.posterFile);
 }
 
-TCacheRecord TCacheRecord::From(const IResourceInfo& res) {
-  return {res.GetResID().toUtf8(),     static_cast<int>(res.GetCategory()),
-          res.GetResName().toUtf8(),   res.GetRegion().toUtf8(),
-          res.GetClass().toUtf8(),     res.GetTotalEpisode(),
-          res.GetCurrentEpisode(),     res.GetUpdateTime().toUtf8(),
-          res.GetPoster().toUtf8(),    res.GetSummary().toUtf8(),
-          res.GetStatus().toUtf8(),    res.GetYear().toUtf8(),
-          res.GetPosterFile().toUtf8()};
-}
-
 void TDataModule2::AddResource(const TCacheRecord& record, const QByteArray& user) {
   sqlite3_stmt* upsert = Fixed(TFixed::Upsert);
   BindRecord(upsert, record);
@@ -564,11 +553,7 @@ void TDataModule2::RemoveResource(const QByteArray& id, const QByteArray& user) 
   Run(unlink);
 }
 
-void TDataModule2::AddResource(const IResourceInfo& res) {
-  AddResource(TCacheRecord::From(res), m_userName.toUtf8());
-}
-
-void TDataModule2::UpdateResource(const IResourceInfo& res) { UpdateResource(TCacheRecord::From(res)); }
+void TDataModule2::AddResource(const TCacheRecord& record) { AddResource(record, m_userName.toUtf8()); }
 
 void TDataModule2::RemoveResource(const QString& id) { RemoveResource(id.toUtf8(), m_userName.toUtf8()); }
 

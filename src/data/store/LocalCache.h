@@ -24,18 +24,14 @@ class Statement;
 
 namespace zefo {
 
-class IResourceInfo;
-
 // What the cache keeps of a resource record, as UTF-8: taken on the thread
-// that owns the record, written on any.
+// that owns the record (CacheRecordOf, beside the records), written on any.
 struct TCacheRecord {
   QByteArray id;
   int category = 0;
   QByteArray name, region, genre;
   int totalEpisode = 0, currentEpisode = 0;
   QByteArray updateTime, poster, summary, status, year, posterFile;
-
-  static TCacheRecord From(const IResourceInfo& res);
 };
 
 struct TStatementFinalize {
@@ -92,8 +88,7 @@ class TDataModule2 {
   // The rows of `resourceinfo` linked to the current user.
   SQLite::Statement& GetResources();
   // The current user's writes.
-  void AddResource(const IResourceInfo& res);
-  void UpdateResource(const IResourceInfo& res);
+  void AddResource(const TCacheRecord& record);
   void RemoveResource(const QString& id);
   // The same for a given user: the row (written or overwritten) and the
   // link; the row when it exists; the link.

@@ -68,10 +68,10 @@ void TEpisodeGrid::BuildIndicators() {
   for (QLabel* l :
        {LabelNoRes1, static_cast<QLabel*>(LabelNoRes2), LabelError1, static_cast<QLabel*>(LabelError2)})
     l->hide();
-  connect(LabelNoRes2, &TLinkLabel::clicked, this,
+  connect(LabelNoRes2, &TLinkLabel::Clicked, this,
           [] { (void)OpenUrl(ServiceConfig::ForumUrl() + QStringLiteral("/thread-3362-1.html")); });
   // The requests start again and pass through loading to a new result.
-  connect(LabelError2, &TLinkLabel::clicked, this, [this] {
+  connect(LabelError2, &TLinkLabel::Clicked, this, [this] {
     if (FEpMgr) FEpMgr->Update();
   });
 }
@@ -353,8 +353,8 @@ void TEpisodeGrid::UpdateEpListScroll() {
   content->resize(PanelEpListContainer->width(), qMax(PanelEpListContainer->height(), bottom + 20));
   if (bottom < 0) return;
   if (PanelEpListContainer->height() < bottom + 20) {
-    VScrollBarEpPage->setMax(bottom + 20);
-    VScrollBarEpPage->setPageSize(PanelEpListContainer->height());
+    VScrollBarEpPage->SetMax(bottom + 20);
+    VScrollBarEpPage->SetPageSize(PanelEpListContainer->height());
     VScrollBarEpPage->show();
   }
 }

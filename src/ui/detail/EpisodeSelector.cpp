@@ -65,9 +65,9 @@ void TEpisodeSelector::ShowEpSelector(IEpisodeMgr& mgr, bool numbered, const QSt
   }
   content->resize(width, qMax(bottom + 10, FBox->height()));
   const bool scroll = height() < bottom;
-  FBar->setMin(0);
-  FBar->setMax(bottom + 10);
-  FBar->setPageSize(height());
+  FBar->SetMin(0);
+  FBar->SetMax(bottom + 10);
+  FBar->SetPageSize(height());
   FBar->SetPosition(0);
   FBar->setVisible(scroll);
 }

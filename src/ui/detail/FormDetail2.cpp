@@ -99,10 +99,10 @@ void TDetailForm2::BuildTitleBar() {
   FFrame->SetFillsWorkArea(true);
   FFrame->SetButtons(ButtonMax, ButtonRestore);
   FFrame->AddTitle(Image1, TWindowFrame::tgByState);
-  connect(ButtonClose, &TImageButton::clicked, this, &QWidget::close);
-  connect(ButtonMin, &TImageButton::clicked, this, &QWidget::showMinimized);
-  connect(ButtonTop, &TImageButton::clicked, this, [this] { SetOnTop(true); });
-  connect(ButtonCancelTop, &TImageButton::clicked, this, [this] { SetOnTop(false); });
+  connect(ButtonClose, &TImageButton::Clicked, this, &QWidget::close);
+  connect(ButtonMin, &TImageButton::Clicked, this, &QWidget::showMinimized);
+  connect(ButtonTop, &TImageButton::Clicked, this, [this] { SetOnTop(true); });
+  connect(ButtonCancelTop, &TImageButton::Clicked, this, [this] { SetOnTop(false); });
 }
 
 void TDetailForm2::BuildDetailPanel() {
@@ -133,7 +133,7 @@ void TDetailForm2::BuildDetailPanel() {
   Follow->SetImg(2, SkinPixmap(QStringLiteral("detail_follow_on")));
   Follow->resize(72, 26);
   Follow->setCursor(Qt::PointingHandCursor);
-  connect(Follow, &TImageSwitch::clicked, this, &TDetailForm2::FollowClick);
+  connect(Follow, &TImageSwitch::Clicked, this, &TDetailForm2::FollowClick);
   const QColor caption(0x99, 0x99, 0x99), value(0x33, 0x33, 0x33);
   Label1 = MakeText(Panel3, "Label1", QStringLiteral("地区："), 12, caption);
   Label1->move(170, 60);

@@ -27,9 +27,9 @@ TLoginForm::TLoginForm(QWidget* parent) : TZFCommonForm(parent) {
   QFont font = UiFont();
   font.setPixelSize(15);
   Label2->setFont(font);
-  connect(ImageButtonQQ, &TImageButton::clicked, this,
+  connect(ImageButtonQQ, &TImageButton::Clicked, this,
           [this] { Navi(ServiceConfig::ServiceUrl() + QStringLiteral("/connect/qqConnect")); });
-  connect(ImageButtonWeibo, &TImageButton::clicked, this,
+  connect(ImageButtonWeibo, &TImageButton::Clicked, this,
           [this] { Navi(ServiceConfig::ServiceUrl() + QStringLiteral("/connect/sinaConnect")); });
 
   TimerClose = new QTimer(this);

@@ -24,7 +24,7 @@ void TLinkLabel::leaveEvent(QEvent* event) {
 }
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
   QLabel::mouseReleaseEvent(event);
 }
 

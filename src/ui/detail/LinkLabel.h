@@ -13,7 +13,7 @@ class TLinkLabel : public QLabel {
   void SetUnderlineOnHover(bool on) { FUnderlineOnHover = on; }
 
  signals:
-  void clicked();
+  void Clicked();
 
  protected:
   void enterEvent(QEnterEvent* event) override;

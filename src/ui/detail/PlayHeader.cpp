@@ -63,24 +63,24 @@ TPlayHeader::TPlayHeader(QWidget* parent) : QWidget(parent) {
   ButtonSelSite->SetActiveImg(1);
   ButtonSelEp->SetActiveImg(1);
 
-  connect(ButtonBack, &TImageButton::clicked, this, &TPlayHeader::BackClicked);
-  connect(ButtonRefresh, &TImageButton::clicked, this, [this] {
+  connect(ButtonBack, &TImageButton::Clicked, this, &TPlayHeader::BackClicked);
+  connect(ButtonRefresh, &TImageButton::Clicked, this, [this] {
     if (FPlayback) FPlayback->Reload();
   });
   const auto browse = [this] { (void)OpenUrl(LabelURL->text()); };
-  connect(LabelURL, &TLinkLabel::clicked, this, browse);
-  connect(ButtonBrowse, &TImageButton::clicked, this, browse);
-  connect(ButtonVideo, &TImageSwitch::clicked, this, [this] {
+  connect(LabelURL, &TLinkLabel::Clicked, this, browse);
+  connect(ButtonBrowse, &TImageButton::Clicked, this, browse);
+  connect(ButtonVideo, &TImageSwitch::Clicked, this, [this] {
     emit PlayModeChosen(pmVideo);
     ButtonPage->SetActiveImg(0);
   });
-  connect(ButtonPage, &TImageSwitch::clicked, this, [this] {
+  connect(ButtonPage, &TImageSwitch::Clicked, this, [this] {
     emit PlayModeChosen(pmPage);
     ButtonVideo->SetActiveImg(0);
   });
-  connect(ButtonMode, &TImageSwitch::clicked, this, &TPlayHeader::ModeClick);
-  connect(ButtonSelEp, &TImageSwitch::clicked, this, &TPlayHeader::SelEpClicked);
-  connect(ButtonSelSite, &TImageSwitch::clicked, this, &TPlayHeader::SelSiteClicked);
+  connect(ButtonMode, &TImageSwitch::Clicked, this, &TPlayHeader::ModeClick);
+  connect(ButtonSelEp, &TImageSwitch::Clicked, this, &TPlayHeader::SelEpClicked);
+  connect(ButtonSelSite, &TImageSwitch::Clicked, this, &TPlayHeader::SelSiteClicked);
 }
 
 void TPlayHeader::SetPlayback(TPlayback* playback) {

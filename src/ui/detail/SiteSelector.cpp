@@ -52,8 +52,8 @@ void TSiteSelector::ShowSiteSelector(IEpisodeMgr& mgr, const QString& episode) {
   }
   FBox->Content()->resize(FBox->width(), qMax(bottom, FBox->height()));
   FBar->setVisible(FBox->height() < bottom);
-  FBar->setMax(bottom);
-  FBar->setPageSize(height());
+  FBar->SetMax(bottom);
+  FBar->SetPageSize(height());
 }
 
 void TSiteSelector::Clear() {

@@ -64,9 +64,9 @@ TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindow
   setAutoFillBackground(true);
 
   FHeader = new TMainHeader(this);
-  connect(FHeader->ButtonMin, &TImageButton::clicked, this, &TMainForm::HideToTray);
-  connect(FHeader->ButtonClose, &TImageButton::clicked, this, &TMainForm::ButtonCloseClick);
-  connect(FHeader->ButtonMenu, &TImageButton::clicked, this, [this] {
+  connect(FHeader->ButtonMin, &TImageButton::Clicked, this, &TMainForm::HideToTray);
+  connect(FHeader->ButtonClose, &TImageButton::Clicked, this, &TMainForm::ButtonCloseClick);
+  connect(FHeader->ButtonMenu, &TImageButton::Clicked, this, [this] {
     FTray->PopupMenuAt(FHeader->ButtonMenu->mapToGlobal(QPoint(0, FHeader->ButtonMenu->height())));
   });
   connect(FHeader, &TMainHeader::PageRequested, this, &TMainForm::SwitchPage);

@@ -73,9 +73,9 @@ TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
   tabFont.setPixelSize(13);
   for (const auto& t : tabs) {
     auto* sw = MakeChild<TImageSwitch>(TabContainer, t.name, {t.x, 0, 96, 32});
-    sw->setImg0(SkinPixmap(QStringLiteral("tab_hover")));
-    sw->setImg1(SkinPixmap(QStringLiteral("tab_normal")));
-    sw->setImg2(SkinPixmap(QStringLiteral("tab_active")));
+    sw->SetImg0(SkinPixmap(QStringLiteral("tab_hover")));
+    sw->SetImg1(SkinPixmap(QStringLiteral("tab_normal")));
+    sw->SetImg2(SkinPixmap(QStringLiteral("tab_active")));
     sw->SetActiveImg(kTabNormal);
     sw->SetText(QString::fromUtf8(t.text));
     sw->setToolTip(QString::fromUtf8(t.text));
@@ -85,9 +85,9 @@ TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
     *t.tab = sw;
   }
   for (int x : {96, 195}) MakeSkinImage(TabContainer, "TabSeparator", {x + 1, 0, 1, 32}, "tab_separator");
-  connect(TabFollow, &TImageSwitch::clicked, this, [this] { emit PageRequested(1); });
-  connect(TabRecent, &TImageSwitch::clicked, this, [this] { emit PageRequested(2); });
-  connect(TabResource, &TImageSwitch::clicked, this, &TMainHeader::LibraryRequested);
+  connect(TabFollow, &TImageSwitch::Clicked, this, [this] { emit PageRequested(1); });
+  connect(TabRecent, &TImageSwitch::Clicked, this, [this] { emit PageRequested(2); });
+  connect(TabResource, &TImageSwitch::Clicked, this, &TMainHeader::LibraryRequested);
 }
 
 void TMainHeader::SetActivePage(int page) {

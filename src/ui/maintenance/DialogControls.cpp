@@ -12,10 +12,10 @@ namespace zefo {
 
 TImgCheckBox* MakeDialogCheckBox(QWidget* parent, const char* name, QRect geometry, const QString& text) {
   auto* box = MakeChild<TImgCheckBox>(parent, name, geometry);
-  box->setImgUnchecked(SkinPixmap(QStringLiteral("settings_check_off")));
-  box->setImgUncheckedHover(SkinPixmap(QStringLiteral("settings_check_off_hover")));
-  box->setImgChecked(SkinPixmap(QStringLiteral("settings_check_on")));
-  box->setImgCheckedHover(SkinPixmap(QStringLiteral("settings_check_on_hover")));
+  box->SetImgUnchecked(SkinPixmap(QStringLiteral("settings_check_off")));
+  box->SetImgUncheckedHover(SkinPixmap(QStringLiteral("settings_check_off_hover")));
+  box->SetImgChecked(SkinPixmap(QStringLiteral("settings_check_on")));
+  box->SetImgCheckedHover(SkinPixmap(QStringLiteral("settings_check_on_hover")));
   QFont font = UiFont(0);
   font.setPixelSize(13);
   box->setFont(font);
@@ -24,10 +24,10 @@ TImgCheckBox* MakeDialogCheckBox(QWidget* parent, const char* name, QRect geomet
   box->setPalette(pal);
   // The text's top level with the picture's, whose height is about the
   // text's; its baseline is placed from the font's ascent.
-  const int pictureHeight = qRound(box->imgUnchecked().deviceIndependentSize().height());
-  box->setImgOffsetY(qMax(0, (geometry.height() - pictureHeight) / 2));
-  box->setTextOffsetY(qMax(0, (geometry.height() - QFontMetrics(font).height()) / 2));
-  box->setTextOffsetX(-2);
+  const int pictureHeight = qRound(box->ImgUnchecked().deviceIndependentSize().height());
+  box->SetImgOffsetY(qMax(0, (geometry.height() - pictureHeight) / 2));
+  box->SetTextOffsetY(qMax(0, (geometry.height() - QFontMetrics(font).height()) / 2));
+  box->SetTextOffsetX(-2);
   box->SetText(text);
   return box;
 }

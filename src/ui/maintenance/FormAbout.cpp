@@ -52,7 +52,7 @@ TAboutForm::TAboutForm(QWidget* parent)
   Label4 = AboutLabel(this, "Label4", {60, 168, 60, 22}, QStringLiteral("论坛："), true);
   Label5 = AboutLabel(this, "Label5", {120, 168, 210, 22}, FForumUrl, true);
   ImageButton1 = MakeDialogButton(this, "ImageButton1", {134, 204}, QStringLiteral("确定"));
-  connect(ImageButton1, &TImageButton::clicked, this, &QWidget::close);
+  connect(ImageButton1, &TImageButton::Clicked, this, &QWidget::close);
   for (QWidget* w :
        {static_cast<QWidget*>(Image2), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
         static_cast<QWidget*>(Label4), static_cast<QWidget*>(Label5)})

@@ -27,8 +27,8 @@ TPromoteForm::TPromoteForm(QWidget* parent) : TZFCommonForm(parent), FResult(cpr
   Remember->SetChecked(true);
   ImageButton1 = MakeDialogButton(this, "ImageButton1", {154, 124}, QStringLiteral("退出"), false);
   ImageButton2 = MakeDialogButton(this, "ImageButton2", {242, 124}, QStringLiteral("最小化"));
-  connect(ImageButton1, &TImageButton::clicked, this, [this] { Answer(true); });
-  connect(ImageButton2, &TImageButton::clicked, this, [this] { Answer(false); });
+  connect(ImageButton1, &TImageButton::Clicked, this, [this] { Answer(true); });
+  connect(ImageButton2, &TImageButton::Clicked, this, [this] { Answer(false); });
 }
 
 TPromoteForm::~TPromoteForm() {

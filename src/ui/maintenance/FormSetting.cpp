@@ -33,8 +33,8 @@ TSettingForm::TSettingForm(TConfig& cfg) : TZFCommonForm(nullptr), FCfg(cfg) {
       MakeDialogCheckBox(this, "OpenBrowser", {44, 160, 380, 22}, QStringLiteral("始终使用默认浏览器播放"));
   ImageButton1 = MakeDialogButton(this, "ImageButton1", {268, 212}, QStringLiteral("确定"));
   ImageButton2 = MakeDialogButton(this, "ImageButton2", {356, 212}, QStringLiteral("取消"), false);
-  connect(ImageButton1, &TImageButton::clicked, this, [this] { CloseWith(mrOk); });
-  connect(ImageButton2, &TImageButton::clicked, this, [this] { CloseWith(mrCancel); });
+  connect(ImageButton1, &TImageButton::Clicked, this, [this] { CloseWith(mrOk); });
+  connect(ImageButton2, &TImageButton::Clicked, this, [this] { CloseWith(mrCancel); });
 
   ShowMessage = [this](const QString& text) { ShowMessageWindow(this, text); };
 

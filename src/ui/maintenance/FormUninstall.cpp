@@ -76,8 +76,8 @@ TUninstallForm::TUninstallForm(TIniHelper& ini, QWidget* parent)
 
   ImageButton3 = MakeDialogButton(this, "ImageButton3", {263, 314}, QStringLiteral("继续卸载"));
   ImageButton4 = MakeDialogButton(this, "ImageButton4", {351, 314}, QStringLiteral("取消"), false);
-  connect(ImageButton3, &TImageButton::clicked, this, &TUninstallForm::ContinueUninstall);
-  connect(ImageButton4, &TImageButton::clicked, this, &TUninstallForm::Cancel);
+  connect(ImageButton3, &TImageButton::Clicked, this, &TUninstallForm::ContinueUninstall);
+  connect(ImageButton4, &TImageButton::Clicked, this, &TUninstallForm::Cancel);
 
   TimerClose = new QTimer(this);
   TimerClose->setObjectName(QStringLiteral("TimerClose"));

@@ -161,8 +161,8 @@ TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonFo
   ButtonCancel = DialogButton(PanelNewVersion, "ButtonCancel", "update_btn2", {226, 174, 88, 28},
                               QStringLiteral("暂不更新"), "#333333");
   ShowProgress(false);
-  connect(ButtonInstall, &TImageButton::clicked, this, &TUpdateForm::Install);
-  connect(ButtonCancel, &TImageButton::clicked, this, &QWidget::close);
+  connect(ButtonInstall, &TImageButton::Clicked, this, &TUpdateForm::Install);
+  connect(ButtonCancel, &TImageButton::Clicked, this, &QWidget::close);
 
   PanelLatest = MakeChild<QWidget>(this, "PanelLatest", client);
   Label3 = MakeChild<QLabel>(PanelLatest, "Label3", {0, 50, 329, 24});
@@ -174,7 +174,7 @@ TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonFo
   LabelVersion->setAlignment(Qt::AlignCenter);
   ImageButton2 = DialogButton(PanelLatest, "ImageButton2", "update_btn", {120, 150, 88, 28},
                               QStringLiteral("确定"), "#FFFFFF");
-  connect(ImageButton2, &TImageButton::clicked, this, &QWidget::close);
+  connect(ImageButton2, &TImageButton::Clicked, this, &QWidget::close);
 
   FInstallTimer = new QTimer(this);
   FInstallTimer->setSingleShot(true);

@@ -9,30 +9,30 @@ constexpr int kDots = 5;
 }
 
 TAnimatedImage::TAnimatedImage(QWidget* parent) : QWidget(parent) {
-  m_timer.setInterval(100);
-  connect(&m_timer, &QTimer::timeout, this, [this] {
-    m_frame = (m_frame + 1) % kDots;
+  FTimer.setInterval(100);
+  connect(&FTimer, &QTimer::timeout, this, [this] {
+    FFrame = (FFrame + 1) % kDots;
     update();
   });
 }
 
 void TAnimatedImage::SetAnimate(bool on) {
-  m_animate = on;
+  FAnimate = on;
   // Runs only while visible, so hidden templates cost nothing.
   if (on && isVisible())
-    m_timer.start();
+    FTimer.start();
   else
-    m_timer.stop();
+    FTimer.stop();
 }
 
 void TAnimatedImage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (m_animate) m_timer.start();
+  if (FAnimate) FTimer.start();
 }
 
 void TAnimatedImage::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  m_timer.stop();
+  FTimer.stop();
 }
 
 void TAnimatedImage::paintEvent(QPaintEvent*) {
@@ -42,7 +42,7 @@ void TAnimatedImage::paintEvent(QPaintEvent*) {
   const qreal r = qMin(step, static_cast<qreal>(height())) * 0.36;
   for (int i = 0; i < kDots; ++i) {
     p.setPen(Qt::NoPen);
-    p.setBrush(i == m_frame ? QColor(0x2F, 0xA7, 0xE8) : QColor(0xC8, 0xD3, 0xDD));
+    p.setBrush(i == FFrame ? QColor(0x2F, 0xA7, 0xE8) : QColor(0xC8, 0xD3, 0xDD));
     p.drawEllipse(QPointF(step * (i + 0.5), height() / 2.0), r, r);
   }
 }

@@ -12,11 +12,11 @@ class TAnimatedImage : public QWidget {
   Q_PROPERTY(bool Animate READ Animate WRITE SetAnimate)
  public:
   explicit TAnimatedImage(QWidget* parent = nullptr);
-  int Speed() const { return m_timer.interval(); }
-  void SetSpeed(int ms) { m_timer.setInterval(ms); }
-  bool Animate() const { return m_animate; }
+  int Speed() const { return FTimer.interval(); }
+  void SetSpeed(int ms) { FTimer.setInterval(ms); }
+  bool Animate() const { return FAnimate; }
   void SetAnimate(bool on);
-  int Frame() const { return m_frame; }
+  int Frame() const { return FFrame; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -24,9 +24,9 @@ class TAnimatedImage : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  QTimer m_timer;
-  bool m_animate = false;
-  int m_frame = 0;
+  QTimer FTimer;
+  bool FAnimate = false;
+  int FFrame = 0;
 };
 
 }  // namespace zefo

@@ -22,7 +22,7 @@ void TColoredLabel::SetSelected(bool value) {
 void TColoredLabel::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     if (OnClick) OnClick(this);
-    emit clicked();
+    emit Clicked();
   }
   QLabel::mouseReleaseEvent(event);
 }

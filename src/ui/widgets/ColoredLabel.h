@@ -20,7 +20,7 @@ class TColoredLabel : public QLabel {
   std::function<void(TColoredLabel* sender)> FOnSelected;
 
  signals:
-  void clicked();
+  void Clicked();
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;

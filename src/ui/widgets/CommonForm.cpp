@@ -54,8 +54,8 @@ TWindowFrame::TWindowFrame(QWidget& window)
 void TWindowFrame::SetButtons(TImageButton* maximize, TImageButton* restore) {
   FButtonMax = maximize;
   FButtonRestore = restore;
-  connect(maximize, &TImageButton::clicked, this, &TWindowFrame::Maximize);
-  connect(restore, &TImageButton::clicked, this, &TWindowFrame::Restore);
+  connect(maximize, &TImageButton::Clicked, this, &TWindowFrame::Maximize);
+  connect(restore, &TImageButton::Clicked, this, &TWindowFrame::Restore);
 }
 
 void TWindowFrame::SetResizeZone(int zone) {
@@ -175,10 +175,10 @@ TZFCommonForm::TZFCommonForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     b->setObjectName(QLatin1String(name));
     b->SetStretch(true);
     b->resize(from->size());
-    b->setImgNormal(from->imgNormal());
-    b->setImgHover(from->imgHover());
-    b->setImgPress(from->imgPress());
-    b->setImgDisable(from->imgDisable());
+    b->SetImgNormal(from->ImgNormal());
+    b->SetImgHover(from->ImgHover());
+    b->SetImgPress(from->ImgPress());
+    b->SetImgDisable(from->ImgDisable());
     return b;
   };
   FButtonClose = copy(t->ButtonClose, "ButtonClose");
@@ -186,8 +186,8 @@ TZFCommonForm::TZFCommonForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
   FButtonMax = copy(t->ButtonMax, "ButtonMax");
   FButtonRestore = copy(t->ButtonRestore, "ButtonRestore");
   FButtonRestore->hide();
-  connect(FButtonClose, &TImageButton::clicked, this, [this] { CloseButtonAction(); });
-  connect(FButtonMin, &TImageButton::clicked, this, &QWidget::showMinimized);
+  connect(FButtonClose, &TImageButton::Clicked, this, [this] { CloseButtonAction(); });
+  connect(FButtonMin, &TImageButton::Clicked, this, &QWidget::showMinimized);
   FFrame->SetButtons(FButtonMax, FButtonRestore);
   PlaceButtons();
 }

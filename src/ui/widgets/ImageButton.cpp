@@ -74,7 +74,7 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && isEnabled()) {
     const bool wasPressed = m_currentStatus == ibsPressed;
     SetStatus(ibsNormal);
-    if (wasPressed && rect().contains(event->position().toPoint())) emit clicked();
+    if (wasPressed && rect().contains(event->position().toPoint())) emit Clicked();
   }
   QLabel::mouseReleaseEvent(event);
 }

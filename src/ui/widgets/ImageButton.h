@@ -10,33 +10,33 @@ enum TButtonStatus { ibsNormal, ibsHover, ibsPressed, ibsDisable };
 
 class TImageButton : public QLabel {
   Q_OBJECT
-  Q_PROPERTY(QPixmap imgNormal READ imgNormal WRITE setImgNormal)
-  Q_PROPERTY(QPixmap imgHover READ imgHover WRITE setImgHover)
-  Q_PROPERTY(QPixmap imgPress READ imgPress WRITE setImgPress)
-  Q_PROPERTY(QPixmap imgDisable READ imgDisable WRITE setImgDisable)
+  Q_PROPERTY(QPixmap imgNormal READ ImgNormal WRITE SetImgNormal)
+  Q_PROPERTY(QPixmap imgHover READ ImgHover WRITE SetImgHover)
+  Q_PROPERTY(QPixmap imgPress READ ImgPress WRITE SetImgPress)
+  Q_PROPERTY(QPixmap imgDisable READ ImgDisable WRITE SetImgDisable)
   Q_PROPERTY(QString Text READ Text WRITE SetText)
   Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
 
  public:
   explicit TImageButton(QWidget* parent = nullptr);
 
-  QPixmap imgNormal() const { return m_imgNormal; }
-  void setImgNormal(const QPixmap& p) {
+  QPixmap ImgNormal() const { return m_imgNormal; }
+  void SetImgNormal(const QPixmap& p) {
     m_imgNormal = p;
     update();
   }
-  QPixmap imgHover() const { return m_imgHover; }
-  void setImgHover(const QPixmap& p) {
+  QPixmap ImgHover() const { return m_imgHover; }
+  void SetImgHover(const QPixmap& p) {
     m_imgHover = p;
     update();
   }
-  QPixmap imgPress() const { return m_imgPress; }
-  void setImgPress(const QPixmap& p) {
+  QPixmap ImgPress() const { return m_imgPress; }
+  void SetImgPress(const QPixmap& p) {
     m_imgPress = p;
     update();
   }
-  QPixmap imgDisable() const { return m_imgDisable; }
-  void setImgDisable(const QPixmap& p) {
+  QPixmap ImgDisable() const { return m_imgDisable; }
+  void SetImgDisable(const QPixmap& p) {
     m_imgDisable = p;
     update();
   }
@@ -53,7 +53,7 @@ class TImageButton : public QLabel {
   QPixmap CurrentPicture() const;
 
  signals:
-  void clicked();
+  void Clicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -9,37 +9,37 @@ namespace zefo {
 
 class TImgCheckBox : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(QPixmap imgUnchecked READ imgUnchecked WRITE setImgUnchecked)
-  Q_PROPERTY(QPixmap imgChecked READ imgChecked WRITE setImgChecked)
-  Q_PROPERTY(QPixmap imgUncheckedHover READ imgUncheckedHover WRITE setImgUncheckedHover)
-  Q_PROPERTY(QPixmap imgCheckedHover READ imgCheckedHover WRITE setImgCheckedHover)
+  Q_PROPERTY(QPixmap imgUnchecked READ ImgUnchecked WRITE SetImgUnchecked)
+  Q_PROPERTY(QPixmap imgChecked READ ImgChecked WRITE SetImgChecked)
+  Q_PROPERTY(QPixmap imgUncheckedHover READ ImgUncheckedHover WRITE SetImgUncheckedHover)
+  Q_PROPERTY(QPixmap imgCheckedHover READ ImgCheckedHover WRITE SetImgCheckedHover)
   Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
-  Q_PROPERTY(int imgOffsetX READ imgOffsetX WRITE setImgOffsetX)
-  Q_PROPERTY(int imgOffsetY READ imgOffsetY WRITE setImgOffsetY)
-  Q_PROPERTY(int textOffsetX READ textOffsetX WRITE setTextOffsetX)
-  Q_PROPERTY(int textOffsetY READ textOffsetY WRITE setTextOffsetY)
+  Q_PROPERTY(int imgOffsetX READ ImgOffsetX WRITE SetImgOffsetX)
+  Q_PROPERTY(int imgOffsetY READ ImgOffsetY WRITE SetImgOffsetY)
+  Q_PROPERTY(int textOffsetX READ TextOffsetX WRITE SetTextOffsetX)
+  Q_PROPERTY(int textOffsetY READ TextOffsetY WRITE SetTextOffsetY)
   Q_PROPERTY(QString Text READ Text WRITE SetText)
 
  public:
   explicit TImgCheckBox(QWidget* parent = nullptr);
 
-  QPixmap imgUnchecked() const { return m_imgUnchecked; }
-  void setImgUnchecked(const QPixmap& p) {
+  QPixmap ImgUnchecked() const { return m_imgUnchecked; }
+  void SetImgUnchecked(const QPixmap& p) {
     m_imgUnchecked = p;
     update();
   }
-  QPixmap imgChecked() const { return m_imgChecked; }
-  void setImgChecked(const QPixmap& p) {
+  QPixmap ImgChecked() const { return m_imgChecked; }
+  void SetImgChecked(const QPixmap& p) {
     m_imgChecked = p;
     update();
   }
-  QPixmap imgUncheckedHover() const { return m_imgUncheckedHover; }
-  void setImgUncheckedHover(const QPixmap& p) {
+  QPixmap ImgUncheckedHover() const { return m_imgUncheckedHover; }
+  void SetImgUncheckedHover(const QPixmap& p) {
     m_imgUncheckedHover = p;
     update();
   }
-  QPixmap imgCheckedHover() const { return m_imgCheckedHover; }
-  void setImgCheckedHover(const QPixmap& p) {
+  QPixmap ImgCheckedHover() const { return m_imgCheckedHover; }
+  void SetImgCheckedHover(const QPixmap& p) {
     m_imgCheckedHover = p;
     update();
   }
@@ -50,23 +50,23 @@ class TImgCheckBox : public QWidget {
     update();
   }
   bool Hovered() const { return m_hovered; }
-  int imgOffsetX() const { return m_imgOffsetX; }
-  void setImgOffsetX(int v) {
+  int ImgOffsetX() const { return m_imgOffsetX; }
+  void SetImgOffsetX(int v) {
     m_imgOffsetX = v;
     update();
   }
-  int imgOffsetY() const { return m_imgOffsetY; }
-  void setImgOffsetY(int v) {
+  int ImgOffsetY() const { return m_imgOffsetY; }
+  void SetImgOffsetY(int v) {
     m_imgOffsetY = v;
     update();
   }
-  int textOffsetX() const { return m_textOffsetX; }
-  void setTextOffsetX(int v) {
+  int TextOffsetX() const { return m_textOffsetX; }
+  void SetTextOffsetX(int v) {
     m_textOffsetX = v;
     update();
   }
-  int textOffsetY() const { return m_textOffsetY; }
-  void setTextOffsetY(int v) {
+  int TextOffsetY() const { return m_textOffsetY; }
+  void SetTextOffsetY(int v) {
     m_textOffsetY = v;
     update();
   }

@@ -51,7 +51,7 @@ void TImageSwitch::paintEvent(QPaintEvent*) {
 }
 
 void TImageSwitch::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
   QLabel::mouseReleaseEvent(event);
 }
 

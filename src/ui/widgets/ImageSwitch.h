@@ -9,12 +9,12 @@ namespace zefo {
 
 class TImageSwitch : public QLabel {
   Q_OBJECT
-  Q_PROPERTY(QPixmap img0 READ img0 WRITE setImg0)
-  Q_PROPERTY(QPixmap img1 READ img1 WRITE setImg1)
-  Q_PROPERTY(QPixmap img2 READ img2 WRITE setImg2)
-  Q_PROPERTY(QPixmap img3 READ img3 WRITE setImg3)
-  Q_PROPERTY(QPixmap img4 READ img4 WRITE setImg4)
-  Q_PROPERTY(QPixmap img5 READ img5 WRITE setImg5)
+  Q_PROPERTY(QPixmap img0 READ Img0 WRITE SetImg0)
+  Q_PROPERTY(QPixmap img1 READ Img1 WRITE SetImg1)
+  Q_PROPERTY(QPixmap img2 READ Img2 WRITE SetImg2)
+  Q_PROPERTY(QPixmap img3 READ Img3 WRITE SetImg3)
+  Q_PROPERTY(QPixmap img4 READ Img4 WRITE SetImg4)
+  Q_PROPERTY(QPixmap img5 READ Img5 WRITE SetImg5)
   Q_PROPERTY(int ActiveImg READ ActiveImg WRITE SetActiveImg)
   Q_PROPERTY(QString Text READ Text WRITE SetText)
   Q_PROPERTY(int OffsetX READ OffsetX WRITE SetOffsetX)
@@ -26,18 +26,18 @@ class TImageSwitch : public QLabel {
 
   QPixmap Img(int n) const { return n >= 0 && n < 6 ? m_img[n] : QPixmap(); }
   void SetImg(int n, const QPixmap& p);
-  QPixmap img0() const { return m_img[0]; }
-  void setImg0(const QPixmap& p) { SetImg(0, p); }
-  QPixmap img1() const { return m_img[1]; }
-  void setImg1(const QPixmap& p) { SetImg(1, p); }
-  QPixmap img2() const { return m_img[2]; }
-  void setImg2(const QPixmap& p) { SetImg(2, p); }
-  QPixmap img3() const { return m_img[3]; }
-  void setImg3(const QPixmap& p) { SetImg(3, p); }
-  QPixmap img4() const { return m_img[4]; }
-  void setImg4(const QPixmap& p) { SetImg(4, p); }
-  QPixmap img5() const { return m_img[5]; }
-  void setImg5(const QPixmap& p) { SetImg(5, p); }
+  QPixmap Img0() const { return m_img[0]; }
+  void SetImg0(const QPixmap& p) { SetImg(0, p); }
+  QPixmap Img1() const { return m_img[1]; }
+  void SetImg1(const QPixmap& p) { SetImg(1, p); }
+  QPixmap Img2() const { return m_img[2]; }
+  void SetImg2(const QPixmap& p) { SetImg(2, p); }
+  QPixmap Img3() const { return m_img[3]; }
+  void SetImg3(const QPixmap& p) { SetImg(3, p); }
+  QPixmap Img4() const { return m_img[4]; }
+  void SetImg4(const QPixmap& p) { SetImg(4, p); }
+  QPixmap Img5() const { return m_img[5]; }
+  void SetImg5(const QPixmap& p) { SetImg(5, p); }
 
   int ActiveImg() const { return m_currentImg; }
   // Anything outside 0..5 means no picture.
@@ -61,7 +61,7 @@ class TImageSwitch : public QLabel {
   }
 
  signals:
-  void clicked();
+  void Clicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -67,19 +67,19 @@ QRect TQualityImage::DrawingRect() const {
 }
 
 void TQualityImage::Invalidate() {
-  m_stale = true;
+  FStale = true;
   update();
 }
 
 const QImage& TQualityImage::PreScaled() const {
-  if (m_stale) Rebuild();
+  if (FStale) Rebuild();
   return m_gpNewImage;
 }
 
 void TQualityImage::Rebuild() const {
-  ++m_rebuilds;
-  m_stale = false;
-  m_builtSize = size();
+  ++FRebuilds;
+  FStale = false;
+  FBuiltSize = size();
   m_gpNewImage = QImage();
   // The invalid mode draws nothing, as a failed scaling would.
   if (m_picture.isNull() || m_Quality == Invalid) return;
@@ -120,7 +120,7 @@ void TQualityImage::paintEvent(QPaintEvent*) {
 void TQualityImage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The first show delivers a resize to the size already built for.
-  if (size() != m_builtSize) Invalidate();
+  if (size() != FBuiltSize) Invalidate();
 }
 
 }  // namespace zefo

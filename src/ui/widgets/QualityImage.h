@@ -50,7 +50,7 @@ class TQualityImage : public QWidget {
   QRect DrawingRect() const;
   // The kept, pre-scaled image (null when there is none).
   const QImage& PreScaled() const;
-  int RebuildCount() const { return m_rebuilds; }
+  int RebuildCount() const { return FRebuilds; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,13 +64,13 @@ class TQualityImage : public QWidget {
 
   QPixmap m_picture;
   mutable QImage m_gpNewImage;
-  mutable bool m_stale = true;
+  mutable bool FStale = true;
   bool m_stretch = false;
   TQuality m_Quality = HighQualityBicubic;
   bool m_Proportional = false;
   bool m_Center = false;
-  mutable int m_rebuilds = 0;
-  mutable QSize m_builtSize;
+  mutable int FRebuilds = 0;
+  mutable QSize FBuiltSize;
 };
 
 }  // namespace zefo

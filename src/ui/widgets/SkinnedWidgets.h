@@ -40,9 +40,9 @@ inline TImageButton* MakeSkinButton(QWidget* parent, const char* name, const cha
   auto* b = MakeChild<TImageButton>(
       parent, name, QRect(at, size.isValid() ? size : normal.deviceIndependentSize().toSize()));
   b->SetStretch(size.isValid());
-  b->setImgNormal(normal);
-  b->setImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
-  b->setImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
+  b->SetImgNormal(normal);
+  b->SetImgHover(SkinPixmap(QStringLiteral("%1_hover").arg(QLatin1String(skin))));
+  b->SetImgPress(SkinPixmap(QStringLiteral("%1_press").arg(QLatin1String(skin))));
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }

@@ -16,28 +16,28 @@ TVScrollBar::TVScrollBar(QWidget* parent) : QWidget(parent) {
 }
 
 void TVScrollBar::SetPicture(TPart part, TState state, const QPixmap& picture) {
-  m_pictures[part][state] = picture;
+  FPictures[part][state] = picture;
   Recompute();
 }
 
-QPixmap TVScrollBar::Picture(TPart part, TState state) const { return m_pictures[part][state]; }
+QPixmap TVScrollBar::Picture(TPart part, TState state) const { return FPictures[part][state]; }
 
 int TVScrollBar::PictureHeight(TPart part) const {
-  const QPixmap& p = m_pictures[part][Normal];
+  const QPixmap& p = FPictures[part][Normal];
   return p.isNull() ? 0 : qRound(p.height() / p.devicePixelRatio());
 }
 
-void TVScrollBar::setMin(int v) {
+void TVScrollBar::SetMin(int v) {
   m_min = v;
   Recompute();
 }
 
-void TVScrollBar::setMax(int v) {
+void TVScrollBar::SetMax(int v) {
   m_max = v;
   SetPosition(m_position);
 }
 
-void TVScrollBar::setPageSize(int v) {
+void TVScrollBar::SetPageSize(int v) {
   m_pageSize = v;
   Recompute();
 }
@@ -80,9 +80,9 @@ void TVScrollBar::Recompute() {
 }
 
 QPixmap TVScrollBar::PartPicture(TPart part, bool pressed, bool hover) const {
-  if (pressed && !m_pictures[part][Pressed].isNull()) return m_pictures[part][Pressed];
-  if (hover && !m_pictures[part][Hover].isNull()) return m_pictures[part][Hover];
-  return m_pictures[part][Normal];
+  if (pressed && !FPictures[part][Pressed].isNull()) return FPictures[part][Pressed];
+  if (hover && !FPictures[part][Hover].isNull()) return FPictures[part][Hover];
+  return FPictures[part][Normal];
 }
 
 void TVScrollBar::paintEvent(QPaintEvent*) {
@@ -98,8 +98,7 @@ void TVScrollBar::paintEvent(QPaintEvent*) {
     const QRect middle(area.left(), area.top() + upperH, area.width(), area.height() - upperH - lowerH);
     if (!mid.isNull() && middle.height() > 0) painter.drawPixmap(middle, mid);
   };
-  drawStack(m_middleBgRect, m_pictures[BgUpper][Normal], m_pictures[BgMid][Normal],
-            m_pictures[BgLower][Normal]);
+  drawStack(m_middleBgRect, FPictures[BgUpper][Normal], FPictures[BgMid][Normal], FPictures[BgLower][Normal]);
   drawStack(m_thumbTrackRect, PartPicture(ThumbUpper, m_thumbTrackPressed, m_thumbTrackHover),
             PartPicture(ThumbMid, m_thumbTrackPressed, m_thumbTrackHover),
             PartPicture(ThumbLower, m_thumbTrackPressed, m_thumbTrackHover));

@@ -11,23 +11,23 @@ namespace zefo {
 
 class TVScrollBar : public QWidget {
   Q_OBJECT
-  Q_PROPERTY(int min READ min WRITE setMin)
-  Q_PROPERTY(int max READ max WRITE setMax)
-  Q_PROPERTY(int pageSize READ pageSize WRITE setPageSize)
+  Q_PROPERTY(int min READ Min WRITE SetMin)
+  Q_PROPERTY(int max READ Max WRITE SetMax)
+  Q_PROPERTY(int pageSize READ PageSize WRITE SetPageSize)
   Q_PROPERTY(int Position READ Position WRITE SetPosition)
 
  public:
   explicit TVScrollBar(QWidget* parent = nullptr);
 
-  int min() const { return m_min; }
+  int Min() const { return m_min; }
   // Only recomputes the geometry.
-  void setMin(int v);
-  int max() const { return m_max; }
+  void SetMin(int v);
+  int Max() const { return m_max; }
   // Re-applies the position, and so raises OnScroll.
-  void setMax(int v);
-  int pageSize() const { return m_pageSize; }
+  void SetMax(int v);
+  int PageSize() const { return m_pageSize; }
   // Only recomputes the geometry.
-  void setPageSize(int v);
+  void SetPageSize(int v);
   int Position() const { return m_position; }
   // Clamped to [min, max - page]; raises OnScroll even when unchanged.
   void SetPosition(int p);
@@ -64,7 +64,7 @@ class TVScrollBar : public QWidget {
   QPoint m_startDragPoint;
   int m_startDragPosition = 0;
   bool m_firstShow = true;
-  QPixmap m_pictures[8][3];
+  QPixmap FPictures[8][3];
   QRect m_upButtonRect, m_downButtonRect, m_middleBgRect, m_thumbTrackRect;
   bool m_upButtonHover = false, m_downButtonHover = false, m_thumbTrackHover = false, m_bgUpperHover = false,
        m_bgLowerHover = false;

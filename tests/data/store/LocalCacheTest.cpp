@@ -494,16 +494,16 @@ TEST_F(LocalCacheTest, AddingAKnownResourceOverwritesItsRowAndAddsOnlyTheLink) {
   EXPECT_EQ(raw.Count("select count(*) from user_resource"), 1);
 
   // Adding what is linked already adds no second link.
-  db->AddResource(*fresh);
+  db->AddResource(CacheRecordOf(*fresh));
   EXPECT_EQ(raw.Count("select count(*) from user_resource"), 1);
 }
 
 TEST_F(LocalCacheTest, UpdateAndRemoveOfUnknownResourcesChangeNothing) {
   auto db = OpenModule();
   db->SetUserName(QStringLiteral("alice"));
-  db->AddResource(*MakeRes(QStringLiteral("r1")));
+  db->AddResource(CacheRecordOf(*MakeRes(QStringLiteral("r1"))));
   db->SetUserName(QStringLiteral("bob"));
-  db->UpdateResource(*MakeRes(QStringLiteral("ghost")));
+  db->UpdateResource(CacheRecordOf(*MakeRes(QStringLiteral("ghost"))));
   db->RemoveResource(QStringLiteral("r1"));  // bob does not link it
   TRawDb raw(FFile);
   EXPECT_EQ(raw.Count("select count(*) from resourceinfo"), 1);
@@ -569,12 +569,12 @@ TEST_F(LocalCacheTest, NestedTransactionsRollBackOnlyTheirOwnLevel) {
   auto db = OpenModule();
   db->SetUserName(QStringLiteral("u"));
   db->BeginTransaction();
-  db->AddResource(*MakeRes(QStringLiteral("outer")));
+  db->AddResource(CacheRecordOf(*MakeRes(QStringLiteral("outer"))));
   db->BeginTransaction();
-  db->AddResource(*MakeRes(QStringLiteral("inner")));
+  db->AddResource(CacheRecordOf(*MakeRes(QStringLiteral("inner"))));
   db->RollbackTransaction();
   db->BeginTransaction();
-  db->AddResource(*MakeRes(QStringLiteral("kept")));
+  db->AddResource(CacheRecordOf(*MakeRes(QStringLiteral("kept"))));
   db->CommitTransaction();
   EXPECT_EQ(db->TransactionDepth(), 1);
   db->CommitTransaction();

@@ -507,7 +507,7 @@ TEST_F(FormDetail2Test, TheEdgesResizeOnlyWhileTheWindowIsNotMaximised) {
   EXPECT_EQ(shapeAt({form->width() - 2, 300}), Qt::SizeHorCursor);
   EXPECT_EQ(shapeAt({300, form->height() - 3}), Qt::SizeVerCursor);
   EXPECT_EQ(shapeAt({300, 300}), Qt::ArrowCursor);
-  emit Find<TImageButton>("ButtonMax")->clicked();
+  emit Find<TImageButton>("ButtonMax")->Clicked();
   ASSERT_TRUE(test::WaitFor([&] { return form->isMaximized(); }, 5000));
   EXPECT_TRUE(Find("ButtonRestore")->isVisibleTo(form));
   EXPECT_EQ(shapeAt({2, 2}), Qt::ArrowCursor);

@@ -42,7 +42,7 @@ TEST_F(FormLoginTest, TheProviderChoiceLeadsToTheServicesLoginPage) {
   EXPECT_TRUE(form->PanelLoginSel->isVisible());
   EXPECT_FALSE(form->Browser()->isVisible());
   EXPECT_FALSE(form->FButtonMin->isVisible());
-  emit form->ImageButtonQQ->clicked();
+  emit form->ImageButtonQQ->Clicked();
   EXPECT_FALSE(form->PanelLoginSel->isVisible());
   EXPECT_TRUE(form->Browser()->isVisible());
   EXPECT_TRUE(

@@ -661,7 +661,7 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   session->Chain().OnSubscriptions(ListText(many));
   TVScrollBar* bar = f.Lists().FollowPage()->ScrollBar();
   ASSERT_TRUE(bar->isVisibleTo(&f));
-  const int page = bar->pageSize();
+  const int page = bar->PageSize();
   for (int delta : {-120, -120, -360, 120, 600, -10000, 10000}) {
     QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -1115,7 +1115,7 @@ TEST_F(MainFormTest, AResourceFollowedAfterTheFirstOpeningShowsAtTheNextOne) {
   info->FstrResName = QStringLiteral("新来的剧");
   session->Follow(info);
   EXPECT_EQ(f.Search().VisibleIds().size(), before);
-  emit f.Search().CloseButton()->clicked();
+  emit f.Search().CloseButton()->Clicked();
   EXPECT_FALSE(f.Search().isVisible());
   f.OpenSearch();
   EXPECT_EQ(f.Search().VisibleIds().size(), before + 1);

@@ -33,7 +33,7 @@ struct TemplateWindow {
     button->setGeometry(10, 20, 30, 30);
     QPixmap red(30, 30);
     red.fill(Qt::red);
-    button->setImgNormal(red);
+    button->SetImgNormal(red);
     button->SetText(QStringLiteral("播放"));
     auto* badge = new TImageSwitch(frame);
     badge->setObjectName(QStringLiteral("swBadge"));
@@ -73,7 +73,7 @@ TEST(ComPersister, CopyKeepsClassesPropertiesGeometryAndNesting) {
   EXPECT_EQ(button->parentWidget()->objectName(), QStringLiteral("pnlRight"));
   EXPECT_EQ(button->geometry(), QRect(10, 20, 30, 30));
   EXPECT_EQ(button->Text(), QStringLiteral("播放"));
-  EXPECT_EQ(button->imgNormal().toImage().pixelColor(1, 1), QColor(Qt::red));
+  EXPECT_EQ(button->ImgNormal().toImage().pixelColor(1, 1), QColor(Qt::red));
   auto* badge = entry.findChild<TImageSwitch*>(QStringLiteral("swBadge"));
   EXPECT_EQ(badge->ActiveImg(), 2);
   EXPECT_TRUE(badge->isHidden());

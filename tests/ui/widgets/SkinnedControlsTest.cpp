@@ -30,11 +30,11 @@ TEST(ImageButton, PicksThePictureOfItsStatusFallingBackToNormal) {
   button.resize(40, 20);
   const QPixmap normal = Solid(40, 20, Qt::red), hover = Solid(40, 20, Qt::green),
                 disable = Solid(40, 20, Qt::gray);
-  button.setImgNormal(normal);
-  button.setImgHover(hover);
-  button.setImgDisable(disable);
+  button.SetImgNormal(normal);
+  button.SetImgHover(hover);
+  button.SetImgDisable(disable);
   button.show();
-  QSignalSpy clicks(&button, &TImageButton::clicked);
+  QSignalSpy clicks(&button, &TImageButton::Clicked);
 
   QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(button.Status(), ibsPressed);
@@ -80,11 +80,11 @@ TEST(ImgCheckBox, ClickTogglesAndRaisesOnChange) {
   box.resize(100, 20);
   const QPixmap unchecked = Solid(16, 16, Qt::white), checked = Solid(16, 16, Qt::black),
                 checkedHover = Solid(16, 16, Qt::blue);
-  box.setImgUnchecked(unchecked);
-  box.setImgChecked(checked);
-  box.setImgCheckedHover(checkedHover);
-  box.setTextOffsetX(3);
-  box.setTextOffsetY(2);
+  box.SetImgUnchecked(unchecked);
+  box.SetImgChecked(checked);
+  box.SetImgCheckedHover(checkedHover);
+  box.SetTextOffsetX(3);
+  box.SetTextOffsetY(2);
   int changes = 0;
   box.OnChange = [&](TImgCheckBox* sender) {
     ++changes;
@@ -174,12 +174,12 @@ TEST_F(ScrollBarTest, PositionIsClampedAndAlwaysReported) {
     EXPECT_EQ(reported, std::vector<int>{c.expected}) << c.set;
   }
   reported.clear();
-  bar.setMax(50);
+  bar.SetMax(50);
   EXPECT_EQ(bar.Position(), 35) << "setting max re-applies the position";
   EXPECT_EQ(reported, std::vector<int>{35});
   reported.clear();
-  bar.setMin(10);
-  bar.setPageSize(20);
+  bar.SetMin(10);
+  bar.SetPageSize(20);
   EXPECT_TRUE(reported.empty()) << "min and page only recompute";
 }
 
@@ -191,14 +191,14 @@ TEST_F(ScrollBarTest, ThumbGeometry) {
   EXPECT_EQ(bar.ThumbTrackRect(), QRect(0, 10, 10, 12));
   bar.SetPosition(285);
   EXPECT_EQ(bar.ThumbTrackRect().bottom(), bar.MiddleBgRect().bottom()) << "kept inside the middle area";
-  bar.setPageSize(150);
+  bar.SetPageSize(150);
   bar.SetPosition(75);
   // 180 * 150 / 300 = 90 high; top = 10 + 75 * 90 / 150 = 55.
   EXPECT_EQ(bar.ThumbTrackRect(), QRect(0, 55, 10, 90));
 }
 
 TEST_F(ScrollBarTest, ThumbFillingTheMiddleCannotBeDragged) {
-  bar.setPageSize(300);
+  bar.SetPageSize(300);
   bar.SetPosition(0);
   EXPECT_EQ(bar.ThumbTrackRect(), bar.MiddleBgRect());
   bar.show();
@@ -210,7 +210,7 @@ TEST_F(ScrollBarTest, ThumbFillingTheMiddleCannotBeDragged) {
 }
 
 TEST_F(ScrollBarTest, ButtonsAndBackgroundStepAndDragMoves) {
-  bar.setPageSize(150);
+  bar.SetPageSize(150);
   bar.SetPosition(0);
   bar.show();
   struct Case {

@@ -47,10 +47,10 @@ void TScrolledList::SetRowCount(int rows) {
 }
 
 void TScrolledList::FitScrollBar() {
-  FBar->setPageSize(ViewHeight());
-  FBar->setMin(0);
-  FBar->setMax(FRowCount * kListEntryHeight);
-  FBar->setVisible(FBar->pageSize() < FBar->max());
+  FBar->SetPageSize(ViewHeight());
+  FBar->SetMin(0);
+  FBar->SetMax(FRowCount * kListEntryHeight);
+  FBar->setVisible(FBar->PageSize() < FBar->Max());
 }
 
 void TScrolledList::Relayout() {
@@ -72,7 +72,7 @@ void TScrolledList::Wheel(int delta) { FBar->SetPosition(FScrollPos - delta); }
 
 void TScrolledList::OnScroll(int& position) {
   if (!window()->isVisible()) return;
-  const int snapped = SnapScroll(position, FBar->pageSize());
+  const int snapped = SnapScroll(position, FBar->PageSize());
   if (snapped != position) {
     FBar->SetPosition(snapped);  // reports again, with the snapped position
     return;

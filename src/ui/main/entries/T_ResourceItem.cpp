@@ -63,14 +63,14 @@ bool TResourceItem::PointerInside() const { return rect().contains(mapFromGlobal
 
 void TResourceItem::ApplyEvents() {
   for (QWidget* part : ChildWidgets(this)) part->installEventFilter(this);
-  if (Follow) connect(Follow, &TImageSwitch::clicked, this, &TResourceItem::FollowSwitchClick);
-  if (Play) connect(Play, &TImageButton::clicked, this, &TResourceItem::DoPlay);
-  if (Next) connect(Next, &TImageButton::clicked, this, &TResourceItem::DoNext);
+  if (Follow) connect(Follow, &TImageSwitch::Clicked, this, &TResourceItem::FollowSwitchClick);
+  if (Play) connect(Play, &TImageButton::Clicked, this, &TResourceItem::DoPlay);
+  if (Next) connect(Next, &TImageButton::Clicked, this, &TResourceItem::DoNext);
   for (QWidget* part : ChildWidgets(this)) {
     if (auto* button = qobject_cast<TImageButton*>(part); button && button != Play && button != Next)
-      connect(button, &TImageButton::clicked, this, &TResourceItem::DoOpen);
+      connect(button, &TImageButton::Clicked, this, &TResourceItem::DoOpen);
     if (auto* sw = qobject_cast<TImageSwitch*>(part); sw && sw != Follow)
-      connect(sw, &TImageSwitch::clicked, this, &TResourceItem::DoOpen);
+      connect(sw, &TImageSwitch::Clicked, this, &TResourceItem::DoOpen);
   }
 }
 

@@ -110,7 +110,7 @@ TRecommendItemForm::TRecommendItemForm(QWidget* parent) : QWidget(parent, Qt::To
   lbl1 = Label(this, "lbl1", {68, 8, 183, 22}, 13, "#333333");
   lbl2 = Label(this, "lbl2", {68, 39, 160, 18}, 12, "#999999");
   ButtonFollowFlat = MakeChild<TImageSwitch>(this, "ButtonFollowFlat", {235, 36, 50, 21});
-  ButtonFollowFlat->setImg0(SkinPixmap(QStringLiteral("popup_follow")));
+  ButtonFollowFlat->SetImg0(SkinPixmap(QStringLiteral("popup_follow")));
   ButtonFollowFlat->SetStretch(true);
   ButtonFollowFlat->SetActiveImg(0);
   ButtonFollowFlat->SetText(QStringLiteral("+关注"));
@@ -334,7 +334,7 @@ TRecommendItem::TRecommendItem(QWidget* root, TRecommendItemForm* form) : TPopup
 }
 
 void TRecommendItem::ApplyEvent() {
-  connect(Follow, &TImageSwitch::clicked, this, [this] {
+  connect(Follow, &TImageSwitch::Clicked, this, [this] {
     if (OnFollow) OnFollow(FResInfo);
   });
 }

@@ -37,7 +37,7 @@ TSearchPanel::TSearchPanel(QWidget* window)
   imgbtnSearchClose = MakeSkinButton(pnl1, "imgbtnSearchClose", "btn_close",
                                      {0, (kBarHeight - kCloseSize) / 2}, {kCloseSize, kCloseSize});
   imgbtnSearchClose->setCursor(Qt::PointingHandCursor);
-  connect(imgbtnSearchClose, &TImageButton::clicked, this, &TSearchPanel::Close);
+  connect(imgbtnSearchClose, &TImageButton::Clicked, this, &TSearchPanel::Close);
   shp1 = MakeChild<QWidget>(this, "shp1", {0, kBarHeight, 1, kLineHeight});
   shp1->setAutoFillBackground(true);
   QPalette line = shp1->palette();
