@@ -17,6 +17,7 @@
 #include <functional>
 #include <tuple>
 
+#include "ScopeGuard.h"
 #include "ServiceFixture.h"
 #include "ShownText.h"
 #include "TestEnv.h"
@@ -522,13 +523,12 @@ TEST_F(FormDetail2Test, WithTheBrowserSettingAnEpisodeOpensInTheBrowserAndStillC
   script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(record).toUtf8());
   script.close();
   script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", bin.toUtf8() + ':' + path);
   TConfig(*ini).SetOpenBrowser(true);
-
-  Open("10001", rc_EpisodeShow);
-  form->Play(QStringLiteral("4"), QStringLiteral("YOUKU"));
-  qputenv("PATH", path);
+  {
+    const test::ScopedEnv browser("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
+    Open("10001", rc_EpisodeShow);
+    form->Play(QStringLiteral("4"), QStringLiteral("YOUKU"));
+  }
   EXPECT_FALSE(form->PlayPanelShown());
   EXPECT_TRUE(mgr->GetEpPlayed(QStringLiteral("4")));
   EXPECT_EQ(recents, QStringList{"10001"});
