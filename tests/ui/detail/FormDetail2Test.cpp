@@ -42,7 +42,10 @@ class FormDetail2Test : public test::ServiceTest {
   void SetUp() override {
     test::ServiceTest::SetUp();
     SetDelayScaleForTesting(0.02);
-    ini = std::make_unique<TIniHelper>(GetAppDataDir() + QStringLiteral("config.ini"));
+    // A settings file of the test's own: one a test changes (opening in the
+    // browser, say) would hold for every test after it in the process.
+    ini = std::make_unique<TIniHelper>(test::MakeTempDir(QStringLiteral("ini")) +
+                                       QStringLiteral("/config.ini"));
     form = new TDetailForm2(nullptr, *ini, [] { return QStringLiteral("detail-user"); });
     form->OnRecents = [this](const IResourceInfoPtr& r) { recents << r->GetResID(); };
     form->show();

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "NetTestUtil.h"
 #include "ReadOnlyFolder.h"
 #include "RefService.h"
 #include "ScopeGuard.h"
@@ -170,13 +171,9 @@ class MainFormTest : public ::testing::Test {
   bool KeepVersionCheckFailing() {
     return service.InjectFailure(QStringLiteral("/version/update"), test::StatusReply(500, -1));
   }
-  // Every request the client made has been answered and its reply handled
-  // on the main thread (a request's thread goes only after its hand-over
-  // ran): only the push connection's thread lives on, and no request waits
-  // for a place. What a reply would change has changed by then.
+  // Every reply has been handled; the push connection's thread lives on.
   bool RepliesHandled() const {
-    const int push = session && session->Push().HasSocketThread() ? 1 : 0;
-    return TQueryThread::LiveCount() == push && TQueryThread::WaitingRequests() == 0;
+    return test::RepliesHandled(session && session->Push().HasSocketThread() ? 1 : 0);
   }
   int Requests(const QString& path) {
     int n = 0;

@@ -428,7 +428,7 @@ TEST_F(UpdateDownloadTest, ANewerReplyReplacesTheWindowOutsideItsOwnHandler) {
   ASSERT_TRUE(WaitFor([&] { return old.isNull(); }, 5000));
   // The old window's download finishes into nothing, and replacing a
   // compulsory window does not end the client.
-  test::PumpFor(500);
+  ASSERT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));
   EXPECT_EQ(quits, 0);
   EXPECT_TRUE(launches.empty());
   EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
