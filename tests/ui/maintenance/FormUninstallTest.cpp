@@ -254,7 +254,7 @@ TEST_F(FormUninstallTest, CancellingOrClosingHidesTheSurveyAndAnswersZeroFromThe
     // at the next tick, and stays alive.
     form->show();
     EXPECT_TRUE(test::WaitFor([&] { return !form->isVisible(); }, 5000));
-    test::PumpFor(3 * form->TimerClose->interval());
+    ASSERT_TRUE(test::WaitForTicks(form->TimerClose, 3));
     EXPECT_TRUE(alive);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->Answer(), QStringLiteral("0"));
