@@ -39,6 +39,13 @@ class FaultTableTest : public test::ClientOnDesktopTest {
     ASSERT_EQ(CachedFollows(user), follows);
   }
 
+  // The service has taken a follow-list request and given it the fault
+  // (it records a request as it starts the reply).
+  bool FollowListAsked() {
+    for (const test::TRecordedRequest& r : service.Requests())
+      if (r.path == QStringLiteral("/resource")) return true;
+    return false;
+  }
   int PushConnections() {
     return service.PushStatus()["users"].toObject()[user].toObject()["connections"].toInt();
   }
@@ -76,33 +83,41 @@ TEST_F(FaultTableTest, TheServiceFailingNeverLosesTheListNorFreezesThePanel) {
 
   // Faults of the follow-list request while the client starts: the cached
   // list shows at once and stays; the request is asked again every few
-  // seconds until it works.
+  // seconds until it works. Each fault lasts until the test has seen the
+  // cached list and the service has failed the request at least once, so
+  // what shows can only be the cache, however slowly the client starts;
+  // then the fault ends and the next request is answered.
   const struct {
     const char* name;
     test::TFailure fault;
     const char* sees;
     const char* holds;
   } replies[] = {
-      {"500s", test::StatusReply(500, 2), "the cached list", "the service's list once it answers"},
-      {"non-JSON bodies", test::Fault(QStringLiteral("malformed"), 2), "the cached list",
+      {"500s", test::StatusReply(500, -1), "the cached list", "the service's list once it answers"},
+      {"non-JSON bodies", test::Fault(QStringLiteral("malformed"), -1), "the cached list",
        "the reply that cannot be read changes nothing; the next one is taken"},
-      {"truncated bodies", test::Fault(QStringLiteral("truncated"), 2), "the cached list",
+      {"truncated bodies", test::Fault(QStringLiteral("truncated"), -1), "the cached list",
        "a cut-off reply fails and is asked again"},
-      {"dropped connections", test::Fault(QStringLiteral("close"), 2), "the cached list",
+      {"dropped connections", test::Fault(QStringLiteral("close"), -1), "the cached list",
        "a connection closed without a reply fails and is asked again"},
       // Half a reply, then silence: the client gives up after its 30-second
       // stall limit and asks again.
-      {"a time-out", test::Stalled(40000, 1), "the cached list, for half a minute",
+      {"a time-out", test::Stalled(40000, -1), "the cached list, for half a minute",
        "the stalled request is given up and asked again"},
   };
   for (const auto& row : replies) {
     SCOPED_TRACE(std::string(row.name) + ": sees " + row.sees + "; afterwards " + row.holds);
+    ASSERT_TRUE(service.ClearRequests());
     ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), row.fault));
     QProcess& client = StartClient();
-    ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return Sorted(FollowIds(s)) == follows; }, 12000))
+    ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return Sorted(FollowIds(s)) == follows; }, 60000))
         << "the cached list did not show";
+    ASSERT_TRUE(WaitFor([&] { return FollowListAsked(); }, 60000)) << "the follow list was never asked for";
     StaysResponsive(2000);
+    EXPECT_EQ(Sorted(FollowIds(TClientProbe::State())), follows) << "a failed reply changed the list";
     Shot(QString::fromUtf8(row.name));
+    // The fault ends: the next request is answered normally.
+    ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(0, 1)));
     Recovered();
     EXPECT_EQ(CachedFollows(user), follows);
     Quit(client);

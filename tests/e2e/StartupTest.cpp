@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Processes.h"
+#include "ScopeGuard.h"
 #include "TestEnv.h"
 #include "WebEngineSanitizer.h"
 #include "platform/InstanceChannel.h"
@@ -174,7 +175,7 @@ TEST_F(StartupTest, DataFolderThatCannotBeCreatedStillStartsAndLogsTheError) {
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  qputenv("XDG_DATA_HOME", blocker.toUtf8());  // a file: no folder can be made below it
+  const test::ScopedEnv home("XDG_DATA_HOME", blocker.toUtf8());  // a file: no folder can be made below it
   QProcess& p = Start({QStringLiteral("-log")});
   ASSERT_TRUE(WaitForOwner());
   QElapsedTimer t;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "LogCapture.h"
+#include "NetTestUtil.h"
 #include "ReadOnlyFolder.h"
 #include "RefService.h"
 #include "TestEnv.h"
@@ -19,6 +20,7 @@
 #include "data/DBResources.h"
 #include "data/T_JSON2Resources.h"
 #include "data/T_ResourceManager.h"
+#include "data/store/Downloader.h"
 #include "data/store/LocalCache.h"
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
@@ -180,7 +182,11 @@ class SessionTest : public ::testing::Test {
     EXPECT_TRUE(WaitFor([&] {
       return follows->PendingDownloads() == 0 && Requests(QStringLiteral("/play/listProgress")) >= 1;
     }));
-    test::PumpFor(100);
+    EXPECT_TRUE(WaitFor([&] { return RepliesHandled(); }));
+  }
+  // Every reply has been handled; the push connection's thread lives on.
+  bool RepliesHandled() const {
+    return test::RepliesHandled(session && session->Push().HasSocketThread() ? 1 : 0);
   }
   // The batches that add or remove (a poster that arrives is an update).
   std::vector<std::vector<TCollectionChange>> Structural() const {
@@ -256,12 +262,13 @@ TEST_F(SessionTest, TheStartUpChainLoadsTheFollowListAfterTheVersionReply) {
       ASSERT_TRUE(service.InjectFailure(c.path, test::StatusReply(500, c.failures)));
     }
     TSession& s = Start();
+    // The server time is asked for beside the chain, on a thread of its own:
+    // its request may reach the service after the chain's last one.
     ASSERT_TRUE(WaitFor([&] {
       return s.Push().IpInited() && Requests(QStringLiteral("/play/listProgress")) == 1 &&
-             seen->Lines.contains("SubscriptionsLoaded");
+             seen->Lines.contains("SubscriptionsLoaded") && Requests(QStringLiteral("/systemTime")) >= 1;
     }));
     const QStringList paths = Paths();
-    EXPECT_GE(paths.count(QStringLiteral("/systemTime")), 1);
     EXPECT_EQ(paths.count(QStringLiteral("/version/update")), c.versions);
     EXPECT_EQ(paths.count(QStringLiteral("/resource")), c.lists);
     EXPECT_LT(paths.lastIndexOf(QStringLiteral("/version/update")),
@@ -341,7 +348,7 @@ TEST_F(SessionTest, MarkingReadTellsTheServiceAndTheLastUnreadTakesTheSignOff) {
   }));
   // A show that is not followed has nothing to mark: no request.
   s.MarkRead(QStringLiteral("10009"));
-  test::PumpFor(100);
+  ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
   EXPECT_EQ(Requests(QStringLiteral("/resetRemind/10009")), 0);
   EXPECT_FALSE(seen->Lines.contains("MarkedRead 10009"));
 }
@@ -405,7 +412,7 @@ TEST_F(SessionTest, APlayPutsTheShowOnTopAndANewOneIsAskedForOnce) {
   s.OnRecents(played);
   EXPECT_EQ(seen->Only({"RecentOnTop 10020"}), (QStringList{"RecentOnTop 10020", "RecentOnTop 10020"}));
   EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource/load/10020")) >= 1; }));
-  test::PumpFor(100);
+  ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
   EXPECT_EQ(Requests(QStringLiteral("/resource/load/10020")), 1);
   EXPECT_TRUE(s.FindResource(QStringLiteral("10020")));
   // A record without an id is no play.
@@ -527,7 +534,8 @@ TEST_F(SessionTest, ALoginThatCannotBeStoredIsToldAndChangesNothing) {
       s.Login(bound ? LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"), QString())
                     : LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
     }
-    test::PumpFor(200);
+    // Whatever the login set off has come back.
+    ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
     EXPECT_EQ(seen->Only(kAccount), QStringList{"LoginNotStored " + ini->Folder()});
     EXPECT_FALSE(s.Logged());
     EXPECT_EQ(user->GetLoginName(), anonymous);
@@ -550,7 +558,9 @@ TEST_F(SessionTest, AnAvatarNeverLeavesItsFolder) {
   TSession& s = StartLoaded();
   const QString avatar = service.HttpUrl() + QStringLiteral("/avatar/qq.jpg");
   s.Login(LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("../../escape"), avatar));
-  test::PumpFor(500);
+  // Any download the login started has ended.
+  ASSERT_TRUE(WaitFor([&] { return TDownloadQueue::Instance().PendingCount() == 0 && RepliesHandled(); }));
+  EXPECT_EQ(Requests(QStringLiteral("/avatar/qq.jpg")), 0);
   EXPECT_FALSE(QFileInfo::exists(GetAppDataDir() + QStringLiteral("Users/../../escape.jpeg")));
   EXPECT_FALSE(QFileInfo::exists(GetAppDataDir() + QStringLiteral("../escape.jpeg")));
   EXPECT_TRUE(s.Logged());  // logged in all the same, without a picture

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ScopeGuard.h"
 #include "TestEnv.h"
 #include "shell/Defines.h"
 
@@ -126,14 +127,14 @@ TEST(StringToStream, WritesUtf7WithCrLf) {
 
 TEST(AppDataDir, IsCreatedBelowTheDataHomeAndKept) {
   const QString dataHome = test::MakeTempDir(QStringLiteral("appdata"));
-  qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+  const test::ScopedEnv home("XDG_DATA_HOME", dataHome.toUtf8());
+  const test::ScopeGuard forget([] { ResetAppDataDirForTesting(); });
   ResetAppDataDirForTesting();
   const QString dir = GetAppDataDir();
   EXPECT_EQ(dir, dataHome + QStringLiteral("/Zefo/"));
   EXPECT_TRUE(QFileInfo(dir).isDir());
   qputenv("XDG_DATA_HOME", (dataHome + QStringLiteral("/other")).toUtf8());
   EXPECT_EQ(GetAppDataDir(), dir) << "kept for the rest of the process";
-  ResetAppDataDirForTesting();
 }
 
 TEST(CheckRequiredFile, AsksOnlyForAMissingFile) {

@@ -23,6 +23,14 @@ inline bool WaitForThreadsGone(int timeoutMs = 10000) {
   return WaitFor([] { return TQueryThread::LiveCount() == 0; }, timeoutMs);
 }
 
+// Every request made so far has been answered and its reply handled on the
+// main thread (a query thread goes only after its hand-over ran): no query
+// thread lives but `looping` ones (a push connection's), and none waits for
+// a place. What a reply would change has changed by then.
+inline bool RepliesHandled(int looping = 0) {
+  return TQueryThread::LiveCount() == looping && TQueryThread::WaitingRequests() == 0;
+}
+
 // A getter that answers from a script: each entry is a text and a result
 // code. Past the script it fails.
 class ScriptedGetter : public TGetDataBase {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <functional>
 
 namespace zefo::test {
@@ -15,6 +16,16 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 20000) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
+}
+
+// Runs the events until the timer has gone off `ticks` times: what a tick
+// would change has had its chances.
+inline bool WaitForTicks(QTimer* timer, int ticks, int timeoutMs = 20000) {
+  int seen = 0;
+  const QMetaObject::Connection counting = QObject::connect(timer, &QTimer::timeout, [&seen] { ++seen; });
+  const bool done = WaitFor([&] { return seen >= ticks; }, timeoutMs);
+  QObject::disconnect(counting);
+  return done;
 }
 
 // Runs the events for a while, to show that something does NOT happen.

@@ -15,6 +15,7 @@
 
 #include "DataTestSupport.h"
 #include "LogCapture.h"
+#include "ScopeGuard.h"
 #include "TestEnv.h"
 #include "data/DBResources.h"
 #include "data/store/LocalCache.h"
@@ -728,7 +729,7 @@ TEST_F(LocalCacheTest, APosterPathOutsideThePosterFolderIsIgnored) {
 // as it is, the run keeps its cache in memory, and the next start finds
 // the list again.
 TEST_F(LocalCacheTest, ALockedFileIsWaitedForThenLeftAlone) {
-  SetDelayScaleForTesting(0.01);
+  const test::ScopedDelayScale quick(0.01);
   {
     auto db = OpenModule();
     TDBResources cache(*db);
@@ -762,13 +763,12 @@ TEST_F(LocalCacheTest, ALockedFileIsWaitedForThenLeftAlone) {
   EXPECT_EQ(QDir(FDir).entryList(QDir::Files), QStringList{QStringLiteral("cache.db")});
   auto db = OpenModule();
   EXPECT_EQ(TRawDb(FFile).Links(QStringLiteral("u")), QStringList{QStringLiteral("a")});
-  SetDelayScaleForTesting(1.0);
 }
 
 // With write-ahead logging a writer elsewhere keeps only writers out: the
 // list loads, a write waits and then fails cleanly, and the next one works.
 TEST_F(LocalCacheTest, AWriterElsewhereDelaysWritesThatThenFailCleanly) {
-  SetDelayScaleForTesting(0.01);
+  const test::ScopedDelayScale quick(0.01);
   {
     auto db = OpenModule();
     TDBResources cache(*db);
@@ -788,7 +788,6 @@ TEST_F(LocalCacheTest, AWriterElsewhereDelaysWritesThatThenFailCleanly) {
   cache.Add(QStringLiteral("m"), MakeRes(QStringLiteral("m")));
   EXPECT_TRUE(cache.LastError().isEmpty()) << cache.LastError().toStdString();
   EXPECT_EQ(TRawDb(FFile).Links(QStringLiteral("u")), (QStringList{"a", "m"}));
-  SetDelayScaleForTesting(1.0);
 }
 
 // Files of today's client (a rollback journal, links without the index,

@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include "ScopeGuard.h"
 #include "ServiceFixture.h"
 #include "net/WorkerRegistry.h"
 #include "net/service/Requests.h"
@@ -166,10 +167,11 @@ TEST_F(ServiceTest, FailedRepliesCallOnFailOnceAndNoHandler) {
 }
 
 TEST_F(ServiceTest, RefusedConnectionIsAFailure) {
-  const QByteArray saved = qgetenv("ZEFO_SERVICE_URL");
-  qputenv("ZEFO_SERVICE_URL", "http://127.0.0.1:1");
-  const TOutcome outcome = Run([](auto f) { return std::make_shared<TGetSubscription>(f, kUser); });
-  qputenv("ZEFO_SERVICE_URL", saved);
+  TOutcome outcome;
+  {
+    const test::ScopedEnv refused("ZEFO_SERVICE_URL", "http://127.0.0.1:1");
+    outcome = Run([](auto f) { return std::make_shared<TGetSubscription>(f, kUser); });
+  }
   EXPECT_EQ(outcome.fails, 1);
   EXPECT_TRUE(outcome.texts.isEmpty());
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <tuple>
 
+#include "ScopeGuard.h"
 #include "ServiceFixture.h"
 #include "ShownText.h"
 #include "TestEnv.h"
@@ -41,7 +42,10 @@ class FormDetail2Test : public test::ServiceTest {
   void SetUp() override {
     test::ServiceTest::SetUp();
     SetDelayScaleForTesting(0.02);
-    ini = std::make_unique<TIniHelper>(GetAppDataDir() + QStringLiteral("config.ini"));
+    // A settings file of the test's own: one a test changes (opening in the
+    // browser, say) would hold for every test after it in the process.
+    ini = std::make_unique<TIniHelper>(test::MakeTempDir(QStringLiteral("ini")) +
+                                       QStringLiteral("/config.ini"));
     form = new TDetailForm2(nullptr, *ini, [] { return QStringLiteral("detail-user"); });
     form->OnRecents = [this](const IResourceInfoPtr& r) { recents << r->GetResID(); };
     form->show();
@@ -522,13 +526,12 @@ TEST_F(FormDetail2Test, WithTheBrowserSettingAnEpisodeOpensInTheBrowserAndStillC
   script.write(QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(record).toUtf8());
   script.close();
   script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", bin.toUtf8() + ':' + path);
   TConfig(*ini).SetOpenBrowser(true);
-
-  Open("10001", rc_EpisodeShow);
-  form->Play(QStringLiteral("4"), QStringLiteral("YOUKU"));
-  qputenv("PATH", path);
+  {
+    const test::ScopedEnv browser("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
+    Open("10001", rc_EpisodeShow);
+    form->Play(QStringLiteral("4"), QStringLiteral("YOUKU"));
+  }
   EXPECT_FALSE(form->PlayPanelShown());
   EXPECT_TRUE(mgr->GetEpPlayed(QStringLiteral("4")));
   EXPECT_EQ(recents, QStringList{"10001"});

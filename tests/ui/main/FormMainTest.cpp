@@ -19,8 +19,10 @@
 #include <QWheelEvent>
 #include <memory>
 
+#include "NetTestUtil.h"
 #include "ReadOnlyFolder.h"
 #include "RefService.h"
+#include "ScopeGuard.h"
 #include "ShownText.h"
 #include "TestEnv.h"
 #include "WaitFor.h"
@@ -168,6 +170,10 @@ class MainFormTest : public ::testing::Test {
   // The follow list then waits: a test drives it by hand.
   bool KeepVersionCheckFailing() {
     return service.InjectFailure(QStringLiteral("/version/update"), test::StatusReply(500, -1));
+  }
+  // Every reply has been handled; the push connection's thread lives on.
+  bool RepliesHandled() const {
+    return test::RepliesHandled(session && session->Push().HasSocketThread() ? 1 : 0);
   }
   int Requests(const QString& path) {
     int n = 0;
@@ -417,7 +423,8 @@ TEST_F(MainFormTest, ALoginThatCannotBeStoredIsToldInAMessage) {
       f.OnLogin(bound ? LoginJson(QStringLiteral("QQ10001"), true, QStringLiteral("zefo_qq_demo"), QString())
                       : LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
     }
-    test::PumpFor(200);
+    // Whatever the login set off has come back.
+    ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
     EXPECT_EQ(messages, QStringList{LoginNotStoredText(ini->Folder())});
     EXPECT_FALSE(session->Logged());
     EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
@@ -540,6 +547,7 @@ TEST_F(MainFormTest, ARefusedFollowListChangesNothingAndIsAskedAgain) {
 // the start for good: they fail, and the usual retry brings the list.
 TEST_F(MainFormTest, StalledStartUpRepliesAreRetried) {
   SetHttpLimitsForTesting(THttpClass::ServiceCall, {300, 0});
+  const test::ScopeGuard limits([] { ResetHttpLimitsForTesting(); });
   for (const char* path : {"/version/update", "/resource"}) {
     ASSERT_TRUE(service.InjectFailure(QString::fromLatin1(path), test::Stalled(60000, 1)));
   }
@@ -551,7 +559,6 @@ TEST_F(MainFormTest, StalledStartUpRepliesAreRetried) {
   EXPECT_EQ(Requests(QStringLiteral("/version/update")), 2);
   EXPECT_EQ(Requests(QStringLiteral("/resource")), 2);
   EXPECT_GT(Order().size(), 1) << "the service's list";
-  ResetHttpLimitsForTesting();
 }
 
 TEST_F(MainFormTest, EntriesGoWhereTheOrderRulesPutThem) {
@@ -678,6 +685,7 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   QWidget* pageWidget = f.Lists().FollowPage();
   const QPoint pointer = pageWidget->mapToGlobal(QPoint(100, 40));
   TResourceItem::CursorPos = [pointer] { return pointer; };
+  const test::ScopeGuard cursor([] { TResourceItem::CursorPos = [] { return QCursor::pos(); }; });
   for (int delta : {-74 * 3, 74 * 2}) {
     QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -687,7 +695,6 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
                 item->geometry().contains(pageWidget->mapFromGlobal(pointer)))
           << item->ResID.toStdString();
   }
-  TResourceItem::CursorPos = [] { return QCursor::pos(); };
   struct Case {
     int position, page, snapped;
   } cases[] = {{10, 464, 0}, {120, 464, 54}, {54, 464, 54}, {127, 464, 54}, {128, 464, 128}, {0, 60, 0}};
@@ -727,11 +734,12 @@ TEST_F(MainFormTest, APageThatCannotBeOpenedIsExplained) {
   QStringList told;
   windows.ShowMessage = [&](const QString& text) { told << text; };
   TMainForm& f = Create();
-  const QByteArray path = qgetenv("PATH");
-  qputenv("PATH", test::MakeTempDir(QStringLiteral("nobrowser")).toUtf8());  // no xdg-open
-  for (QAction* a : f.Tray().Menu().actions())
-    if (a->text() == QStringLiteral("反馈")) a->trigger();
-  qputenv("PATH", path);
+  {
+    // No xdg-open.
+    const test::ScopedEnv noBrowser("PATH", test::MakeTempDir(QStringLiteral("nobrowser")).toUtf8());
+    for (QAction* a : f.Tray().Menu().actions())
+      if (a->text() == QStringLiteral("反馈")) a->trigger();
+  }
   ASSERT_EQ(told.size(), 1);
   EXPECT_TRUE(told[0].startsWith(QStringLiteral("无法打开网页"))) << told[0].toStdString();
   EXPECT_TRUE(told[0].contains(QStringLiteral("/connect/auto?idStr="))) << told[0].toStdString();
@@ -927,7 +935,7 @@ TEST_F(MainFormTest, TheRecentPageShowsTheHistoryInReplyOrderAndAPlayGoesOnTop) 
       << f.RecentList().Ids().join(",").toStdString();
   // Each new resource was asked for in full once; those replies keep the order.
   ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource/load/10002")) == 1; }));
-  QTest::qWait(50);
+  ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
   EXPECT_EQ(f.RecentList().Ids(), history);
 
   // The tab reloads the history each time; nothing is doubled.
@@ -935,7 +943,7 @@ TEST_F(MainFormTest, TheRecentPageShowsTheHistoryInReplyOrderAndAPlayGoesOnTop) 
   f.SwitchPage(1);
   f.SwitchPage(2);
   ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/play/listProgress")) >= 3; }));
-  QTest::qWait(100);
+  ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
   EXPECT_EQ(f.RecentList().Ids(), history);
   ASSERT_TRUE(f.RecentList().Item("10007"));
   EXPECT_TRUE(f.RecentList().Item("10007")->isVisible());
@@ -978,7 +986,7 @@ TEST_F(MainFormTest, AHistoryReplyThatCannotBeReadChangesNothing) {
     const int before = Requests(QStringLiteral("/play/listProgress"));
     f.SwitchPage(2);
     ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/play/listProgress")) > before; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
     EXPECT_EQ(f.RecentList().Ids(), QStringList{"10007"});
   }
 }

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "ServiceFixture.h"
+#include "TestEnv.h"
 #include "WaitFor.h"
 #include "shell/Defines.h"
 #include "shell/Delays.h"
@@ -32,7 +33,10 @@ class FormUninstallTest : public test::ServiceTest {
   void SetUp() override {
     test::ServiceTest::SetUp();
     SetDelayScaleForTesting(0.01);
-    ini = std::make_unique<TIniHelper>(GetAppDataDir() + QStringLiteral("config.ini"));
+    // A settings file of the test's own: what one test stores never holds
+    // for the tests after it in the process.
+    ini = std::make_unique<TIniHelper>(test::MakeTempDir(QStringLiteral("ini")) +
+                                       QStringLiteral("/config.ini"));
     TUserInfo(*ini).SetLoginName(kUser);
     form = std::make_unique<TUninstallForm>(*ini);
     form->EndClients = [this] {
@@ -250,7 +254,7 @@ TEST_F(FormUninstallTest, CancellingOrClosingHidesTheSurveyAndAnswersZeroFromThe
     // at the next tick, and stays alive.
     form->show();
     EXPECT_TRUE(test::WaitFor([&] { return !form->isVisible(); }, 5000));
-    test::PumpFor(3 * form->TimerClose->interval());
+    ASSERT_TRUE(test::WaitForTicks(form->TimerClose, 3));
     EXPECT_TRUE(alive);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->Answer(), QStringLiteral("0"));

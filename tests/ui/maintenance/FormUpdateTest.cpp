@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include "RefService.h"
+#include "ScopeGuard.h"
 #include "TestEnv.h"
 #include "WaitFor.h"
 #include "net/HttpTransfer.h"
@@ -305,14 +306,13 @@ TEST_F(UpdateDownloadTest, TheCheckedInstallerIsSavedStartedAndTheClientEnds) {
 
 TEST_F(UpdateDownloadTest, TheStandInReallyRunsWithTheInstallersArguments) {
   const QString record = test::MakeTempDir(QStringLiteral("record")) + QStringLiteral("/args.txt");
-  qputenv("ZEFO_INSTALLER_RECORD", QFile::encodeName(record));
+  const test::ScopedEnv recorded("ZEFO_INSTALLER_RECORD", QFile::encodeName(record));
   TUpdateForm* form = Offer(QString());
   ASSERT_NE(form, nullptr);
   form->Launcher = nullptr;  // the platform's start
   Click(form->ButtonInstall);
   ASSERT_TRUE(WaitFor([&] { return quits > 0; }));
   ASSERT_TRUE(WaitFor([&] { return ReadAll(record).endsWith('\n'); }, 10000));
-  qunsetenv("ZEFO_INSTALLER_RECORD");
   EXPECT_EQ(QString::fromUtf8(ReadAll(record)), QStringLiteral("/verysilent\t/update\t/dir=") +
                                                     QCoreApplication::applicationDirPath() +
                                                     QStringLiteral("/\n"));
@@ -428,7 +428,7 @@ TEST_F(UpdateDownloadTest, ANewerReplyReplacesTheWindowOutsideItsOwnHandler) {
   ASSERT_TRUE(WaitFor([&] { return old.isNull(); }, 5000));
   // The old window's download finishes into nothing, and replacing a
   // compulsory window does not end the client.
-  test::PumpFor(500);
+  ASSERT_TRUE(WaitFor([] { return TDownloadQueue::Instance().PendingCount() == 0; }));
   EXPECT_EQ(quits, 0);
   EXPECT_TRUE(launches.empty());
   EXPECT_FALSE(QFileInfo::exists(InstallerPath()));

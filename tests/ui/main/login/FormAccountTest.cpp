@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "ServiceFixture.h"
+#include "TestEnv.h"
 #include "WaitFor.h"
 #include "shell/Defines.h"
 #include "shell/IniHelper.h"
@@ -20,7 +21,10 @@ class FormAccountTest : public test::ServiceTest {
  protected:
   void SetUp() override {
     test::ServiceTest::SetUp();
-    ini = std::make_unique<TIniHelper>(GetAppDataDir() + QStringLiteral("config.ini"));
+    // A settings file of the test's own: what one test stores never holds
+    // for the tests after it in the process.
+    ini = std::make_unique<TIniHelper>(test::MakeTempDir(QStringLiteral("ini")) +
+                                       QStringLiteral("/config.ini"));
     user = std::make_unique<TUserInfo>(*ini);
     user->SetLoginName(QStringLiteral("zefo_qq_demo"));  // the reference service binds QQ10001 to it
     form = std::make_unique<TAccountForm>(*user);

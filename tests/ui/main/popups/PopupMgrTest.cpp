@@ -172,7 +172,7 @@ TEST_F(PopupMgrTest, NothingPopsUpOverAFullScreenWindowUntilTheRetryFindsTheScre
   EXPECT_TRUE(mgr->SupTimer()->isActive());
   EXPECT_EQ(mgr->SupTimer()->interval(), DelayMs(TDelay::PopupRetry));
   // Ticks while the screen is still taken change nothing.
-  test::PumpFor(50);
+  ASSERT_TRUE(test::WaitForTicks(mgr->SupTimer(), 2));
   EXPECT_FALSE(mgr->UpdateForm()->isVisible());
   EXPECT_TRUE(mgr->SupTimer()->isActive());
 
