@@ -155,7 +155,7 @@ TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonFo
   ImageProgress->resize(0, ImageProgressBG->height());
   LabelStatus = MakeChild<QLabel>(PanelNewVersion, "LabelStatus", {14, 178, 140, 20});
   StyleLabel(LabelStatus, 12, "#6A6E70");
-  LabelStatus->setText(QStringLiteral("更新中，请稍后"));
+  LabelStatus->setText(QStringLiteral("更新中，请稍候"));
   ButtonInstall = DialogButton(PanelNewVersion, "ButtonInstall", "update_btn", {128, 174, 88, 28},
                                QStringLiteral("立即更新"), "#FFFFFF");
   ButtonCancel = DialogButton(PanelNewVersion, "ButtonCancel", "update_btn2", {226, 174, 88, 28},
@@ -241,7 +241,7 @@ void TUpdateForm::Install() {
   FProgressMax = FProgress = 0;
   Label1->clear();
   ImageProgress->resize(0, ImageProgress->height());
-  LabelStatus->setText(QStringLiteral("更新中，请稍后"));
+  LabelStatus->setText(QStringLiteral("更新中，请稍候"));
   ButtonInstall->hide();
   ShowProgress(true);
   const QString path = InstallerPath();
@@ -296,7 +296,7 @@ void TUpdateForm::OnComplete() {
   FUpdateFile = path;
   FChecked = written;
   FState = TState::Installing;
-  LabelStatus->setText(QStringLiteral("开始安装，请稍后"));
+  LabelStatus->setText(QStringLiteral("开始安装，请稍候"));
   // A pause with the window alive, so the user sees the text before the
   // client goes.
   FInstallTimer->start(DelayMs(TDelay::InstallerPause));

@@ -354,6 +354,7 @@ TEST_F(FormDetail2Test, TheModeButtonsFollowThePlayMode) {
                           Find<TImageSwitch>("ButtonPage")})
     EXPECT_TRUE(b->isVisibleTo(form) && !b->Img(b->ActiveImg()).isNull()) << b->objectName().toStdString();
   EXPECT_EQ(Find<TImageSwitch>("ButtonMode")->ActiveImg(), 0);  // video mode
+  EXPECT_EQ(Find<TImageSwitch>("ButtonMode")->toolTip(), QStringLiteral("切换视频/网页模式"));
   form->SetPlayMode(pmPage);
   EXPECT_EQ(Find<TImageSwitch>("ButtonMode")->ActiveImg(), 1);
   EXPECT_FALSE(form->Playback()->Extracting());

@@ -344,12 +344,16 @@ TEST_F(MainFormTest, TheHeaderShowsTheProfileOfALoginAndLogoutClearsIt) {
   TMainForm& f = Create();
   f.show();
   ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem(); }));
+  // Logged out, the avatar says what a click on it does.
+  EXPECT_EQ(f.Header().ImageMask->toolTip(), QStringLiteral("点击登录"));
   f.OnLogin(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
   EXPECT_EQ(f.Header().LabelProfileName->text(), QStringLiteral("测试用户"));
   EXPECT_TRUE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
+  EXPECT_TRUE(f.Header().ImageMask->toolTip().isEmpty());
   session->Logout();
   EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
   EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
+  EXPECT_EQ(f.Header().ImageMask->toolTip(), QStringLiteral("点击登录"));
 }
 
 // The login window, recording what it is asked.
@@ -1091,6 +1095,7 @@ TEST_F(MainFormTest, TheSearchPanelFindsByNameInitialsAndPinyin) {
   // Nothing found: the library searches the text.
   search.Edit()->setText(QStringLiteral("zzz\x01"));
   EXPECT_TRUE(search.VisibleIds().isEmpty());
+  EXPECT_EQ(search.SearchItem()->lbl1->text(), QStringLiteral("没找到？"));
   EXPECT_EQ(search.SearchItem()->Label1->text(), QStringLiteral("去资源库搜索 zzz\x01"));
   QTest::keyClick(search.Edit(), Qt::Key_Enter);
   ASSERT_TRUE(library);

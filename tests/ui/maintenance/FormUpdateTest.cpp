@@ -132,7 +132,7 @@ TEST_F(UpdateFormTest, EachReplyShowsItsPanel) {
       EXPECT_TRUE(form.Label1->text().isEmpty());
       EXPECT_FALSE(form.ImageProgressBG->isVisible() || form.ImageProgress->isVisible() ||
                    form.LabelStatus->isVisible());
-      EXPECT_EQ(form.LabelStatus->text(), QStringLiteral("更新中，请稍后"));
+      EXPECT_EQ(form.LabelStatus->text(), QStringLiteral("更新中，请稍候"));
       EXPECT_EQ(form.ImageProgressBG->size(), QSize(300, 8));
     } else {
       EXPECT_EQ(form.Label3->text(), QStringLiteral("亲，您已安装最新版本"));
@@ -274,11 +274,11 @@ TEST_F(UpdateDownloadTest, TheCheckedInstallerIsSavedStartedAndTheClientEnds) {
   EXPECT_FALSE(form->ButtonInstall->isVisible());
   EXPECT_TRUE(form->LabelStatus->isVisible() && form->ImageProgressBG->isVisible() &&
               form->ImageProgress->isVisible());
-  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("更新中，请稍后"));
+  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("更新中，请稍候"));
   // Saved, then a pause before the start.
   ASSERT_TRUE(WaitFor([&] { return form->State() != TUpdateForm::TState::Downloading; }));
   ASSERT_EQ(form->State(), TUpdateForm::TState::Installing);
-  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("开始安装，请稍后"));
+  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("开始安装，请稍候"));
   EXPECT_EQ(form->ImageProgress->width(), form->ImageProgressBG->width());
   EXPECT_TRUE(launches.empty());
   EXPECT_EQ(quits, 0);
