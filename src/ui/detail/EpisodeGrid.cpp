@@ -300,7 +300,7 @@ TEpLabel* TEpisodeGrid::GridLabel(const QString& key, bool dated) {
       label->setToolTip(PlainToolTip(item->GetDisplayedep() + QLatin1Char(' ') + text));
       label->setText(QStringLiteral("   ") + text);
     } else {
-      label->setText(QStringLiteral("   ") + key.left(8));
+      label->setText(QStringLiteral("   ") + EpisodeText(key.left(8)));
     }
   }
   label->OnClick = [this](TColoredLabel* l) { emit EpClicked(static_cast<TEpLabel*>(l)); };

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWheelEvent>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "ui/common/ExternalCall.h"
 #include "ui/detail/FormDetail2.h"
 #include "ui/detail/FormSiteItem.h"
+#include "ui/detail/SiteList.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/VScrollBar.h"
@@ -303,11 +305,25 @@ TEST_F(FormDetail2Test, ADatedShowHasYearsAndMonthsAndAnEmptyYear) {
   EXPECT_TRUE(form->MonthTabs().value(12)->Selected());
   EXPECT_TRUE(IsDateKey(form->Episode()));
   EXPECT_TRUE(form->Episode().startsWith(QStringLiteral("202512")));
+  // Each site's latest episode reads as a date.
+  ASSERT_FALSE(form->SiteItems().isEmpty());
+  static const QRegularExpression shownDate(QStringLiteral("^更新至 [0-9]{4}-[0-9]{2}-[0-9]{2}期$"));
+  for (TSiteItem* item : form->SiteItems())
+    EXPECT_TRUE(shownDate.match(item->UpdateStatus->text()).hasMatch())
+        << item->UpdateStatus->text().toStdString();
 
   // The year off: no month tab, no month chosen, the grid left as it was.
   form->Tabs().value(2024)->SetSelected(true);
   EXPECT_TRUE(ShownMonths().isEmpty());
   EXPECT_EQ(form->DatePager().Month, 0);
+}
+
+TEST(SiteCountText, OneSiteIsNamedAloneAndMoreAreCounted) {
+  const struct {
+    int count;
+    const char* text;
+  } cases[] = {{-1, ""}, {0, ""}, {1, ""}, {2, "等 2个源"}, {6, "等 6个源"}, {12, "等12个源"}};
+  for (const auto& c : cases) EXPECT_EQ(SiteCountText(c.count), QString::fromUtf8(c.text)) << c.count;
 }
 
 TEST_F(FormDetail2Test, PlayingOnAVideoSiteShowsThePlayerAndReportsTheProgress) {
