@@ -969,6 +969,33 @@ TEST_F(MainFormTest, TheRecentPageShowsTheHistoryInReplyOrderAndAPlayGoesOnTop) 
   EXPECT_EQ(f.RecentList().Count(), 0);
 }
 
+// Nothing played yet: the recent page says so, until a play fills it, and
+// again once a user switch empties it.
+TEST_F(MainFormTest, TheRecentPageWithNothingPlayedSaysSo) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  f.SwitchPage(2);
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/play/listProgress")) >= 1; }));
+  QTest::qWait(50);
+  ASSERT_EQ(f.RecentList().Count(), 0);
+  QLabel* empty = f.findChild<QLabel*>(QStringLiteral("LabelRecentEmpty"));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_TRUE(empty->text().startsWith(QStringLiteral("还没有观看记录"))) << empty->text().toStdString();
+  EXPECT_TRUE(empty->parentWidget()->rect().contains(empty->geometry()));
+  EXPECT_GT(empty->height(), 20);
+
+  QString followed;
+  for (const QString& id : Order())
+    if (id != "+") followed = id;
+  ASSERT_FALSE(followed.isEmpty());
+  f.RecentList().PutOnTop(session->SubscriptionsMgr()->GetItem(followed));
+  EXPECT_FALSE(empty->isVisible());
+  session->ClearUserData();
+  EXPECT_TRUE(empty->isVisible());
+}
+
 TEST_F(MainFormTest, AHistoryReplyThatCannotBeReadChangesNothing) {
   ASSERT_TRUE(service.SetHistory(user->GetLoginName(), {"10007"}));
   TMainForm& f = Create();
