@@ -10,9 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <functional>
@@ -616,6 +618,31 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{"server_error", test::StatusReply(500), "LabelError"},
         TStateCase{"no_episodes", test::BodyReply(R"({"code":1,"message":"","result":[]})"), "LabelNoRes"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "点击反馈" with no browser opener on the machine says so in a window, with
+// the address, instead of doing nothing.
+TEST_F(FormDetail2Test, TheFeedbackLinkWithoutABrowserIsExplained) {
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10002/recentUpdate"),
+                                       test::BodyReply(R"({"code":1,"message":"","result":[]})")));
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"),
+                                       test::BodyReply(R"({"code":1,"message":"","result":[]})")));
+  Open("10002", rc_EpisodeShow);
+  ASSERT_TRUE(Find<QLabel>("LabelNoRes2")->isVisibleTo(form));
+  QString told;
+  QTimer::singleShot(0, form, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        told = box->text();
+        box->close();
+      }
+  });
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", test::MakeTempDir(QStringLiteral("nobrowser")).toUtf8());  // no xdg-open
+  Click(Find("LabelNoRes2"));
+  qputenv("PATH", path);
+  EXPECT_TRUE(told.startsWith(QStringLiteral("无法打开网页"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("/thread-3362-1.html"))) << told.toStdString();
+}
 
 TEST_F(FormDetail2Test, RetryAfterAnErrorShowsTheGrid) {
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10001/recentUpdate"), test::StatusReply(500)));
