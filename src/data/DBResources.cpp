@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "data/T_JSON2Resources.h"
 #include "data/store/PosterStore.h"
 #include "shell/CommonLog.h"
 
@@ -41,7 +42,9 @@ IIDElementPtr RecordFromRow(SQLite::Statement& q) {
   res->FstrUpdateTime = ColumnText(q, "last_updated");
   res->FstrPoster = ColumnText(q, "placard");
   res->FstrSummary = ColumnText(q, "summary");
-  res->FstrStatus = ColumnText(q, "status");
+  // A cache written by an earlier client may hold a dated episode as a bare
+  // number.
+  res->FstrStatus = StatusWithEpisode(ColumnText(q, "status"), res->FdwCurentepisode);
   res->FnYear = ColumnText(q, "year");
   // The cache is a file anyone can edit: a poster path that leads out of
   // the poster folder is neither shown nor ever deleted.

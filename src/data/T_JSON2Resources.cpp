@@ -10,6 +10,7 @@
 #include "net/service/JsonReply.h"
 #include "net/service/NetProtocol.h"
 #include "shell/CommonLog.h"
+#include "shell/Defines.h"
 
 namespace zefo {
 
@@ -20,7 +21,6 @@ using simdjson::dom::element_type;
 
 // The service's "更新至 N" status, rewritten with the current episode.
 const QString kUpdatedToPrefix = QStringLiteral("更新至");
-const char* const kUpdatedToFormat = "更新至 %d";
 const QString kNotReleasedMark = QStringLiteral("上映");
 // Below this a "current episode" is an episode number, not a date.
 constexpr int kFirstDateEpisode = 1999;
@@ -207,14 +207,18 @@ IResourceInfoPtr Resource(simdjson::dom::object obj, int& categoryCode) {
       (info->FCategory == rc_VarietyShow || info->FCategory == rc_PersonalShow))
     info->FCategory = rc_EpisodeShow;
 
-  if (info->FstrStatus.startsWith(kUpdatedToPrefix, Qt::CaseInsensitive))
-    info->FstrStatus = QString::asprintf(kUpdatedToFormat, int(info->FdwCurentepisode));
+  info->FstrStatus = StatusWithEpisode(info->FstrStatus, info->FdwCurentepisode);
   info->FPlayStatus = info->FstrStatus.contains(kNotReleasedMark) ? psNotReleased : psUpdating;
   info->GetUpdateTimeKey();  // parsed once, here
   return info;
 }
 
 }  // namespace
+
+QString StatusWithEpisode(const QString& status, int currentEpisode) {
+  if (!status.startsWith(kUpdatedToPrefix, Qt::CaseInsensitive)) return status;
+  return UpdatedToText(QString::number(currentEpisode));
+}
 
 TResourceList ParseResourceList(const QByteArray& utf8) {
   TResourceList list;

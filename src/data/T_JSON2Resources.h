@@ -37,6 +37,11 @@ struct TResourceList {
 TResourceList ParseResourceList(const QByteArray& utf8);
 TResourceList ParseResourceList(const QString& text);
 
+// A status beginning with "更新至" (any case) as the client shows it: "更新至 "
+// and the current episode as users read it (a dated one as a date); any
+// other status as it stands.
+QString StatusWithEpisode(const QString& status, int currentEpisode);
+
 class TJSON2Resources;
 
 // What a service reply that should carry the follow list amounts to.

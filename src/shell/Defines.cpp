@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
@@ -89,6 +90,18 @@ QString RelativeTimeText(const QDateTime& now, const QDateTime& t) {
   return t.toString(QStringLiteral("MM-dd"));
 }
 
+QString EpisodeText(const QString& episode) {
+  // Only a whole real date: a longer number or 20261340 is no date.
+  if (episode.size() != 8) return episode;
+  for (const QChar c : episode)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return episode;
+  const QDate date = QDate::fromString(episode, QStringLiteral("yyyyMMdd"));
+  if (!date.isValid()) return episode;
+  return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("期");
+}
+
+QString UpdatedToText(const QString& episode) { return QStringLiteral("更新至 ") + EpisodeText(episode); }
+
 namespace {
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
@@ -132,7 +145,8 @@ qint64 UpdateTimeKey(const QString& raw) {
   ok = ok && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= (mo == 2 && !leap ? 28 : kDaysInMonth[mo - 1]) &&
        h <= 23 && mi <= 59 && s <= 59;
   if (!ok) return kUnparsedTimeKey;
-  return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 + s;
+  return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 + h * 3600 + mi * 60 +
+         s;
 }
 
 QDateTime WallClockNow() {
@@ -265,8 +279,12 @@ bool OpenUrl(const QString& url) {
   return false;
 }
 
+QString NoBrowserText(const QString& url) {
+  return QStringLiteral("无法打开网页：没有找到可以打开链接的浏览器。\n%1").arg(url);
+}
+
 QString MissingFileText(const QString& name) {
-  return QStringLiteral("缺少文件%1. 请重新下载安装%2。现在下载？").arg(name, QStringLiteral("Zefo"));
+  return QStringLiteral("缺少文件%1。请重新下载安装%2。现在下载？").arg(name, QStringLiteral("Zefo"));
 }
 
 bool CheckRequiredFile(const QString& name, const TAskDownload& askDownload) {

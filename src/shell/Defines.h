@@ -42,6 +42,12 @@ QString RelativeTimeFromKey(qint64 key, const QDateTime& wallNow);
 QString RelativeTimeFromText(const QString& text);
 QString RelativeTimeFromText(const QString& text, const QDateTime& now);
 
+// An episode as users read it: a dated one ("20261205") as "2026-12-05期",
+// a number or any other text as it stands.
+QString EpisodeText(const QString& episode);
+// "更新至 " and the episode as users read it.
+QString UpdatedToText(const QString& episode);
+
 QString SiteDisplayName(const QString& code);
 int SiteIndex(const QString& code);
 bool SupportsVideoMode(const QString& code);
@@ -64,6 +70,8 @@ void StringToStream(const QString& text, QIODevice& stream);
 // Opens the URL in the user's default browser; false (logged) when no
 // opener could be started, so the caller can tell the user.
 [[nodiscard]] bool OpenUrl(const QString& url);
+// What the user is told when OpenUrl found no browser for url.
+QString NoBrowserText(const QString& url);
 
 // True when the file lies beside the executable; otherwise asks (through
 // askDownload, which shows the message) and opens the home page on yes.

@@ -238,6 +238,9 @@ TEST_F(JSON2Resources, UpdatedToStatusIsRewrittenAndPlayStatusFollowsTheText) {
       {"已完结", 40, "已完结", psUpdating},
       {"", 0, "", psUpdating},
       {" 更新至5", 5, " 更新至5", psUpdating},  // must begin with it
+      // A dated show reads its episode as a date.
+      {"更新至20261205期", 20261205, "更新至 2026-12-05期", psUpdating},
+      {"更新至", 20261340, "更新至 20261340", psUpdating},  // no such day
   };
   for (const auto& c : cases) {
     const auto info = Only(With(Minimal("1"), {{"status", c.status}, {"currentEpisode", c.current}}));

@@ -62,6 +62,33 @@ TEST(RelativeTimeFromText, ParsesServiceTimesAndPassesOtherTextThrough) {
   EXPECT_EQ(RelativeTimeFromText(QString(), now), QString());
 }
 
+TEST(EpisodeText, DatedEpisodesReadAsDatesAndTheRestAsTheyStand) {
+  const struct {
+    const char* episode;
+    const char* shown;
+  } cases[] = {
+      {"20261205", "2026-12-05期"},
+      {"19991231", "1999-12-31期"},
+      {"20240229", "2024-02-29期"},
+      {"12", "12"},
+      {"0", "0"},
+      {"", ""},
+      {"20261340", "20261340"},  // no such day
+      {"20230229", "20230229"},  // not a leap year
+      {"202612051", "202612051"},
+      {"2026120", "2026120"},
+      {"2026-12-05", "2026-12-05"},
+      {"2026120a", "2026120a"},
+      {"２０２６１２０５", "２０２６１２０５"},  // full-width digits are not read
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EpisodeText(QString::fromUtf8(c.episode)), QString::fromUtf8(c.shown)) << c.episode;
+    EXPECT_EQ(UpdatedToText(QString::fromUtf8(c.episode)),
+              QStringLiteral("更新至 ") + QString::fromUtf8(c.shown))
+        << c.episode;
+  }
+}
+
 TEST(SiteTables, LookUpIgnoringCaseExceptVideoMode) {
   EXPECT_EQ(SiteDisplayName(QStringLiteral("letv")), QStringLiteral("乐视"));
   EXPECT_EQ(SiteDisplayName(QStringLiteral("FUNSHION")), QStringLiteral("风行"));
@@ -150,7 +177,7 @@ TEST(CheckRequiredFile, AsksOnlyForAMissingFile) {
   EXPECT_EQ(asked, 0);
   EXPECT_FALSE(CheckRequiredFile(QStringLiteral("midas.dll"), ask));
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(text, QStringLiteral("缺少文件midas.dll. 请重新下载安装Zefo。现在下载？"));
+  EXPECT_EQ(text, QStringLiteral("缺少文件midas.dll。请重新下载安装Zefo。现在下载？"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/detail/EpisodeGrid.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <algorithm>
 
 #include "shell/Defines.h"
@@ -68,8 +69,16 @@ void TEpisodeGrid::BuildIndicators() {
   for (QLabel* l :
        {LabelNoRes1, static_cast<QLabel*>(LabelNoRes2), LabelError1, static_cast<QLabel*>(LabelError2)})
     l->hide();
-  connect(LabelNoRes2, &TLinkLabel::Clicked, this,
-          [] { (void)OpenUrl(ServiceConfig::ForumUrl() + QStringLiteral("/thread-3362-1.html")); });
+  connect(LabelNoRes2, &TLinkLabel::Clicked, this, [this] {
+    const QString url = ServiceConfig::ForumUrl() + QStringLiteral("/thread-3362-1.html");
+    if (OpenUrl(url)) return;
+    // Without a browser the click would do nothing at all: the user is told.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Zefo"), NoBrowserText(url), QMessageBox::Ok,
+                    LabelNoRes2->window());
+    box.setObjectName(QStringLiteral("MessageWindow"));
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  });
   // The requests start again and pass through loading to a new result.
   connect(LabelError2, &TLinkLabel::Clicked, this, [this] {
     if (FEpMgr) FEpMgr->Update();
@@ -300,7 +309,7 @@ TEpLabel* TEpisodeGrid::GridLabel(const QString& key, bool dated) {
       label->setToolTip(PlainToolTip(item->GetDisplayedep() + QLatin1Char(' ') + text));
       label->setText(QStringLiteral("   ") + text);
     } else {
-      label->setText(QStringLiteral("   ") + key.left(8));
+      label->setText(QStringLiteral("   ") + EpisodeText(key.left(8)));
     }
   }
   label->OnClick = [this](TColoredLabel* l) { emit EpClicked(static_cast<TEpLabel*>(l)); };

@@ -94,7 +94,7 @@ void TSiteItem::SetData(const ISiteInfoPtr& site) {
   const QPixmap logo = zefo::SiteLogo(SiteIndex(site->GetName()));
   if (SiteLogo && !logo.isNull()) SiteLogo->SetPicture(logo);
   if (SiteName) SiteName->setText(SiteDisplayName(site->GetName()));
-  if (UpdateStatus) UpdateStatus->setText(QStringLiteral("更新至 ") + site->GetLatestEp());
+  if (UpdateStatus) UpdateStatus->setText(UpdatedToText(site->GetLatestEp()));
 }
 
 void TSiteItem::SetNameColor(const QColor& color) {

@@ -54,7 +54,7 @@ TPlayHeader::TPlayHeader(QWidget* parent) : QWidget(parent) {
   video->InItsMode = [this] { return FPlayback && FPlayback->PlayMode() == pmVideo; };
   video->SetActiveImg(1);
   ButtonVideo = video;
-  ButtonMode = MakeSkinSwitch(this, "ButtonMode", "mode_switch", QStringLiteral("切换视频\\网页模式"));
+  ButtonMode = MakeSkinSwitch(this, "ButtonMode", "mode_switch", QStringLiteral("切换视频/网页模式"));
   auto* page = MakeSkinSwitch<TModeButton>(this, "ButtonPage", "mode_page", QStringLiteral("网页模式"));
   page->InItsMode = [this] { return FPlayback && FPlayback->PlayMode() == pmPage; };
   ButtonPage = page;

@@ -59,8 +59,10 @@ bool TSiteList::ShowSite(const QString& code) {
   return wasHidden;
 }
 
+QString SiteCountText(int count) { return count > 1 ? QString::asprintf("等%2d个源", count) : QString(); }
+
 void TSiteList::ShowSiteCount(int count) {
-  LabelSiteCount->setText(QString::asprintf("等%2d个源", count));
+  LabelSiteCount->setText(SiteCountText(count));
   LabelSiteCount->adjustSize();
 }
 

@@ -15,6 +15,10 @@ namespace zefo {
 class TQualityImage;
 class TSiteItem;
 
+// What follows the current site's name for an episode on `count` sites:
+// "等 3个源" for more than one; nothing for one, which the name already says.
+QString SiteCountText(int count);
+
 class TSiteList : public QObject {
   Q_OBJECT
  public:

@@ -19,6 +19,9 @@ namespace {
 constexpr int kWidth = 292;
 constexpr int kHeight = 162;  // header, search bar and tabs
 
+// What a click on the avatar does while nobody is logged in.
+const QString kLoginHint = QStringLiteral("点击登录");
+
 }  // namespace
 
 TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
@@ -44,6 +47,7 @@ TMainHeader::TMainHeader(QWidget* window) : QWidget(window) {
                      static_cast<QWidget*>(ImageBG)})
     w->installEventFilter(this);
   ImageMask->setCursor(Qt::PointingHandCursor);
+  ImageMask->setToolTip(kLoginHint);
   ButtonMenu = MakeSkinButton(this, "ButtonMenu", "btn_menu", {222, 2});
   ButtonMin = MakeSkinButton(this, "ButtonMin", "btn_min", {247, 4});
   ButtonClose = MakeSkinButton(this, "ButtonClose", "btn_close", {268, 1});
@@ -101,6 +105,8 @@ void TMainHeader::ShowProfile(const QString& name) {
   LabelProfileName->show();
   ImageSwitchLogout->move(LabelProfileName->x() + LabelProfileName->width(), ImageSwitchLogout->y());
   ImageSwitchLogout->show();
+  // Logged in, the click opens the account menu, which needs no hint.
+  ImageMask->setToolTip(QString());
 }
 
 void TMainHeader::ShowAvatar(const QString& file) {
@@ -113,6 +119,7 @@ void TMainHeader::ShowAvatar(const QString& file) {
 void TMainHeader::ShowLoggedOut() {
   LabelProfileName->setText(QString());
   ImageSwitchLogout->hide();
+  ImageMask->setToolTip(kLoginHint);
   ImageAvatar->SetPicture(SkinPixmap(QStringLiteral("avatar_default"), ImageAvatar->size()));
 }
 

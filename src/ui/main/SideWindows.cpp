@@ -130,8 +130,7 @@ void TSideWindows::ShowAbout() {
 
 void TSideWindows::OpenFeedback() {
   const QString url = FeedbackPageUrl(FSession.User().ThirdName());
-  if (!OpenUrl(url))
-    FHooks.ShowMessage(QStringLiteral("无法打开网页：没有找到可以打开链接的浏览器。\n%1").arg(url));
+  if (!OpenUrl(url)) FHooks.ShowMessage(NoBrowserText(url));
 }
 
 }  // namespace zefo

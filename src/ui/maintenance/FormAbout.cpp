@@ -6,6 +6,7 @@
 #include "shell/Defines.h"
 #include "shell/ServiceConfig.h"
 #include "ui/maintenance/DialogControls.h"
+#include "ui/maintenance/MessageWindow.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
@@ -23,11 +24,44 @@ QLabel* AboutLabel(QWidget* parent, const char* name, QRect geometry, const QStr
   return label;
 }
 
+// The part of a picture that is not transparent (the whole picture when
+// all of it is).
+QRect OpaqueBounds(const QImage& image) {
+  int left = image.width(), top = image.height(), right = -1, bottom = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) != 0) {
+        left = qMin(left, x);
+        right = qMax(right, x);
+        top = qMin(top, y);
+        bottom = qMax(bottom, y);
+      }
+  return right < 0 ? image.rect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The logo centred on the band by what it draws: the picture leaves room on
+// its right that would pull the mark and the name off the middle.
+void CentreByInk(TQualityImage* logo, QWidget* band) {
+  const QPixmap picture = logo->Picture();
+  if (picture.isNull()) return;
+  const QRect ink = OpaqueBounds(picture.toImage());
+  const qreal ratio = picture.devicePixelRatio();
+  QPixmap cropped = picture.copy(ink);
+  cropped.setDevicePixelRatio(ratio);
+  const QSize size = (QSizeF(ink.size()) / ratio).toSize();
+  logo->SetPicture(cropped);
+  logo->setGeometry(
+      QRect(QPoint((band->width() - size.width()) / 2, (band->height() - size.height()) / 2), size));
+}
+
 }  // namespace
 
 TAboutForm::TAboutForm(QWidget* parent)
     : TZFCommonForm(parent),
-      Open([](const QString& url) { (void)OpenUrl(url); }),
+      Open([this](const QString& url) {
+        if (!OpenUrl(url) && ShowMessage) ShowMessage(NoBrowserText(url));
+      }),
+      ShowMessage([this](const QString& text) { ShowMessageWindow(this, text); }),
       FHomeUrl(ServiceConfig::HomeUrl()),
       FForumUrl(ServiceConfig::ForumUrl()) {
   setObjectName(QStringLiteral("AboutForm"));
@@ -43,6 +77,7 @@ TAboutForm::TAboutForm(QWidget* parent)
   band->setPalette(pal);
   band->setAutoFillBackground(true);
   Image2 = MakeSkinImage(band, "Image2", {91, 20, 160, 32}, "logo");
+  CentreByInk(Image2, band);
   Image2->setCursor(Qt::PointingHandCursor);
 
   Label1 = AboutLabel(this, "Label1", {60, 116, 60, 22}, QStringLiteral("版本号："), false);

@@ -18,8 +18,12 @@ class TAboutForm : public TZFCommonForm {
  public:
   explicit TAboutForm(QWidget* parent = nullptr);
 
-  // Opens an address; OpenUrl unless replaced.
+  // Opens an address; OpenUrl unless replaced, and without a browser to
+  // open it with, says so through ShowMessage.
   std::function<void(const QString& url)> Open;
+  // Tells the user something (a message window over this one unless
+  // replaced).
+  std::function<void(const QString& text)> ShowMessage;
 
   TQualityImage* Image2;  // the logo: opens the home page
   QLabel* Label1;

@@ -24,7 +24,8 @@ TPromoteForm::TPromoteForm(QWidget* parent) : TZFCommonForm(parent), FResult(cpr
   StyleLabel(Label1, 14, "#333333");
   Label1->setText(QStringLiteral("请选择点击关闭的行为："));
   Remember = MakeDialogCheckBox(this, "Remember", {30, 86, 200, 22}, QStringLiteral("下次不再询问"));
-  Remember->SetChecked(true);
+  // Unticked: the prompt is switched off only when the user says so.
+  Remember->SetChecked(false);
   ImageButton1 = MakeDialogButton(this, "ImageButton1", {154, 124}, QStringLiteral("退出"), false);
   ImageButton2 = MakeDialogButton(this, "ImageButton2", {242, 124}, QStringLiteral("最小化"));
   connect(ImageButton1, &TImageButton::Clicked, this, [this] { Answer(true); });

@@ -43,10 +43,11 @@ TSettingForm::TSettingForm(TConfig& cfg) : TZFCommonForm(nullptr), FCfg(cfg) {
 }
 
 void TSettingForm::LoadSettings() {
-  RunOnStartup->SetChecked(FCfg.RunOnStartup());
-  MainpanelOnTop->SetChecked(FCfg.MainPanelOnTop());
-  CloseToTray->SetChecked(FCfg.CloseToTray());
-  OpenBrowser->SetChecked(FCfg.OpenBrowser());
+  FStored = {FCfg.RunOnStartup(), FCfg.MainPanelOnTop(), FCfg.CloseToTray(), FCfg.OpenBrowser()};
+  RunOnStartup->SetChecked(FStored[0]);
+  MainpanelOnTop->SetChecked(FStored[1]);
+  CloseToTray->SetChecked(FStored[2]);
+  OpenBrowser->SetChecked(FStored[3]);
 }
 
 void TSettingForm::CloseWith(TModalResult result) {
@@ -70,11 +71,22 @@ void TSettingForm::closeEvent(QCloseEvent* event) {
 
 bool TSettingForm::WriteSettings() {
   // This order: the autorun entry first, then the main window's stacking,
-  // which changes at once through OnMainPanelOnTop. Each is tried.
-  bool stored = FCfg.SetRunOnStartup(RunOnStartup->Checked());
-  stored = FCfg.SetMainPanelOnTop(MainpanelOnTop->Checked()) && stored;
-  stored = FCfg.SetCloseToTray(CloseToTray->Checked()) && stored;
-  stored = FCfg.SetOpenBrowser(OpenBrowser->Checked()) && stored;
+  // which changes at once through OnMainPanelOnTop. Each changed one is
+  // tried.
+  const std::array<bool, 4> shown = {RunOnStartup->Checked(), MainpanelOnTop->Checked(),
+                                     CloseToTray->Checked(), OpenBrowser->Checked()};
+  const std::array<std::function<bool(bool)>, 4> writes = {
+      [this](bool v) { return FCfg.SetRunOnStartup(v); },
+      [this](bool v) { return FCfg.SetMainPanelOnTop(v); }, [this](bool v) { return FCfg.SetCloseToTray(v); },
+      [this](bool v) { return FCfg.SetOpenBrowser(v); }};
+  bool stored = true;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == FStored[i]) continue;
+    if (writes[i](shown[i]))
+      FStored[i] = shown[i];
+    else
+      stored = false;
+  }
   return stored;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The settings window: four switches of the user settings, written only
-// when the user confirms. The window is kept between openings and shows
+// when the user confirms, and only those the user changed. The window is kept between openings and shows
 // the boxes as they were left; they are read from the settings once, and
 // again when "确定" could not store them, so they never show what is not
 // stored.
 
+#include <array>
 #include <functional>
 
 #include "ui/widgets/CommonForm.h"
@@ -50,6 +51,10 @@ class TSettingForm : public TZFCommonForm {
   void LoadSettings();
 
   TConfig& FCfg;
+  // The four boxes as last loaded or stored, in the order written: only a
+  // box the user changed is written, so "确定" never turns the close prompt
+  // off (which any write of CloseToTray does) unasked.
+  std::array<bool, 4> FStored{};
   TModalResult FResult = mrNone;
   TModalResult FLastResult = mrNone;
 };

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -62,6 +63,39 @@ int MemoHeight(const QFont& font) {
   return qCeil(doc.documentLayout()->documentSize().height()) + 2;
 }
 
+// The description shows only the lines that fit whole. Lines differ in
+// height when a glyph comes from a fallback font, so a view sized for five
+// lines could otherwise show a sixth cut through at its bottom edge. The
+// view scrolls by lines, so its top is always a line's top.
+class TWholeLinesMemo : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPaintEvent clipped(event->region().intersected(QRect(0, 0, viewport()->width(), WholeLinesBottom())));
+    QPlainTextEdit::paintEvent(&clipped);
+  }
+
+ private:
+  // The bottom of the last line in view that fits whole.
+  int WholeLinesBottom() const {
+    const int height = viewport()->height();
+    int bottom = 0;
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+      const qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+      if (top >= height) break;
+      const QTextLayout* layout = block.layout();
+      for (int i = 0; i < layout->lineCount(); ++i) {
+        const qreal lineBottom = top + layout->position().y() + layout->lineAt(i).rect().bottom();
+        if (lineBottom > height) return bottom;
+        bottom = qMax(bottom, qCeil(lineBottom));
+      }
+    }
+    return height;
+  }
+};
+
 // Decimal segments separated by dots, as CompareVersion reads them.
 bool IsVersionText(const QString& text) {
   for (const QString& segment : text.split(QLatin1Char('.'))) {
@@ -100,6 +134,12 @@ TUpdateOffer ClassifyUpdate(const TUpdateInfo& info, const QString& clientVersio
   }
 }
 
+QString ProgressText(int64_t count, int64_t total) {
+  if (total <= 0) return QStringLiteral("%1KB").arg(qMax<int64_t>(0, count) / 1024);
+  if (total < 1024) return QStringLiteral("%1B / %2B").arg(qBound<int64_t>(0, count, total)).arg(total);
+  return QStringLiteral("%1KB / %2KB").arg(qMax<int64_t>(0, count) / 1024).arg(total / 1024);
+}
+
 // The download's reports go to the window while it exists and still wants
 // them; the download queue holds this object, not the window.
 class TUpdateForm::TDownload : public IDownloadCallBack {
@@ -136,7 +176,7 @@ TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonFo
   LabelNewVersion = MakeChild<QLabel>(PanelNewVersion, "LabelNewVersion", {20, 6, 289, 40});
   StyleLabel(LabelNewVersion, 15, "#333333");
   LabelNewVersion->setWordWrap(true);
-  Memo1 = MakeChild<QPlainTextEdit>(PanelNewVersion, "Memo1", {20, 48, 289, 96});
+  Memo1 = MakeChild<TWholeLinesMemo>(PanelNewVersion, "Memo1", {20, 48, 289, 96});
   Memo1->setReadOnly(true);
   QFont memoFont = UiFont(0);
   memoFont.setPixelSize(12);
@@ -155,7 +195,7 @@ TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonFo
   ImageProgress->resize(0, ImageProgressBG->height());
   LabelStatus = MakeChild<QLabel>(PanelNewVersion, "LabelStatus", {14, 178, 140, 20});
   StyleLabel(LabelStatus, 12, "#6A6E70");
-  LabelStatus->setText(QStringLiteral("更新中，请稍后"));
+  LabelStatus->setText(QStringLiteral("更新中，请稍候"));
   ButtonInstall = DialogButton(PanelNewVersion, "ButtonInstall", "update_btn", {128, 174, 88, 28},
                                QStringLiteral("立即更新"), "#FFFFFF");
   ButtonCancel = DialogButton(PanelNewVersion, "ButtonCancel", "update_btn2", {226, 174, 88, 28},
@@ -187,7 +227,7 @@ TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonFo
     case TUpdateOffer::Compulsory:
       FForceUpdate = true;
       ShowNewVersion();
-      LabelNewVersion->setText(LabelNewVersion->text() + QStringLiteral(", 更新后才可继续运行"));
+      LabelNewVersion->setText(LabelNewVersion->text() + QStringLiteral("，更新后才可继续运行"));
       ButtonCancel->SetText(QStringLiteral("退出"));
       break;
     case TUpdateOffer::Latest:
@@ -241,7 +281,7 @@ void TUpdateForm::Install() {
   FProgressMax = FProgress = 0;
   Label1->clear();
   ImageProgress->resize(0, ImageProgress->height());
-  LabelStatus->setText(QStringLiteral("更新中，请稍后"));
+  LabelStatus->setText(QStringLiteral("更新中，请稍候"));
   ButtonInstall->hide();
   ShowProgress(true);
   const QString path = InstallerPath();
@@ -269,13 +309,14 @@ void TUpdateForm::SetBarWidth(int64_t count, int64_t max) {
 
 void TUpdateForm::OnBegin(int64_t total) {
   FProgressMax = total;
-  Label1->setText(QStringLiteral("0KB / %1KB").arg(total / 1024));
+  // A total told again later comes after bytes that already arrived.
+  Label1->setText(ProgressText(FProgress, total));
   Label1->show();
 }
 
 void TUpdateForm::OnWork(int64_t count) {
   FProgress = count;
-  Label1->setText(QStringLiteral("%1KB / %2KB").arg(count / 1024).arg(FProgressMax / 1024));
+  Label1->setText(ProgressText(count, FProgressMax));
   if (FProgressMax != 0) SetBarWidth(count, FProgressMax);
 }
 
@@ -296,7 +337,7 @@ void TUpdateForm::OnComplete() {
   FUpdateFile = path;
   FChecked = written;
   FState = TState::Installing;
-  LabelStatus->setText(QStringLiteral("开始安装，请稍后"));
+  LabelStatus->setText(QStringLiteral("开始安装，请稍候"));
   // A pause with the window alive, so the user sees the text before the
   // client goes.
   FInstallTimer->start(DelayMs(TDelay::InstallerPause));

@@ -33,6 +33,11 @@ enum class TUpdateOffer {
 };
 TUpdateOffer ClassifyUpdate(const TUpdateInfo& info, const QString& clientVersion);
 
+// The progress text for `count` bytes received of `total` (0: not told):
+// kilobytes, or bytes for a file under one kilobyte, so what arrived always
+// shows; without a total only what arrived.
+QString ProgressText(int64_t count, int64_t total);
+
 class TUpdateForm : public TZFCommonForm {
   Q_OBJECT
  public:

@@ -455,6 +455,37 @@ INSTANTIATE_TEST_SUITE_P(
                                      QString(), psUpdating}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A cache of an earlier client kept a dated show's status with the bare
+// number: it reads back as the date the client shows now.
+TEST_F(LocalCacheTest, ACachedDatedStatusReadsBackAsADate) {
+  const struct {
+    const char* stored;
+    int32_t current;
+    const char* shown;
+  } cases[] = {{"更新至 20261205", 20261205, "更新至 2026-12-05期"},
+               {"更新至 12", 12, "更新至 12"},
+               {"即将上映", 20261205, "即将上映"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString id = QStringLiteral("d%1").arg(++n);
+    auto r = MakeRes(id);
+    r->FdwCurentepisode = c.current;
+    r->FstrStatus = QString::fromUtf8(c.stored);
+    {
+      auto db = OpenModule();
+      TDBResources cache(*db);
+      cache.SetUserName(QStringLiteral("viewer"));
+      cache.Add(id, r);
+    }
+    auto db = OpenModule();
+    TDBResources cache(*db);
+    cache.SetUserName(QStringLiteral("viewer"));
+    const auto back = std::dynamic_pointer_cast<IResourceInfo>(cache.Get(id));
+    ASSERT_TRUE(back) << c.stored;
+    EXPECT_EQ(back->GetStatus(), QString::fromUtf8(c.shown)) << c.stored;
+  }
+}
+
 TEST_F(LocalCacheTest, QuotedIdsTouchOnlyTheirOwnRows) {
   auto db = OpenModule();
   TDBResources cache(*db);

@@ -10,8 +10,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 #include <functional>
@@ -30,6 +33,7 @@
 #include "ui/common/ExternalCall.h"
 #include "ui/detail/FormDetail2.h"
 #include "ui/detail/FormSiteItem.h"
+#include "ui/detail/SiteList.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/VScrollBar.h"
@@ -307,11 +311,25 @@ TEST_F(FormDetail2Test, ADatedShowHasYearsAndMonthsAndAnEmptyYear) {
   EXPECT_TRUE(form->MonthTabs().value(12)->Selected());
   EXPECT_TRUE(IsDateKey(form->Episode()));
   EXPECT_TRUE(form->Episode().startsWith(QStringLiteral("202512")));
+  // Each site's latest episode reads as a date.
+  ASSERT_FALSE(form->SiteItems().isEmpty());
+  static const QRegularExpression shownDate(QStringLiteral("^更新至 [0-9]{4}-[0-9]{2}-[0-9]{2}期$"));
+  for (TSiteItem* item : form->SiteItems())
+    EXPECT_TRUE(shownDate.match(item->UpdateStatus->text()).hasMatch())
+        << item->UpdateStatus->text().toStdString();
 
   // The year off: no month tab, no month chosen, the grid left as it was.
   form->Tabs().value(2024)->SetSelected(true);
   EXPECT_TRUE(ShownMonths().isEmpty());
   EXPECT_EQ(form->DatePager().Month, 0);
+}
+
+TEST(SiteCountText, OneSiteIsNamedAloneAndMoreAreCounted) {
+  const struct {
+    int count;
+    const char* text;
+  } cases[] = {{-1, ""}, {0, ""}, {1, ""}, {2, "等 2个源"}, {6, "等 6个源"}, {12, "等12个源"}};
+  for (const auto& c : cases) EXPECT_EQ(SiteCountText(c.count), QString::fromUtf8(c.text)) << c.count;
 }
 
 TEST_F(FormDetail2Test, PlayingOnAVideoSiteShowsThePlayerAndReportsTheProgress) {
@@ -358,6 +376,7 @@ TEST_F(FormDetail2Test, TheModeButtonsFollowThePlayMode) {
                           Find<TImageSwitch>("ButtonPage")})
     EXPECT_TRUE(b->isVisibleTo(form) && !b->Img(b->ActiveImg()).isNull()) << b->objectName().toStdString();
   EXPECT_EQ(Find<TImageSwitch>("ButtonMode")->ActiveImg(), 0);  // video mode
+  EXPECT_EQ(Find<TImageSwitch>("ButtonMode")->toolTip(), QStringLiteral("切换视频/网页模式"));
   form->SetPlayMode(pmPage);
   EXPECT_EQ(Find<TImageSwitch>("ButtonMode")->ActiveImg(), 1);
   EXPECT_FALSE(form->Playback()->Extracting());
@@ -602,6 +621,31 @@ INSTANTIATE_TEST_SUITE_P(
         TStateCase{"server_error", test::StatusReply(500), "LabelError"},
         TStateCase{"no_episodes", test::BodyReply(R"({"code":1,"message":"","result":[]})"), "LabelNoRes"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "点击反馈" with no browser opener on the machine says so in a window, with
+// the address, instead of doing nothing.
+TEST_F(FormDetail2Test, TheFeedbackLinkWithoutABrowserIsExplained) {
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10002/recentUpdate"),
+                                       test::BodyReply(R"({"code":1,"message":"","result":[]})")));
+  ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/play/listEpisode/"),
+                                       test::BodyReply(R"({"code":1,"message":"","result":[]})")));
+  Open("10002", rc_EpisodeShow);
+  ASSERT_TRUE(Find<QLabel>("LabelNoRes2")->isVisibleTo(form));
+  QString told;
+  QTimer::singleShot(0, form, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        told = box->text();
+        box->close();
+      }
+  });
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", test::MakeTempDir(QStringLiteral("nobrowser")).toUtf8());  // no xdg-open
+  Click(Find("LabelNoRes2"));
+  qputenv("PATH", path);
+  EXPECT_TRUE(told.startsWith(QStringLiteral("无法打开网页"))) << told.toStdString();
+  EXPECT_TRUE(told.contains(QStringLiteral("/thread-3362-1.html"))) << told.toStdString();
+}
 
 TEST_F(FormDetail2Test, RetryAfterAnErrorShowsTheGrid) {
   ASSERT_TRUE(Service()->InjectFailure(QStringLiteral("/10001/recentUpdate"), test::StatusReply(500)));

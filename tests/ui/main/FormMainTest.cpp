@@ -350,12 +350,16 @@ TEST_F(MainFormTest, TheHeaderShowsTheProfileOfALoginAndLogoutClearsIt) {
   TMainForm& f = Create();
   f.show();
   ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem(); }));
+  // Logged out, the avatar says what a click on it does.
+  EXPECT_EQ(f.Header().ImageMask->toolTip(), QStringLiteral("点击登录"));
   f.OnLogin(LoginJson(QStringLiteral("QQ20002"), false, QString(), QString()));
   EXPECT_EQ(f.Header().LabelProfileName->text(), QStringLiteral("测试用户"));
   EXPECT_TRUE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
+  EXPECT_TRUE(f.Header().ImageMask->toolTip().isEmpty());
   session->Logout();
   EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
   EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
+  EXPECT_EQ(f.Header().ImageMask->toolTip(), QStringLiteral("点击登录"));
 }
 
 // The login window, recording what it is asked.
@@ -973,6 +977,33 @@ TEST_F(MainFormTest, TheRecentPageShowsTheHistoryInReplyOrderAndAPlayGoesOnTop) 
   EXPECT_EQ(f.RecentList().Count(), 0);
 }
 
+// Nothing played yet: the recent page says so, until a play fills it, and
+// again once a user switch empties it.
+TEST_F(MainFormTest, TheRecentPageWithNothingPlayedSaysSo) {
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+  f.SwitchPage(2);
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/play/listProgress")) >= 1; }));
+  QTest::qWait(50);
+  ASSERT_EQ(f.RecentList().Count(), 0);
+  QLabel* empty = f.findChild<QLabel*>(QStringLiteral("LabelRecentEmpty"));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->isVisible());
+  EXPECT_TRUE(empty->text().startsWith(QStringLiteral("还没有观看记录"))) << empty->text().toStdString();
+  EXPECT_TRUE(empty->parentWidget()->rect().contains(empty->geometry()));
+  EXPECT_GT(empty->height(), 20);
+
+  QString followed;
+  for (const QString& id : Order())
+    if (id != "+") followed = id;
+  ASSERT_FALSE(followed.isEmpty());
+  f.RecentList().PutOnTop(session->SubscriptionsMgr()->GetItem(followed));
+  EXPECT_FALSE(empty->isVisible());
+  session->ClearUserData();
+  EXPECT_TRUE(empty->isVisible());
+}
+
 TEST_F(MainFormTest, AHistoryReplyThatCannotBeReadChangesNothing) {
   ASSERT_TRUE(service.SetHistory(user->GetLoginName(), {"10007"}));
   TMainForm& f = Create();
@@ -1099,6 +1130,7 @@ TEST_F(MainFormTest, TheSearchPanelFindsByNameInitialsAndPinyin) {
   // Nothing found: the library searches the text.
   search.Edit()->setText(QStringLiteral("zzz\x01"));
   EXPECT_TRUE(search.VisibleIds().isEmpty());
+  EXPECT_EQ(search.SearchItem()->lbl1->text(), QStringLiteral("没找到？"));
   EXPECT_EQ(search.SearchItem()->Label1->text(), QStringLiteral("去资源库搜索 zzz\x01"));
   QTest::keyClick(search.Edit(), Qt::Key_Enter);
   ASSERT_TRUE(library);

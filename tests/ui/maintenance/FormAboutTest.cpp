@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "TestEnv.h"
 #include "shell/Defines.h"
 #include "ui/maintenance/FormAbout.h"
 #include "ui/widgets/ImageButton.h"
@@ -58,6 +59,47 @@ TEST_F(FormAboutTest, ShowsTheVersionAndTheTwoAddresses) {
   EXPECT_EQ(f.Image2->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(f.LabelVersion->cursor().shape(), Qt::ArrowCursor);
   EXPECT_EQ(f.ImageButton1->Text(), QStringLiteral("确定"));
+}
+
+// What the logo draws stands in the middle of its band, across and down.
+TEST_F(FormAboutTest, TheLogoIsCentred) {
+  QWidget* band = form->findChild<QWidget*>(QStringLiteral("PanelLogo"));
+  ASSERT_TRUE(band);
+  EXPECT_EQ(band->geometry().center().x(), form->rect().center().x());
+  const QImage shot = band->grab().toImage();
+  const QColor ground = band->palette().color(QPalette::Window);
+  int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (shot.pixelColor(x, y) != ground) {
+        left = qMin(left, x);
+        right = qMax(right, x);
+        top = qMin(top, y);
+        bottom = qMax(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "the logo draws nothing";
+  EXPECT_GT(right - left, 40);  // the mark and the name, not a speck
+  EXPECT_LE(qAbs((left + right) - (shot.width() - 1)), 2) << left << ".." << right;
+  EXPECT_LE(qAbs((top + bottom) - (shot.height() - 1)), 2) << top << ".." << bottom;
+}
+
+// With no browser opener on the machine, each link says so in a window,
+// with the address, instead of doing nothing.
+TEST_F(FormAboutTest, ALinkWithoutABrowserIsExplained) {
+  TAboutForm f;  // opening addresses as the client does
+  QStringList told;
+  f.ShowMessage = [&](const QString& text) { told << text; };
+  f.show();
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", test::MakeTempDir(QStringLiteral("nobrowser")).toUtf8());  // no xdg-open
+  for (QWidget* link : {static_cast<QWidget*>(f.Label3), static_cast<QWidget*>(f.Label5)})
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+  qputenv("PATH", path);
+  ASSERT_EQ(told.size(), 2);
+  EXPECT_EQ(told[0], NoBrowserText(kHome));
+  EXPECT_EQ(told[1], NoBrowserText(kForum));
+  EXPECT_TRUE(told[0].startsWith(QStringLiteral("无法打开网页"))) << told[0].toStdString();
+  EXPECT_TRUE(told[0].contains(kHome)) << told[0].toStdString();
 }
 
 TEST_F(FormAboutTest, EachLinkOpensItsAddress) {

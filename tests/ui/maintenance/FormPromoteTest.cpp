@@ -57,13 +57,13 @@ class FormPromoteTest : public test::IniFileTest {
   QWidget main;
 };
 
-TEST_F(FormPromoteTest, AsksWithRememberTickedCentredOverItsParent) {
+TEST_F(FormPromoteTest, AsksWithRememberUntickedCentredOverItsParent) {
   TPromoteForm f(&main);
   EXPECT_EQ(f.size(), QSize(340, 167));
   EXPECT_TRUE(f.isWindow());
   EXPECT_EQ(f.Label1->text(), QStringLiteral("请选择点击关闭的行为："));
   EXPECT_EQ(f.Remember->Text(), QStringLiteral("下次不再询问"));
-  EXPECT_TRUE(f.Remember->Checked());
+  EXPECT_FALSE(f.Remember->Checked());
   EXPECT_EQ(f.ImageButton1->Text(), QStringLiteral("退出"));
   EXPECT_EQ(f.ImageButton2->Text(), QStringLiteral("最小化"));
   EXPECT_FALSE(f.FButtonMin->isVisibleTo(&f));
@@ -77,6 +77,17 @@ TEST_F(FormPromoteTest, AsksWithRememberTickedCentredOverItsParent) {
   EXPECT_EQ(f.Exec(), cprCancel);
   EXPECT_FALSE(f.isVisible());
   EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 2);
+}
+
+TEST_F(FormPromoteTest, AnAnswerWithTheBoxUntouchedIsNotRemembered) {
+  for (TDo what : {TDo::Exit, TDo::Hide}) {
+    QTimer::singleShot(0, &main, [this, what] {
+      auto* f = main.findChild<TPromoteForm*>();
+      ASSERT_NE(f, nullptr);
+      QTest::mouseClick(what == TDo::Exit ? f->ImageButton1 : f->ImageButton2, Qt::LeftButton);
+    });
+    EXPECT_EQ(ShowClosePrompt(&main), what == TDo::Exit ? cprExit : cprHide);
+  }
 }
 
 TEST_F(FormPromoteTest, GivesOneOfFiveAnswers) {
@@ -93,7 +104,7 @@ TEST_F(FormPromoteTest, GivesOneOfFiveAnswers) {
     AnswerNextPrompt(main, c.what, c.remember, &seen);
     EXPECT_EQ(ShowClosePrompt(&main), c.answer) << int(c.what) << c.remember;
     EXPECT_TRUE(seen);
-    // Each prompt is gone once answered; the next starts ticked again.
+    // Each prompt is gone once answered; the next starts unticked again.
     EXPECT_EQ(main.findChild<TPromoteForm*>(), nullptr);
   }
 }
@@ -102,8 +113,8 @@ TEST_F(FormPromoteTest, AnAnswerAfterAnExitAnswerIsNotTakenForIt) {
   // One form asked twice: the second closing by the frame is a cancel.
   TPromoteForm f(&main);
   QTimer::singleShot(0, &f, [&] { QTest::mouseClick(f.ImageButton1, Qt::LeftButton); });
-  EXPECT_EQ(f.Exec(), cprExitRemember);
-  EXPECT_EQ(f.Result(), cprExitRemember);
+  EXPECT_EQ(f.Exec(), cprExit);
+  EXPECT_EQ(f.Result(), cprExit);
   QTimer::singleShot(0, &f, [&] { f.close(); });
   EXPECT_EQ(f.Exec(), cprCancel);
 }

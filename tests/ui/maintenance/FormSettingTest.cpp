@@ -149,7 +149,35 @@ TEST_F(FormSettingTest, OkWritesTheFourSettingsInOrder) {
   QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
   EXPECT_FALSE(cfg->RunOnStartup());
   EXPECT_TRUE(ReadAutorunCommand().isEmpty());
-  EXPECT_EQ(fired, 2);
+  EXPECT_EQ(fired, 1);  // the stacking was not changed, so not written again
+}
+
+// "确定" writes only the boxes the user changed: confirming the settings as
+// shown leaves the close prompt on, and a setting changed elsewhere since
+// the window read it is not overwritten with what the window still shows.
+TEST_F(FormSettingTest, OkWritesOnlyWhatTheUserChanged) {
+  TSettingForm& f = Create();
+  ASSERT_TRUE(cfg->ClosePromot());
+  QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+  EXPECT_EQ(f.ModalResult(), TSettingForm::mrOk);
+  EXPECT_TRUE(cfg->ClosePromot()) << "the close prompt was turned off unasked";
+  EXPECT_TRUE(KeysInFile().isEmpty());
+
+  ini->WriteBool(kSection, QStringLiteral("UseBrowser"), true);  // changed elsewhere
+  f.show();
+  QTest::mouseClick(f.MainpanelOnTop, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+  EXPECT_EQ(KeysInFile(), (QStringList{QStringLiteral("UseBrowser"), QStringLiteral("MainPanelOnTop")}));
+  EXPECT_TRUE(cfg->MainPanelOnTop());
+  EXPECT_TRUE(cfg->OpenBrowser());
+  EXPECT_TRUE(cfg->ClosePromot());
+
+  // A box changed and changed back is no change.
+  f.show();
+  QTest::mouseClick(f.CloseToTray, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.CloseToTray, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+  EXPECT_TRUE(cfg->ClosePromot());
 }
 
 TEST_F(FormSettingTest, EveryOtherWayOfClosingStoresNothingAndKeepsTheBoxes) {

@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QtMath>
 
 #include "RefService.h"
 #include "ScopeGuard.h"
@@ -105,7 +108,7 @@ TEST_F(UpdateFormTest, EachReplyShowsItsPanel) {
       {"minimum equal to the client", Info(QStringLiteral("9.0.0"), client), true, "发现新版本：9.0.0",
        "暂不更新", false},
       {"compulsory", Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), true,
-       "发现新版本：9.0.0, 更新后才可继续运行", "退出", true},
+       "发现新版本：9.0.0，更新后才可继续运行", "退出", true},
       {"empty minimum", Info(QStringLiteral("9.0.0"), QString()), true, "发现新版本：9.0.0", "暂不更新",
        false},
       // Nothing can be judged about a version that is not a number.
@@ -133,7 +136,7 @@ TEST_F(UpdateFormTest, EachReplyShowsItsPanel) {
       EXPECT_TRUE(form.Label1->text().isEmpty());
       EXPECT_FALSE(form.ImageProgressBG->isVisible() || form.ImageProgress->isVisible() ||
                    form.LabelStatus->isVisible());
-      EXPECT_EQ(form.LabelStatus->text(), QStringLiteral("更新中，请稍后"));
+      EXPECT_EQ(form.LabelStatus->text(), QStringLiteral("更新中，请稍候"));
       EXPECT_EQ(form.ImageProgressBG->size(), QSize(300, 8));
     } else {
       EXPECT_EQ(form.Label3->text(), QStringLiteral("亲，您已安装最新版本"));
@@ -236,6 +239,80 @@ TEST_F(UpdateFormTest, ProgressShowsKilobytesAndABarOfTheShareReceived) {
   EXPECT_EQ(form.ImageProgress->width(), form.ImageProgressBG->width());
 }
 
+// Lines of unequal height: tall glyphs, and short ones from a fallback font
+// (Arabic, which the CJK face lacks). The view is never left with a line
+// cut through at its bottom edge, wherever it is scrolled to.
+TEST_F(UpdateFormTest, TheDescriptionShowsNoLineCutThrough) {
+  QStringList lines;
+  for (int i = 0; i < 12; ++i)
+    lines << (i % 3 == 2 ? QStringLiteral("行行行行行行") : QStringLiteral("مرحبا بكم"));
+  TUpdateForm form(Info(QStringLiteral("9.0.0"), QStringLiteral("1.0.0"), lines.join(QLatin1Char('\n'))));
+  form.show();
+  QPlainTextEdit* memo = form.Memo1;
+  ASSERT_TRUE(memo->verticalScrollBar()->isVisible());
+  QWidget* view = memo->viewport();
+  const QColor ground = view->palette().color(QPalette::Base);
+  int cutSeen = 0;
+  for (int value = 0; value <= memo->verticalScrollBar()->maximum(); ++value) {
+    memo->verticalScrollBar()->setValue(value);
+    const QImage shot = view->grab().toImage();
+    const auto inked = [&](int fromRow, int toRow) {
+      for (int y = qMax(0, fromRow); y < qMin(toRow, shot.height()); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (shot.pixelColor(x, y) != ground) return true;
+      return false;
+    };
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+      for (int i = 0; i < block.layout()->lineCount(); ++i) {
+        QTextCursor at(block);
+        at.setPosition(block.position() + block.layout()->lineAt(i).textStart());
+        const QRect line = memo->cursorRect(at);
+        const int top = line.top(), bottom = top + qCeil(block.layout()->lineAt(i).height());
+        if (top >= view->height() || bottom <= 0) continue;
+        if (bottom > view->height()) {
+          ++cutSeen;
+          EXPECT_FALSE(inked(top, view->height())) << "line at " << top << " drawn cut at scroll " << value;
+        } else if (top >= 0) {
+          EXPECT_TRUE(inked(top, bottom)) << "whole line at " << top << " not drawn at scroll " << value;
+        }
+      }
+    }
+  }
+  EXPECT_GT(cutSeen, 0) << "the case never leaves a line across the edge";
+}
+
+TEST(UpdateProgressText, CountsWhatArrivedInAUnitThatShowsIt) {
+  const struct {
+    int64_t count, total;
+    const char* text;
+  } cases[] = {
+      {0, 3072 * 1024, "0KB / 3072KB"},
+      {1536 * 1024, 3072 * 1024, "1536KB / 3072KB"},
+      {1023, 2048, "0KB / 2KB"},
+      {300, 600, "300B / 600B"},
+      {0, 600, "0B / 600B"},
+      {700, 600, "600B / 600B"},  // more than told
+      {5000, 0, "4KB"},
+      {0, 0, "0KB"},  // no total told
+      {-1, 1024, "0KB / 1KB"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ProgressText(c.count, c.total), QString::fromUtf8(c.text)) << c.count << " of " << c.total;
+}
+
+TEST_F(UpdateFormTest, ASmallInstallersProgressShowsTheBytesThatArrived) {
+  TUpdateForm form(Info(QStringLiteral("9.0.0")));
+  form.show();
+  form.OnBegin(600);
+  form.OnWork(300);
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("300B / 600B"));
+  EXPECT_EQ(form.ImageProgress->width(), form.ImageProgressBG->width() / 2);
+  // A total told again after bytes arrived keeps counting them.
+  form.OnWork(2048);
+  form.OnBegin(4096);
+  EXPECT_EQ(form.Label1->text(), QStringLiteral("2KB / 4KB"));
+}
+
 // The installer offered by the reference service.
 class UpdateDownloadTest : public UpdateFormTest {
  protected:
@@ -275,11 +352,11 @@ TEST_F(UpdateDownloadTest, TheCheckedInstallerIsSavedStartedAndTheClientEnds) {
   EXPECT_FALSE(form->ButtonInstall->isVisible());
   EXPECT_TRUE(form->LabelStatus->isVisible() && form->ImageProgressBG->isVisible() &&
               form->ImageProgress->isVisible());
-  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("更新中，请稍后"));
+  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("更新中，请稍候"));
   // Saved, then a pause before the start.
   ASSERT_TRUE(WaitFor([&] { return form->State() != TUpdateForm::TState::Downloading; }));
   ASSERT_EQ(form->State(), TUpdateForm::TState::Installing);
-  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("开始安装，请稍后"));
+  EXPECT_EQ(form->LabelStatus->text(), QStringLiteral("开始安装，请稍候"));
   EXPECT_EQ(form->ImageProgress->width(), form->ImageProgressBG->width());
   EXPECT_TRUE(launches.empty());
   EXPECT_EQ(quits, 0);

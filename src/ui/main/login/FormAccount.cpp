@@ -13,7 +13,6 @@
 #include "shell/ServiceConfig.h"
 #include "shell/UserInfo.h"
 #include "ui/widgets/ImageButton.h"
-#include "ui/widgets/PlainText.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/SkinnedWidgets.h"
@@ -24,6 +23,10 @@ namespace {
 
 const QColor kNormal(0x6A, 0x6E, 0x70);
 const QColor kHover(0x2B, 0x9B, 0xE0);
+// The hints name the provider as users know it; the bound account's id is
+// the service's business, kept aside for unbinding.
+const QString kSinaHint = QStringLiteral("新浪微博");
+const QString kQQHint = QStringLiteral("QQ");
 
 QLabel* ProviderLabel(QWidget* parent, const char* name, QPoint at, const QString& hint,
                       const QString& text) {
@@ -56,8 +59,8 @@ TAccountForm::TAccountForm(TUserInfo& user, QWidget* parent) : TZFCommonForm(par
   Avatar->SetQuality(TQualityImage::HighQualityBicubic);
   Mask = MakeSkinImage(this, "Mask", {116, 56, 78, 78}, "avatar_mask");
   Image3 = MakeSkinImage(this, "Image3", {23, 159, 266, 88}, "account_rows");
-  LabelSina = ProviderLabel(this, "LabelSina", {227, 174}, QStringLiteral("Sina"), QStringLiteral("未绑定"));
-  LabelQQ = ProviderLabel(this, "LabelQQ", {227, 214}, QStringLiteral("QQ"), QStringLiteral("立即绑定"));
+  LabelSina = ProviderLabel(this, "LabelSina", {227, 174}, kSinaHint, QStringLiteral("未绑定"));
+  LabelQQ = ProviderLabel(this, "LabelQQ", {227, 214}, kQQHint, QStringLiteral("立即绑定"));
   for (QLabel* l : {LabelSina, LabelQQ}) {
     l->raise();
     l->installEventFilter(this);
@@ -77,8 +80,10 @@ void TAccountForm::OnBindings(const QString& reply) {
   const QJsonObject o = QJsonDocument::fromJson(reply.toUtf8()).object();
   // Another code, or no reply at all, leaves the states as they were.
   if (!o.value(QLatin1String("code")).isDouble() || o.value(QLatin1String("code")).toInt() != 1) return;
-  LabelQQ->setProperty("tag", 0);
-  LabelSina->setProperty("tag", 0);
+  for (QLabel* l : {LabelQQ, LabelSina}) {
+    l->setProperty("tag", 0);
+    l->setProperty(kBoundId, QString());
+  }
   for (const QJsonValue& v : o.value(QLatin1String("result")).toArray()) {
     const QJsonObject b = v.toObject();
     const QString source = b.value(QLatin1String("thirdPartySource")).toString();
@@ -87,7 +92,7 @@ void TAccountForm::OnBindings(const QString& reply) {
                                                        : nullptr;
     if (!label) continue;
     label->setProperty("tag", 1);
-    label->setToolTip(PlainToolTip(b.value(QLatin1String("idstr")).toString()));
+    label->setProperty(kBoundId, b.value(QLatin1String("idstr")).toString());
   }
   ShowLabel(LabelQQ, false);
   ShowLabel(LabelSina, false);
@@ -119,7 +124,7 @@ bool TAccountForm::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::MouseButtonRelease &&
                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
       if (Tag(label) == 1) {
-        CancelBind(label->toolTip());
+        CancelBind(BoundId(label));
       } else if (OpenLogin) {
         OpenLogin(ServiceConfig::ServiceUrl() + (label == LabelQQ ? QStringLiteral("/connect/qqConnect")
                                                                   : QStringLiteral("/connect/sinaConnect")));

@@ -34,6 +34,10 @@ class TAccountForm : public TZFCommonForm {
   QLabel* LabelQQ;
   // 1 when the provider is bound (its account id is then the label's hint).
   int Tag(const QLabel* label) const { return label->property("tag").toInt(); }
+  // The id of the account bound through this label's provider (empty when
+  // none is bound).
+  static constexpr const char* kBoundId = "boundId";
+  QString BoundId(const QLabel* label) const { return label->property(kBoundId).toString(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,12 @@
 #include "ui/main/recent/RecentListView.h"
 
+#include <QEvent>
+#include <QLabel>
+
 #include "ui/main/entries/ListItemTemplates.h"
 #include "ui/main/entries/ScrolledList.h"
+#include "ui/widgets/SkinnedWidgets.h"
+#include "ui/widgets/UiFonts.h"
 #include "ui/widgets/VScrollBar.h"
 
 namespace zefo {
@@ -23,6 +28,22 @@ TRecentListView::TRecentListView(TScrolledList* list)
     for (TRecentResourceItem* item : FSlots)
       if (item->isVisible()) item->RefreshHover();
   });
+  FEmpty = MakeChild<QLabel>(FList, "LabelRecentEmpty", FList->rect());
+  StyleLabel(FEmpty, 13, "#9AA8B5");
+  FEmpty->setAlignment(Qt::AlignCenter);
+  FEmpty->setWordWrap(true);
+  FEmpty->setText(QStringLiteral("还没有观看记录，看过的节目会出现在这里"));
+  FList->installEventFilter(this);
+}
+
+bool TRecentListView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FList && event->type() == QEvent::Resize) FEmpty->setGeometry(FList->rect());
+  return QObject::eventFilter(watched, event);
+}
+
+void TRecentListView::SetRowCount() {
+  FList->SetRowCount(FOrder.size());
+  FEmpty->setVisible(FOrder.isEmpty());
 }
 
 TRecentListView::~TRecentListView() = default;
@@ -34,7 +55,7 @@ bool TRecentListView::PutOnTop(const IResourceInfoPtr& info) {
   if (!added) FOrder.removeOne(id);
   FOrder.prepend(id);
   FInfos.insert(id, info);
-  FList->SetRowCount(FOrder.size());
+  SetRowCount();
   return added;
 }
 
@@ -42,7 +63,7 @@ void TRecentListView::PutInOrder(const IResourceInfoPtr& info, const QStringList
   if (!info || FInfos.contains(info->GetResID())) return;
   FOrder.insert(InsertIndexInOrder(FOrder, info->GetResID(), order), info->GetResID());
   FInfos.insert(info->GetResID(), info);
-  FList->SetRowCount(FOrder.size());
+  SetRowCount();
 }
 
 void TRecentListView::Refresh(const IResourceInfoPtr& info) {
@@ -54,7 +75,7 @@ void TRecentListView::Refresh(const IResourceInfoPtr& info) {
 void TRecentListView::Clear() {
   FOrder.clear();
   FInfos.clear();
-  FList->SetRowCount(0);
+  SetRowCount();
 }
 
 void TRecentListView::Relayout() { FList->Relayout(); }

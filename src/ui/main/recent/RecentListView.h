@@ -11,6 +11,8 @@
 #include "data/ResourceInfo.h"
 #include "ui/main/entries/T_ResourceItem.h"
 
+class QLabel;
+
 namespace zefo {
 
 class TResourceListItemForm;
@@ -45,12 +47,16 @@ class TRecentListView : public QObject {
 
   // The entry showing the resource, while its row is in view.
   TRecentResourceItem* Item(const QString& id) const;
+  // Says the page is empty while nothing was played.
+  QLabel* EmptyLabel() const { return FEmpty; }
 
   std::function<bool(const QString& id)> IsFollowed;
   TEntryEvents Events;
 
  private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   TRecentResourceItem* SlotItem(int slot);
+  void SetRowCount();
   void ShowRow(int slot, int row, const QRect& rect);
 
   TScrolledList* FList;
@@ -58,6 +64,7 @@ class TRecentListView : public QObject {
   QStringList FOrder;
   QHash<QString, IResourceInfoPtr> FInfos;
   std::vector<TRecentResourceItem*> FSlots;  // children of the list
+  QLabel* FEmpty;                            // a child of the list
 };
 
 }  // namespace zefo

@@ -80,7 +80,7 @@ void TSearchPanel::Open(const QRect& geometry, const std::vector<TSource>& sourc
     FSearchItem = new TAddingItem(FList, FAddingItemForm.get());
     FSearchItem->setParent(FList);
     FSearchItem->Label1->resize(200, FSearchItem->Label1->height());
-    FSearchItem->lbl1->setText(QStringLiteral("没找到?"));
+    FSearchItem->lbl1->setText(QStringLiteral("没找到？"));
     FSearchItem->Image2->SetPicture(FSearchItem->img1->Picture());
     FSearchItem->OnClick = [this] {
       if (OnSearchInLibrary) OnSearchInLibrary(FKeyword);

@@ -62,12 +62,28 @@ TEST_F(FormAccountTest, ShowsTheDesignTextsThenTheRealStates) {
   form->UpdateState();
   ASSERT_TRUE(test::WaitFor([&] { return form->Tag(form->LabelQQ) == 1; }));
   EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("已绑定"));
-  EXPECT_EQ(form->LabelQQ->toolTip(), QStringLiteral("QQ10001"));
+  EXPECT_EQ(form->BoundId(form->LabelQQ), QStringLiteral("QQ10001"));
   EXPECT_EQ(form->LabelSina->text(), QStringLiteral("未绑定"));
   Hover(form->LabelQQ, true);
   EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("取消绑定"));
   Hover(form->LabelQQ, false);
   EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("已绑定"));
+}
+
+TEST_F(FormAccountTest, HintsNameTheProvidersAndNeverAnAccountId) {
+  const auto hints = [&] {
+    EXPECT_EQ(form->LabelSina->toolTip(), QStringLiteral("新浪微博"));
+    EXPECT_EQ(form->LabelQQ->toolTip(), QStringLiteral("QQ"));
+  };
+  hints();
+  form->UpdateState();
+  ASSERT_TRUE(test::WaitFor([&] { return form->Tag(form->LabelQQ) == 1; }));
+  hints();
+  // A reply that binds nothing any more forgets the id.
+  form->OnBindings(QStringLiteral(R"({"code":1,"result":[]})"));
+  EXPECT_EQ(form->Tag(form->LabelQQ), 0);
+  EXPECT_TRUE(form->BoundId(form->LabelQQ).isEmpty());
+  hints();
 }
 
 TEST_F(FormAccountTest, ABoundProviderIsUnboundAndAnUnboundOneLogsIn) {
