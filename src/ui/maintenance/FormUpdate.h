@@ -3,7 +3,8 @@
 // older than the oldest version the service still supports), streams the
 // installer to disk with progress, checks it, checks it again right before
 // it starts it, and ends the client; without a newer version it says the
-// client is up to date.
+// client is up to date. Asked from the menu, it first says that it is
+// checking, then shows the answer or why there is none.
 
 #include <QPointer>
 #include <cstdint>
