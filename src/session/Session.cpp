@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <optional>
 
 #include "data/DBResources.h"
 #include "data/PushFollowList.h"
@@ -65,7 +66,9 @@ TSession::TSession(TIniHelper& ini, TUserInfo& user, TDataModule2& db, const QSt
   FPush = new TPushConnection([this] { return LoginName(); }, std::move(targets), this);
   // The version reply opens the way for the follow list.
   FChain = new TStartupChain(FUserInfo, this);
-  connect(FChain, &TStartupChain::NewVersion, this, &TSession::NewVersion);
+  connect(FChain, &TStartupChain::NewVersion, this, &TSession::OnNewVersion);
+  connect(FChain, &TStartupChain::VersionChecked, this, &TSession::VersionChecked);
+  connect(FChain, &TStartupChain::VersionCheckFailed, this, &TSession::VersionCheckFailed);
   connect(FChain, &TStartupChain::LoadSubscriptionsDue, this, &TSession::OnLoadSubscriptionsDue);
   connect(FChain, &TStartupChain::SubscriptionsArrived, this, &TSession::OnSubscriptions);
 }
@@ -82,6 +85,10 @@ TSession::~TSession() {
 }
 
 void TSession::Start() {
+  // The cached list needs no answer from the service: it shows while the
+  // version check runs, however long the service takes. The service's list
+  // still waits for the version reply.
+  LoadCachedList();
   FChain->Start();
   // Keeps the start-up entry pointing at this executable.
   FCfg->SetRunOnStartup(FCfg->RunOnStartup());
@@ -109,11 +116,45 @@ void TSession::OnLoadSubscriptionsDue(bool first) {
   }
 }
 
-void TSession::LoadSubscriptions() {
+void TSession::LoadCachedList() {
   FDBResources->SetUserName(LoginName());
   FSubscriptionsMgr->Assign(*FDBResources);
   emit CachedListLoaded();
+}
+
+void TSession::LoadSubscriptions() {
+  LoadCachedList();
   FChain->RequestSubscriptions();
+}
+
+void TSession::OnNewVersion(const TUpdateInfo& info) {
+  // A text that is no version compares as nothing here: such an offer is
+  // shown (and refused as invalid by the window).
+  const auto compare = [](const QString& a, const QString& b) -> std::optional<int> {
+    try {
+      return CompareVersion(a, b);
+    } catch (const EConvertError&) {
+      return std::nullopt;
+    }
+  };
+  // An empty minimum compares equal: never compulsory. An empty declined
+  // version would compare equal to any, so it matches none.
+  const QString declined = FCfg->DeclinedVersion();
+  const bool compulsory = compare(GetProductVersion(), info.MinSupportVersion).value_or(0) < 0;
+  const bool wasDeclined = !declined.isEmpty() && compare(info.Version, declined) == 0;
+  if (wasDeclined && !compulsory) {
+    LogMedium(QStringLiteral("TMainForm.OnLatestVersion: %1 was turned down, not offered").arg(info.Version));
+    return;
+  }
+  emit NewVersion(info);
+}
+
+void TSession::CheckVersionNow() { FChain->CheckLatestVersionNow(); }
+
+void TSession::DeclineVersion(const QString& version) {
+  LogHigh(QStringLiteral("TMainForm: the update to %1 was turned down").arg(version.left(40)));
+  if (!FCfg->SetDeclinedVersion(version))
+    LogError(QStringLiteral("TMainForm: the choice could not be stored"));
 }
 
 void TSession::OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list) {

@@ -16,6 +16,7 @@
 #include "data/ResourceInfo.h"
 #include "data/episodes/EpisodeManager.h"
 #include "net/service/LatestVersion.h"
+#include "session/StartupChain.h"
 
 namespace zefo {
 
@@ -29,7 +30,6 @@ class TJSON2Resources;
 class TPushConnection;
 class TRecentMgr;
 class TResourceManager;
-class TStartupChain;
 class TUserInfo;
 
 // The pop-up window a resource goes to.
@@ -43,10 +43,18 @@ class TSession : public QObject, public IObserver {
            QObject* parent = nullptr);
   ~TSession() override;
 
-  // The server time and the version check; the first version reply loads
-  // the follow list. Also keeps the start-up entry pointing at this
+  // The cached follow list at once (CachedListLoaded), then the server time
+  // and the version check; the first version reply loads the follow list
+  // (the cache again, then the service's). Also keeps the start-up entry pointing at this
   // executable and starts the usage statistics.
   void Start();
+  // The menu's "更新": the service is asked now; VersionChecked or
+  // VersionCheckFailed answers.
+  void CheckVersionNow();
+  // "暂不更新" on an optional offer: that version is not offered again at
+  // start or by the routine checks (a newer one is, and a compulsory one
+  // always).
+  void DeclineVersion(const QString& version);
 
   // Sends the follow request; the resource joins the follow list and the
   // cache (during a pushed feed, together at its end).
@@ -106,11 +114,16 @@ class TSession : public QObject, public IObserver {
   int EpisodeManagerCount() const { return FEpMgrDic.size(); }
 
  signals:
-  // The start-up chain: a version newer than this build was announced.
+  // The start-up chain: a version newer than this build was announced, and
+  // not one the user turned down.
   void NewVersion(const TUpdateInfo& info);
+  // The answer to CheckVersionNow, newer or not, turned down or not.
+  void VersionChecked(const TUpdateInfo& info);
+  void VersionCheckFailed(TVersionCheckError error);
   // The first version reply: the follow list loads next.
   void VersionReceived();
-  // LoadSubscriptions put the cached list in (it may be empty).
+  // The cached list was put in (it may be empty): at start, and by every
+  // LoadSubscriptions.
   void CachedListLoaded();
   // The service's follow list was taken in (a faulty one changed nothing).
   void SubscriptionsLoaded();
@@ -151,6 +164,8 @@ class TSession : public QObject, public IObserver {
 
  private:
   void OnLoadSubscriptionsDue(bool first);
+  void OnNewVersion(const TUpdateInfo& info);
+  void LoadCachedList();
   void OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list);
   void OnAvatarLoaded(const QString& file);
   void OnRecommend(const IResourceInfoPtr& info);

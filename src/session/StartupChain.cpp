@@ -50,36 +50,74 @@ void TStartupChain::CheckLatestVersion() {
   RunRequest(this, getter, [this](IOnData& data) { OnLatestVersion(data.GetData()); });
 }
 
-void TStartupChain::OnLatestVersion(const QString& text) {
-  // A reply that cannot be read is no answer: it is asked again after the
-  // retry delay, like a failed request, so the follow list does not wait for
-  // the next hourly check and a service that keeps sending it is not hammered.
-  const auto askAgain = [this](const QString& why) {
-    LogError(QStringLiteral("TMainForm.OnLatestVersion: ") + why);
-    RetryLater(DelayMs(TDelay::VersionRetry), &TStartupChain::CheckLatestVersion);
-  };
-  TUpdateInfo info;
+bool TStartupChain::ReadVersionReply(const QString& text, TUpdateInfo& info, QString& why) {
   switch (ParseLatestVersion(text, info)) {
     case TVersionReply::NotJson:
-      askAgain(QStringLiteral("reply is not a JSON object"));
-      return;
+      why = QStringLiteral("reply is not a JSON object");
+      return false;
     case TVersionReply::MissingField:
-      askAgain(QStringLiteral("reply lacks a field"));
-      return;
+      why = QStringLiteral("reply lacks a field");
+      return false;
     case TVersionReply::Ok:
       break;
   }
   try {
-    if (CompareVersion(GetProductVersion(), info.Version) < 0) emit NewVersion(info);
+    (void)CompareVersion(GetProductVersion(), info.Version);
   } catch (const EConvertError& e) {
-    askAgain(QString::fromStdString(e.what()));
-    return;
+    why = QString::fromStdString(e.what());
+    return false;
   }
+  return true;
+}
+
+void TStartupChain::TakeVersion(const TUpdateInfo& info) {
   FLatest = info;
   if (!FVersionReceived) {
     FVersionReceived = true;
     emit LoadSubscriptionsDue(true);
   }
+}
+
+void TStartupChain::OnLatestVersion(const QString& text) {
+  TUpdateInfo info;
+  QString why;
+  if (!ReadVersionReply(text, info, why)) {
+    // A reply that cannot be read is no answer: it is asked again after the
+    // retry delay, like a failed request, so the follow list does not wait
+    // for the next hourly check and a service that keeps sending it is not
+    // hammered.
+    LogError(QStringLiteral("TMainForm.OnLatestVersion: ") + why);
+    RetryLater(DelayMs(TDelay::VersionRetry), &TStartupChain::CheckLatestVersion);
+    return;
+  }
+  if (CompareVersion(GetProductVersion(), info.Version) < 0) emit NewVersion(info);
+  TakeVersion(info);
+}
+
+void TStartupChain::CheckLatestVersionNow() {
+  if (FCheckingNow) return;
+  FCheckingNow = true;
+  auto getter = std::make_shared<TGetLatestVersion>(
+      GuardedNotify(this,
+                    [this](IExecutable*) {
+                      FCheckingNow = false;
+                      emit VersionCheckFailed(TVersionCheckError::Unreachable);
+                    }),
+      LoginName(), FUser.ChannelId(), FUser.MachineCode());
+  RunRequest(this, getter, [this](IOnData& data) { OnLatestVersionNow(data.GetData()); });
+}
+
+void TStartupChain::OnLatestVersionNow(const QString& text) {
+  FCheckingNow = false;
+  TUpdateInfo info;
+  QString why;
+  if (!ReadVersionReply(text, info, why)) {
+    LogError(QStringLiteral("TMainForm.ShowUpdateWindow: ") + why);
+    emit VersionCheckFailed(TVersionCheckError::Unreadable);
+    return;
+  }
+  TakeVersion(info);
+  emit VersionChecked(info);
 }
 
 void TStartupChain::RetryLoadSubscriptions() { emit LoadSubscriptionsDue(false); }

@@ -16,6 +16,12 @@ namespace zefo {
 class TJSON2Resources;
 class TUserInfo;
 
+// Why a check the user asked for brought no answer.
+enum class TVersionCheckError {
+  Unreachable,  // the request failed (no connection, an error status)
+  Unreadable,   // the reply is not a version reply
+};
+
 class TStartupChain : public QObject {
   Q_OBJECT
  public:
@@ -25,12 +31,17 @@ class TStartupChain : public QObject {
   // then every 30 to 57 minutes.
   void Start();
   void CheckLatestVersion();
+  // The menu's check: asked at once, answered by VersionChecked or
+  // VersionCheckFailed, never retried (the routine checks go on beside it).
+  // A check already under way answers this one too.
+  void CheckLatestVersionNow();
   // Asks the service for the follow list; a failure or a refusal asks the
   // session to load the follow list again after the retry delay.
   void RequestSubscriptions();
 
   // The replies (tests hand them in directly).
   void OnLatestVersion(const QString& text);
+  void OnLatestVersionNow(const QString& text);
   void OnSubscriptions(const QString& text);
 
   bool VersionReceived() const { return FVersionReceived; }
@@ -40,6 +51,9 @@ class TStartupChain : public QObject {
  signals:
   // A version newer than this build was announced.
   void NewVersion(const TUpdateInfo& info);
+  // The answer to CheckLatestVersionNow, newer or not (no NewVersion for it).
+  void VersionChecked(const TUpdateInfo& info);
+  void VersionCheckFailed(TVersionCheckError error);
   // Time to load the follow list (cache first, then RequestSubscriptions):
   // after the first version reply (first), and after each failed follow-list
   // request.
@@ -53,10 +67,15 @@ class TStartupChain : public QObject {
   void TimerCheckUpdateTimer();
   void RetryLoadSubscriptions();
   QString LoginName() const;
+  // The reply as a version reply; false (with the reason) when it is none.
+  static bool ReadVersionReply(const QString& text, TUpdateInfo& info, QString& why);
+  // A valid reply: kept for the menu, and the first opens the follow list.
+  void TakeVersion(const TUpdateInfo& info);
 
   TUserInfo& FUser;
   QTimer* TimerCheckUpdate;
   bool FVersionReceived = false;
+  bool FCheckingNow = false;
   TUpdateInfo FLatest;
 };
 

@@ -49,6 +49,13 @@ bool TConfig::SetOpenBrowser(bool value) {
 int TConfig::Height() const { return FIni.ReadInteger(kSection, QStringLiteral("Height"), 635); }
 bool TConfig::SetHeight(int value) { return FIni.WriteInteger(kSection, QStringLiteral("Height"), value); }
 
+QString TConfig::DeclinedVersion() const {
+  return FIni.ReadString(kSection, QStringLiteral("DeclinedVersion"), QString());
+}
+bool TConfig::SetDeclinedVersion(const QString& version) {
+  return FIni.WriteString(kSection, QStringLiteral("DeclinedVersion"), version);
+}
+
 QString TConfig::Folder() const { return FIni.Folder(); }
 
 }  // namespace zefo

@@ -28,6 +28,10 @@ class TConfig {
   bool SetOpenBrowser(bool value);
   int Height() const;
   bool SetHeight(int value);
+  // The version whose optional offer the user turned down ("暂不更新"):
+  // it is not offered again at start; empty when none was.
+  QString DeclinedVersion() const;
+  bool SetDeclinedVersion(const QString& version);
   // The folder the settings file is in, with its trailing separator.
   QString Folder() const;
 

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <memory>
+#include <optional>
 
 #include "LogCapture.h"
 #include "NetTestUtil.h"
@@ -84,8 +85,15 @@ class TSignals {
   explicit TSignals(TSession& s) {
     const auto note = [this](const QString& line) { Lines << line; };
     QObject* c = &FContext;
-    QObject::connect(&s, &TSession::NewVersion, c, [=] { note("NewVersion"); });
+    QObject::connect(&s, &TSession::NewVersion, c,
+                     [=](const TUpdateInfo& info) { note("NewVersion " + info.Version); });
     QObject::connect(&s, &TSession::VersionReceived, c, [=] { note("VersionReceived"); });
+    QObject::connect(&s, &TSession::VersionChecked, c,
+                     [=](const TUpdateInfo& info) { note("VersionChecked " + info.Version); });
+    QObject::connect(&s, &TSession::VersionCheckFailed, c, [=](TVersionCheckError error) {
+      note(error == TVersionCheckError::Unreachable ? "VersionCheckFailed unreachable"
+                                                    : "VersionCheckFailed unreadable");
+    });
     QObject::connect(&s, &TSession::CachedListLoaded, c, [=] { note("CachedListLoaded"); });
     QObject::connect(&s, &TSession::SubscriptionsLoaded, c, [=] { note("SubscriptionsLoaded"); });
     QObject::connect(&s, &TSession::FollowListChanged, c,
@@ -276,7 +284,8 @@ TEST_F(SessionTest, TheStartUpChainLoadsTheFollowListAfterTheVersionReply) {
         << paths.join(' ').toStdString();
     EXPECT_LT(paths.lastIndexOf(QStringLiteral("/resource")),
               paths.indexOf(QStringLiteral("/play/listProgress")));
-    QStringList expected{"VersionReceived"};
+    // The cached list at once, and again with every load of the list.
+    QStringList expected{"CachedListLoaded", "VersionReceived"};
     for (int i = 0; i < c.lists; ++i) expected << "CachedListLoaded";
     expected << "SubscriptionsLoaded";
     EXPECT_EQ(seen->Only({"VersionReceived", "CachedListLoaded", "SubscriptionsLoaded"}), expected);
@@ -284,6 +293,121 @@ TEST_F(SessionTest, TheStartUpChainLoadsTheFollowListAfterTheVersionReply) {
     Quit();
     service.ClearRequests();
   }
+}
+
+// The cached list is there as soon as the run starts, whatever the version
+// check does; the service's list still waits for the version reply.
+TEST_F(SessionTest, TheCachedListIsThereBeforeTheVersionReply) {
+  {
+    TDBResources cached(*cache);
+    cached.SetUserName(user->GetLoginName());
+    cached.Merge(*TJSON2Resources::FromJSON(
+        ListText({Resource("a", "2026-12-01 08:00:00"), Resource("b", "2026-12-03 08:00:00")})));
+  }
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), test::StatusReply(500, 3)));
+  TSession& s = Start();
+  EXPECT_EQ(seen->Only({"CachedListLoaded", "VersionReceived"}), QStringList{"CachedListLoaded"});
+  EXPECT_EQ(Follows(), (QStringList{"a", "b"}));
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 2; }));
+  EXPECT_FALSE(s.Chain().VersionReceived());
+  EXPECT_EQ(Requests(QStringLiteral("/resource")), 0);
+  // The reply comes: the service's list follows it as before.
+  ASSERT_TRUE(WaitFor([&] { return seen->Lines.contains("SubscriptionsLoaded"); }));
+  const QStringList paths = Paths();
+  EXPECT_LT(paths.lastIndexOf(QStringLiteral("/version/update")), paths.indexOf(QStringLiteral("/resource")));
+  EXPECT_EQ(seen->Only({"CachedListLoaded", "VersionReceived", "SubscriptionsLoaded"}),
+            (QStringList{"CachedListLoaded", "VersionReceived", "CachedListLoaded", "SubscriptionsLoaded"}));
+}
+
+// "暂不更新" is kept in the settings for that version: the next runs do not
+// offer it again, but a newer version and a compulsory one are offered.
+TEST_F(SessionTest, ATurnedDownVersionIsNotOfferedAgainButANewerOrCompulsoryOneIs) {
+  const struct {
+    const char* name;
+    QString declined;
+    QString version, min;
+    bool offered;
+  } cases[] = {
+      {"the version turned down", "9.0.0", "9.0.0", "1.0.0", false},
+      {"the same, written longer", "9.0", "9.0.0", "1.0.0", false},
+      {"a newer one", "9.0.0", "9.0.1", "1.0.0", true},
+      {"the version turned down, now compulsory", "9.0.0", "9.0.0", "9.0.0", true},
+      {"none turned down", "", "9.0.0", "1.0.0", true},
+      {"a stored text that is no version", "x.y", "9.0.0", "1.0.0", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(service.Reset());
+    ASSERT_TRUE(service.SetVersionReply(QJsonObject{{"versionNumber", c.version},
+                                                    {"downloadUrl", "/download/ZefoSetup.exe"},
+                                                    {"description", "d"},
+                                                    {"minSupportVersion", c.min}}));
+    TSession& s = Start();
+    s.DeclineVersion(c.declined);
+    EXPECT_EQ(
+        TIniHelper(dir + QStringLiteral("/config.ini"))
+            .ReadString(QStringLiteral("Settings"), QStringLiteral("DeclinedVersion"), QStringLiteral("-")),
+        c.declined);
+    seen->Clear();
+    // The next run.
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return seen->Lines.contains("VersionReceived"); }));
+    EXPECT_EQ(seen->Only({"NewVersion"}), c.offered ? QStringList{"NewVersion " + c.version} : QStringList())
+        << seen->Lines.join(", ").toStdString();
+    Quit();
+  }
+}
+
+// The menu's check asks the service at once and says what came: a version
+// (even one turned down), or that the service could not be reached or sent
+// no version reply. It is not retried, and it opens the way for the list
+// like any version reply.
+TEST_F(SessionTest, ACheckAskedForGoesOutAtOnceAndSaysWhatCame) {
+  const struct {
+    const char* name;
+    std::optional<test::TFailure> failure;
+    QString outcome;
+  } cases[] = {
+      {"a newer version", std::nullopt, "VersionChecked 9.0.0"},
+      {"an error status", test::StatusReply(500, 1), "VersionCheckFailed unreachable"},
+      {"a dropped connection", test::Fault("close", 1), "VersionCheckFailed unreachable"},
+      {"not JSON", test::BodyReply("<html>busy</html>", 1), "VersionCheckFailed unreadable"},
+      {"a field missing", test::BodyReply(R"({"versionNumber":"9.0.0"})", 1),
+       "VersionCheckFailed unreadable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(service.Reset());
+    ASSERT_TRUE(service.SetVersionReply(QJsonObject{{"versionNumber", "9.0.0"},
+                                                    {"downloadUrl", "/download/ZefoSetup.exe"},
+                                                    {"description", "d"},
+                                                    {"minSupportVersion", "1.0.0"}}));
+    TSession& s = StartLoaded();
+    s.DeclineVersion(QStringLiteral("9.0.0"));
+    Settle();
+    seen->Clear();
+    service.ClearRequests();
+    if (c.failure) {
+      ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), *c.failure));
+    }
+    s.CheckVersionNow();
+    s.CheckVersionNow();  // while the first is under way: answered by it
+    ASSERT_TRUE(WaitFor([&] { return !seen->Only({"VersionChecked", "VersionCheckFailed"}).isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
+    EXPECT_EQ(seen->Only({"VersionChecked", "VersionCheckFailed", "NewVersion"}), QStringList{c.outcome});
+    EXPECT_EQ(Requests(QStringLiteral("/version/update")), 1) << "asked once, not retried";
+    Quit();
+  }
+  // The first reply of a run, when the menu's check brings it, loads the list.
+  ASSERT_TRUE(service.Reset());
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), test::StatusReply(500, -1)));
+  TSession& s = Start();
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 2; }));
+  EXPECT_EQ(Requests(QStringLiteral("/resource")), 0);
+  s.Chain().OnLatestVersionNow(
+      R"({"versionNumber":"1.0.0","downloadUrl":"x","description":"d","minSupportVersion":""})");
+  EXPECT_TRUE(s.Chain().VersionReceived());
+  EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource")) >= 1; }));
 }
 
 // Follow and unfollow ---------------------------------------------------------

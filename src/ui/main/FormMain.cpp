@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -170,8 +171,17 @@ void TMainForm::BuildTrayAndMenus() {
 
 void TMainForm::ConnectSession() {
   TSession* s = &FSession;
-  connect(s, &TSession::NewVersion, this,
-          [this](const TUpdateInfo& info) { FWindows->Hooks().ShowUpdate(info, true, [this] { Exit(); }); });
+  connect(s, &TSession::NewVersion, this, [this](const TUpdateInfo& info) {
+    FWindows->Hooks().ShowUpdate(
+        info, true, [this] { Exit(); }, UpdateDeclined());
+  });
+  connect(s, &TSession::VersionChecked, this,
+          [this](const TUpdateInfo& info) { FWindows->Hooks().ShowUpdateAnswer(info); });
+  connect(s, &TSession::VersionCheckFailed, this, [this](TVersionCheckError error) {
+    FWindows->Hooks().ShowUpdateCheckFailed(error == TVersionCheckError::Unreachable
+                                                ? QStringLiteral("无法连接更新服务，请稍候重试")
+                                                : QStringLiteral("更新服务的回复无法识别，请稍候重试"));
+  });
   connect(s, &TSession::VersionReceived, this, [this] {
     if (FLists->LoadingItem()) FLists->ShowLoading(QStringLiteral("正在加载关注列表..."));
   });
@@ -309,7 +319,9 @@ void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!FFirstShow) return;
   FFirstShow = false;
-  if (!FSession.Chain().VersionReceived()) FLists->ShowLoading(QStringLiteral("正在获取版本信息..."));
+  // A cached list shows as it is while the version check runs.
+  if (!FSession.Chain().VersionReceived() && FSession.SubscriptionsMgr()->Count() == 0)
+    FLists->ShowLoading(QStringLiteral("正在获取版本信息..."));
 }
 
 void TMainForm::ShowMainForm() {
@@ -349,7 +361,15 @@ void TMainForm::ShowSettings() { FWindows->ShowSettings(); }
 void TMainForm::ShowAbout() { FWindows->ShowAbout(); }
 
 void TMainForm::ShowUpdateWindow() {
-  FWindows->Hooks().ShowUpdate(FSession.Chain().LatestVersion(), false, [this] { Exit(); });
+  // Asks the service now: the last reply may be an hour old.
+  if (FWindows->Hooks().ShowUpdateChecking([this] { Exit(); }, UpdateDeclined())) FSession.CheckVersionNow();
+}
+
+std::function<void(const QString&)> TMainForm::UpdateDeclined() {
+  // The update window is the process's and may outlive this one.
+  return [self = QPointer<TMainForm>(this)](const QString& version) {
+    if (self) self->FSession.DeclineVersion(version);
+  };
 }
 
 void TMainForm::HideToTray() {

@@ -96,6 +96,8 @@ class TMainForm : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Stores the version of an optional offer the user turned down.
+  std::function<void(const QString&)> UpdateDeclined();
   void BuildLists();
   void BuildTrayAndMenus();
   // What the session signals, shown.

@@ -30,9 +30,18 @@ TMainFormWindows WithStandIns(TMainFormWindows w, QWidget* window) {
       return nullptr;
     };
   if (!w.ShowUpdate)
-    w.ShowUpdate = [](const TUpdateInfo& info, bool fromReply, const std::function<void()>& exit) {
-      ShowUpdateWindow(info, fromReply, exit);
+    w.ShowUpdate = [](const TUpdateInfo& info, bool fromReply, const std::function<void()>& exit,
+                      const TMainFormWindows::TDeclined& declined) {
+      ShowUpdateWindow(info, fromReply, exit, declined);
     };
+  if (!w.ShowUpdateChecking)
+    w.ShowUpdateChecking = [](const std::function<void()>& exit,
+                              const TMainFormWindows::TDeclined& declined) {
+      return ShowUpdateChecking(exit, declined);
+    };
+  if (!w.ShowUpdateAnswer) w.ShowUpdateAnswer = [](const TUpdateInfo& info) { ShowUpdateCheckAnswer(info); };
+  if (!w.ShowUpdateCheckFailed)
+    w.ShowUpdateCheckFailed = [](const QString& text) { ShowUpdateCheckFailed(text); };
   if (!w.ShowMessage) w.ShowMessage = [window](const QString& text) { ShowMessageWindow(window, text); };
   return w;
 }

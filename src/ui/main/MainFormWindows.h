@@ -24,10 +24,19 @@ struct TMainFormWindows {
   std::function<IResourceWindow*()> CreateResourceWindow;
   // The login window, one at a time; it frees itself when closed.
   std::function<ILoginWindow*()> CreateLoginWindow;
-  // A version reply (fromReply: shown only when newer) or the menu's
-  // "更新"; exit ends the client (the installer started, or a compulsory
-  // update refused).
-  std::function<void(const TUpdateInfo& info, bool fromReply, const std::function<void()>& exit)> ShowUpdate;
+  // A version reply (fromReply: shown only when newer); exit ends the client
+  // (the installer started, or a compulsory update refused); declined is
+  // told the version of an optional offer the user turned down.
+  using TDeclined = std::function<void(const QString& version)>;
+  std::function<void(const TUpdateInfo& info, bool fromReply, const std::function<void()>& exit,
+                     const TDeclined& declined)>
+      ShowUpdate;
+  // The menu's "更新": true when the window says it is asking the service
+  // (false: a download or a compulsory offer is shown instead, nothing is
+  // asked); then the answer, or the text saying why there is none.
+  std::function<bool(const std::function<void()>& exit, const TDeclined& declined)> ShowUpdateChecking;
+  std::function<void(const TUpdateInfo& info)> ShowUpdateAnswer;
+  std::function<void(const QString& text)> ShowUpdateCheckFailed;
   // Tells the user something went wrong (a page that could not be opened, a
   // login that could not be stored).
   std::function<void(const QString& text)> ShowMessage;

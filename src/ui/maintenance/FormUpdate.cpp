@@ -28,6 +28,9 @@ constexpr int kMemoLines = 5;
 constexpr int kMemoMargin = 2;
 
 const QString kStatusFailed = QStringLiteral("更新失败，请关闭重试");
+const QString kLatest = QStringLiteral("亲，您已安装最新版本");
+const QString kChecking = QStringLiteral("正在检查更新...");
+const QString kCancel = QStringLiteral("暂不更新");
 
 TImageButton* DialogButton(QWidget* parent, const char* name, const char* skin, QRect geometry,
                            const QString& text, const char* color) {
@@ -165,6 +168,16 @@ class TUpdateForm::TDownload : public IDownloadCallBack {
 };
 
 TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonForm(parent), FInfo(info) {
+  Build();
+  ApplyInfo();
+}
+
+TUpdateForm::TUpdateForm(TChecking, QWidget* parent) : TZFCommonForm(parent) {
+  Build();
+  ShowChecking();
+}
+
+void TUpdateForm::Build() {
   setObjectName(QStringLiteral("UpdateForm"));
   setWindowTitle(QStringLiteral("Zefo更新"));
   SetUpDialog(QSize(329, 238));
@@ -198,17 +211,17 @@ TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonFo
   LabelStatus->setText(QStringLiteral("更新中，请稍候"));
   ButtonInstall = DialogButton(PanelNewVersion, "ButtonInstall", "update_btn", {128, 174, 88, 28},
                                QStringLiteral("立即更新"), "#FFFFFF");
-  ButtonCancel = DialogButton(PanelNewVersion, "ButtonCancel", "update_btn2", {226, 174, 88, 28},
-                              QStringLiteral("暂不更新"), "#333333");
+  ButtonCancel =
+      DialogButton(PanelNewVersion, "ButtonCancel", "update_btn2", {226, 174, 88, 28}, kCancel, "#333333");
   ShowProgress(false);
   connect(ButtonInstall, &TImageButton::Clicked, this, &TUpdateForm::Install);
-  connect(ButtonCancel, &TImageButton::Clicked, this, &QWidget::close);
+  connect(ButtonCancel, &TImageButton::Clicked, this, &TUpdateForm::Refuse);
 
   PanelLatest = MakeChild<QWidget>(this, "PanelLatest", client);
   Label3 = MakeChild<QLabel>(PanelLatest, "Label3", {0, 50, 329, 24});
   StyleLabel(Label3, 15, "#333333");
   Label3->setAlignment(Qt::AlignCenter);
-  Label3->setText(QStringLiteral("亲，您已安装最新版本"));
+  Label3->setText(kLatest);
   LabelVersion = MakeChild<QLabel>(PanelLatest, "LabelVersion", {0, 84, 329, 20});
   StyleLabel(LabelVersion, 12, "#6A6E70");
   LabelVersion->setAlignment(Qt::AlignCenter);
@@ -219,8 +232,12 @@ TUpdateForm::TUpdateForm(const TUpdateInfo& info, QWidget* parent) : TZFCommonFo
   FInstallTimer = new QTimer(this);
   FInstallTimer->setSingleShot(true);
   connect(FInstallTimer, &QTimer::timeout, this, &TUpdateForm::RunInstaller);
+}
 
-  switch (ClassifyUpdate(info, GetProductVersion())) {
+void TUpdateForm::ApplyInfo() {
+  FForceUpdate = false;
+  ButtonCancel->SetText(kCancel);
+  switch (ClassifyUpdate(FInfo, GetProductVersion())) {
     case TUpdateOffer::Optional:
       ShowNewVersion();
       break;
@@ -251,10 +268,38 @@ void TUpdateForm::ShowNewVersion() {
 
 void TUpdateForm::ShowLatest() {
   FState = TState::Latest;
+  ShowLatestPanel(kLatest);
+}
+
+void TUpdateForm::ShowLatestPanel(const QString& text) {
+  Label3->setText(text);
   LabelVersion->setText(QStringLiteral("版本号：") + GetProductVersion());
   PanelNewVersion->hide();
   PanelLatest->show();
   PanelLatest->raise();
+}
+
+void TUpdateForm::ShowChecking() {
+  FState = TState::Checking;
+  FForceUpdate = false;
+  ShowLatestPanel(kChecking);
+}
+
+void TUpdateForm::ShowAnswer(const TUpdateInfo& info) {
+  FInfo = info;
+  ApplyInfo();
+}
+
+void TUpdateForm::ShowCheckFailed(const QString& text) {
+  FState = TState::CheckFailed;
+  ShowLatestPanel(text);
+}
+
+void TUpdateForm::Refuse() {
+  // Turned down for this version only: a newer one is offered again.
+  const bool offered = FState == TState::Offer || FState == TState::Downloading || FState == TState::Failed;
+  if (offered && !FForceUpdate && Declined) Declined(FInfo.Version);
+  close();
 }
 
 void TUpdateForm::SetDescription(const QString& text) {
@@ -433,21 +478,22 @@ void Present(TUpdateForm* form, bool modal) {
   form->activateWindow();
 }
 
-TUpdateForm* MakeCurrent(const TUpdateInfo& info) {
+// Takes form (new, unowned) as the current window.
+TUpdateForm* MakeCurrent(TUpdateForm* form) {
   static bool freedAtQuit = false;
   if (!freedAtQuit && QCoreApplication::instance()) {
     freedAtQuit = true;
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                      [] { FreeUpdateWindow(); });
   }
-  auto* form = new TUpdateForm(info);  // owned through Current()
-  Current() = form;
+  Current() = form;  // owned through Current()
   return form;
 }
 
 }  // namespace
 
-void ShowUpdateWindow(const TUpdateInfo& info, bool fromReply, std::function<void()> quit) {
+void ShowUpdateWindow(const TUpdateInfo& info, bool fromReply, std::function<void()> quit,
+                      std::function<void(const QString& version)> declined) {
   TUpdateForm* form = Current();
   if (fromReply) {
     const TUpdateOffer offer = ClassifyUpdate(info, GetProductVersion());
@@ -461,9 +507,40 @@ void ShowUpdateWindow(const TUpdateInfo& info, bool fromReply, std::function<voi
       form = nullptr;
     }
   }
-  if (!form) form = MakeCurrent(info);
+  if (!form) form = MakeCurrent(new TUpdateForm(info));
   form->Quit = std::move(quit);
-  Present(form, fromReply);
+  form->Declined = std::move(declined);
+  Present(form, fromReply && form->ForceUpdate());
+}
+
+bool ShowUpdateChecking(std::function<void()> quit, std::function<void(const QString& version)> declined) {
+  TUpdateForm* form = Current();
+  const bool asks = !(form && (form->Busy() || form->ForceUpdate()));
+  if (!form)
+    form = MakeCurrent(new TUpdateForm(TUpdateForm::TChecking{}));
+  else if (asks)
+    form->ShowChecking();
+  form->Quit = std::move(quit);
+  form->Declined = std::move(declined);
+  Present(form, form->ForceUpdate());
+  return asks;
+}
+
+void ShowUpdateCheckAnswer(const TUpdateInfo& info) {
+  TUpdateForm* form = Current();
+  if (!form || form->State() != TUpdateForm::TState::Checking) return;
+  form->ShowAnswer(info);
+  if (form->ForceUpdate() && form->windowModality() != Qt::ApplicationModal) {
+    // Modality changes only while the window is hidden.
+    form->hide();
+    Present(form, true);
+  }
+}
+
+void ShowUpdateCheckFailed(const QString& text) {
+  TUpdateForm* form = Current();
+  if (!form || form->State() != TUpdateForm::TState::Checking) return;
+  form->ShowCheckFailed(text);
 }
 
 TUpdateForm* CurrentUpdateWindow() { return Current(); }

@@ -3,7 +3,8 @@
 // older than the oldest version the service still supports), streams the
 // installer to disk with progress, checks it, checks it again right before
 // it starts it, and ends the client; without a newer version it says the
-// client is up to date.
+// client is up to date. Asked from the menu, it first says that it is
+// checking, then shows the answer or why there is none.
 
 #include <QPointer>
 #include <cstdint>
@@ -41,16 +42,22 @@ QString ProgressText(int64_t count, int64_t total);
 class TUpdateForm : public TZFCommonForm {
   Q_OBJECT
  public:
-  enum class TState { Latest, Offer, Downloading, Installing, Failed, Started };
+  // Checking and CheckFailed: the menu's check, waiting or without answer.
+  enum class TState { Latest, Offer, Downloading, Installing, Failed, Started, Checking, CheckFailed };
 
   // An Invalid reply gets the up-to-date panel: there is nothing it could
   // safely offer.
   explicit TUpdateForm(const TUpdateInfo& info, QWidget* parent = nullptr);
+  // A window saying that the service is being asked.
+  struct TChecking {};
+  explicit TUpdateForm(TChecking, QWidget* parent = nullptr);
   ~TUpdateForm() override;
 
   // Ends the client: after the installer was started, or when a compulsory
   // update is refused or its window closed.
   std::function<void()> Quit;
+  // "暂不更新" on an optional offer, with the version turned down.
+  std::function<void(const QString& version)> Declined;
   // Starts the installer (the platform's detached start when empty).
   TLauncher Launcher;
   // Fetches the installer (the process-wide download queue by default).
@@ -79,6 +86,12 @@ class TUpdateForm : public TZFCommonForm {
   // stopped.
   void Dismiss();
 
+  // The menu's check: asking, the answer (the panel the reply calls for),
+  // or why there is none.
+  void ShowChecking();
+  void ShowAnswer(const TUpdateInfo& info);
+  void ShowCheckFailed(const QString& text);
+
   QWidget* PanelNewVersion;
   QLabel* LabelNewVersion;
   QPlainTextEdit* Memo1;
@@ -99,8 +112,14 @@ class TUpdateForm : public TZFCommonForm {
  private:
   class TDownload;
 
+  void Build();
+  // The panel for FInfo.
+  void ApplyInfo();
   void ShowNewVersion();
   void ShowLatest();
+  void ShowLatestPanel(const QString& text);
+  // "暂不更新" (or "退出").
+  void Refuse();
   void SetDescription(const QString& text);
   void Install();
   void ShowProgress(bool shown);
@@ -127,13 +146,25 @@ class TUpdateForm : public TZFCommonForm {
 };
 
 // The one update window of the process. From a version reply (fromReply) a
-// newer version is shown application-modal, replacing the window of an
+// newer version is shown, application-modal only when it is compulsory (an
+// optional offer leaves the client usable), replacing the window of an
 // earlier reply (the old one is freed with deleteLater, never under its own
 // handler) unless that window is already downloading or installing this
 // very reply; a reply that is not newer, or not valid, shows nothing. From
 // the menu the current window is shown again, or one is made from info,
-// not modal. quit ends the client (see TUpdateForm::Quit).
-void ShowUpdateWindow(const TUpdateInfo& info, bool fromReply, std::function<void()> quit);
+// not modal. quit ends the client (see TUpdateForm::Quit); declined is
+// told the version of an optional offer turned down.
+void ShowUpdateWindow(const TUpdateInfo& info, bool fromReply, std::function<void()> quit,
+                      std::function<void(const QString& version)> declined = {});
+// The menu's "更新": the window says that the service is being asked, and
+// true is returned. A window downloading, installing or offering a
+// compulsory update is shown as it is instead, and false returned: no check.
+bool ShowUpdateChecking(std::function<void()> quit, std::function<void(const QString& version)> declined);
+// The check's answer, or why there is none, in the window still checking
+// (nothing when a version reply replaced it meanwhile). A compulsory answer
+// is shown application-modal even when the window was closed meanwhile.
+void ShowUpdateCheckAnswer(const TUpdateInfo& info);
+void ShowUpdateCheckFailed(const QString& text);
 // The current window (tests), or null.
 TUpdateForm* CurrentUpdateWindow();
 // Frees the current window at once, without ending the client (shutdown,

@@ -27,6 +27,7 @@
 #include "TestEnv.h"
 #include "WaitFor.h"
 #include "data/DBResources.h"
+#include "data/T_Collection.h"
 #include "data/T_JSON2Resources.h"
 #include "data/T_ResourceManager.h"
 #include "data/store/LocalCache.h"
@@ -469,6 +470,12 @@ TEST_F(MainFormTest, AnUnreadableVersionReplyIsAskedAgainAfterTheDelay) {
   for (const auto& c : cases) {
     for (const int count : {-1, 1}) {
       SCOPED_TRACE(std::string(c.name) + (count < 0 ? ", every time" : ", once"));
+      {
+        // A cached list would show meanwhile: each start begins without one.
+        TDBResources cached(*cache);
+        cached.SetUserName(user->GetLoginName());
+        cached.Assign(TCollection());
+      }
       ASSERT_TRUE(service.Reset());
       ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), test::BodyReply(c.reply, count)));
       TMainForm& f = Create();
@@ -850,6 +857,123 @@ TEST_F(MainFormTest, TheMenuOpensSettingsAboutAndUpdateAndARefusedCompulsoryUpda
   QTest::mouseClick(update->ButtonCancel, Qt::LeftButton);
   EXPECT_TRUE(f.Closing());
   FreeUpdateWindow();
+}
+
+QJsonObject VersionReply(const QString& version, const QString& min) {
+  return QJsonObject{{"versionNumber", version},
+                     {"downloadUrl", "/download/ZefoSetup.exe"},
+                     {"description", QStringLiteral("更快")},
+                     {"minSupportVersion", min}};
+}
+
+// An optional offer is an ordinary window beside a usable panel; turned
+// down, that version is not offered at the next start.
+TEST_F(MainFormTest, AnOptionalOfferLeavesThePanelUsableAndATurnedDownOneStaysAway) {
+  const test::ScopeGuard freed([] { FreeUpdateWindow(); });
+  ASSERT_TRUE(service.SetVersionReply(VersionReply("9.0.0", "1.0.0")));
+  {
+    TMainForm& f = Create();
+    f.show();
+    ASSERT_TRUE(WaitFor([] { return CurrentUpdateWindow() && CurrentUpdateWindow()->isVisible(); }));
+    TUpdateForm* update = CurrentUpdateWindow();
+    EXPECT_FALSE(update->ForceUpdate());
+    EXPECT_EQ(update->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // The panel answers meanwhile.
+    ASSERT_TRUE(WaitFor([&] { return Rows() > 1; }));
+    QTest::mouseClick(f.Header().TabRecent, Qt::LeftButton);
+    EXPECT_TRUE(f.Lists().RecentPage()->isVisibleTo(&f));
+    QTest::mouseClick(update->ButtonCancel, Qt::LeftButton);
+    EXPECT_FALSE(update->isVisible());
+    EXPECT_FALSE(f.Closing());
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Settings"), QStringLiteral("DeclinedVersion"), QString()),
+              QStringLiteral("9.0.0"));
+  }
+  FreeUpdateWindow();
+  // The next start: the list, and no offer.
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && Rows() > 1; }));
+  ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
+  EXPECT_EQ(CurrentUpdateWindow(), nullptr);
+}
+
+// "更新" asks the service there and then, says so, and shows the answer or
+// why there is none.
+TEST_F(MainFormTest, TheMenusUpdateAsksTheServiceNow) {
+  const test::ScopeGuard freed([] { FreeUpdateWindow(); });
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived(); }));
+  EXPECT_EQ(CurrentUpdateWindow(), nullptr) << "the service offers this very version at first";
+  // A newer version since the start's reply.
+  ASSERT_TRUE(service.SetVersionReply(VersionReply("9.0.0", "1.0.0")));
+  ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
+  service.ClearRequests();
+  MenuEntry(f, QStringLiteral("更新"))->trigger();
+  TUpdateForm* update = CurrentUpdateWindow();
+  ASSERT_NE(update, nullptr);
+  EXPECT_TRUE(update->isVisible());
+  EXPECT_EQ(update->Label3->text(), QStringLiteral("正在检查更新..."));
+  ASSERT_TRUE(WaitFor([&] { return update->State() == TUpdateForm::TState::Offer; }));
+  EXPECT_EQ(update->LabelNewVersion->text(), QStringLiteral("发现新版本：9.0.0"));
+  EXPECT_EQ(update->windowModality(), Qt::NonModal);
+  EXPECT_EQ(Requests(QStringLiteral("/version/update")), 1);
+
+  const struct {
+    const char* name;
+    test::TFailure failure;
+    QString text;
+  } errors[] = {
+      {"unreachable", test::StatusReply(503, 1), QStringLiteral("无法连接更新服务，请稍候重试")},
+      {"unreadable", test::BodyReply("<html>busy</html>", 1),
+       QStringLiteral("更新服务的回复无法识别，请稍候重试")},
+  };
+  for (const auto& c : errors) {
+    SCOPED_TRACE(c.name);
+    update->close();
+    ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), c.failure));
+    MenuEntry(f, QStringLiteral("更新"))->trigger();
+    EXPECT_EQ(CurrentUpdateWindow(), update);
+    EXPECT_TRUE(update->isVisible());
+    EXPECT_EQ(update->Label3->text(), QStringLiteral("正在检查更新..."));
+    ASSERT_TRUE(WaitFor([&] { return update->State() == TUpdateForm::TState::CheckFailed; }));
+    EXPECT_TRUE(update->PanelLatest->isVisibleTo(update));
+    EXPECT_EQ(update->Label3->text(), c.text);
+  }
+  EXPECT_FALSE(f.Closing());
+}
+
+// The cached list is on screen while the version check has no answer; the
+// answer, when it comes, still decides: a compulsory update stops the client.
+TEST_F(MainFormTest, TheCachedListShowsWhileTheVersionCheckRunsAndTheGateStillHolds) {
+  const test::ScopeGuard freed([] { FreeUpdateWindow(); });
+  {
+    TDBResources cached(*cache);
+    cached.SetUserName(user->GetLoginName());
+    cached.Merge(*TJSON2Resources::FromJSON(
+        ListText({Resource("a", "2026-12-01 08:00:00"), Resource("b", "2026-12-03 08:00:00")})));
+  }
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  EXPECT_EQ(Order(), (QStringList{"b", "a", "+"}));
+  EXPECT_EQ(f.LoadingItem(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/version/update")) >= 3; }));
+  EXPECT_EQ(Order(), (QStringList{"b", "a", "+"}));
+  EXPECT_EQ(f.LoadingItem(), nullptr);
+  EXPECT_EQ(Requests(QStringLiteral("/resource")), 0) << "the service's list waits for the version";
+
+  // The reply comes, and the update it announces is compulsory.
+  ASSERT_TRUE(service.Reset());
+  ASSERT_TRUE(service.SetVersionReply(VersionReply("9.0.0", "9.0.0")));
+  ASSERT_TRUE(WaitFor([] { return CurrentUpdateWindow() && CurrentUpdateWindow()->isVisible(); }));
+  TUpdateForm* update = CurrentUpdateWindow();
+  EXPECT_TRUE(update->ForceUpdate());
+  EXPECT_EQ(update->windowModality(), Qt::ApplicationModal);
+  EXPECT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource")) >= 1; }));
+  QTest::mouseClick(update->ButtonCancel, Qt::LeftButton);
+  EXPECT_TRUE(f.Closing());
 }
 
 TEST_F(MainFormTest, SystemCloseHidesAndOnlyExitEnds) {

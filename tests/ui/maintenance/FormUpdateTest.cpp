@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QtMath>
+#include <optional>
 
 #include "RefService.h"
 #include "ScopeGuard.h"
@@ -165,14 +167,20 @@ TEST_F(UpdateFormTest, RepliesThatAreNotNewerOrNotNumbersShowNoWindow) {
   EXPECT_EQ(quits, 0);
 }
 
+// An optional offer is an ordinary window: the rest of the client stays
+// usable. "暂不更新" tells which version was turned down.
 TEST_F(UpdateFormTest, AnOptionalUpdateCanBeRefusedAndShownAgain) {
-  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), true, CountQuit());
+  QStringList declined;
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), true, CountQuit(),
+                   [&](const QString& version) { declined << version; });
   QPointer<TUpdateForm> form = CurrentUpdateWindow();
   ASSERT_TRUE(form);
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(form->windowModality(), Qt::NonModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   Click(form->ButtonCancel);
   EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(declined, QStringList{"9.0.0"});
   // Kept for the menu, not modal there.
   ShowUpdateWindow(Info(QStringLiteral("9.0.0")), false, CountQuit());
   EXPECT_EQ(CurrentUpdateWindow(), form.data());
@@ -183,6 +191,7 @@ TEST_F(UpdateFormTest, AnOptionalUpdateCanBeRefusedAndShownAgain) {
   test::PumpFor(20);
   EXPECT_TRUE(form);
   EXPECT_EQ(quits, 0);
+  EXPECT_EQ(declined, QStringList{"9.0.0"}) << "closing is no choice";
 }
 
 TEST_F(UpdateFormTest, ACompulsoryUpdateEndsTheClientWhenRefusedOrClosed) {
@@ -190,16 +199,99 @@ TEST_F(UpdateFormTest, ACompulsoryUpdateEndsTheClientWhenRefusedOrClosed) {
     SCOPED_TRACE(byClose ? "closed" : "refused");
     quits = 0;
     FreeUpdateWindow();
-    ShowUpdateWindow(Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), true, CountQuit());
+    QStringList declined;
+    ShowUpdateWindow(Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), true, CountQuit(),
+                     [&](const QString& version) { declined << version; });
     TUpdateForm* form = CurrentUpdateWindow();
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowModality(), Qt::ApplicationModal) << "nothing else until it is answered";
     EXPECT_EQ(form->ButtonCancel->Text(), QStringLiteral("退出"));
     Click(byClose ? form->FButtonClose : form->ButtonCancel);
     EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(declined.isEmpty()) << "a compulsory update is not turned down";
     // Closed once more: still one request to end.
     form->close();
     EXPECT_EQ(quits, 1);
   }
+}
+
+// The menu's check: the window says it is asking, then shows the answer
+// the reply calls for, or why there is none. A compulsory answer blocks the
+// client even when the window was closed while it waited.
+TEST_F(UpdateFormTest, TheMenusCheckSaysItIsAskingThenAnswers) {
+  const QString latest = QStringLiteral("亲，您已安装最新版本");
+  const struct {
+    const char* name;
+    std::optional<TUpdateInfo> answer;  // none: the check failed
+    bool closedMeanwhile;
+    TUpdateForm::TState state;
+    Qt::WindowModality modality;
+    bool visible;
+    QString shown;  // the headline of the panel in front
+  } cases[] = {
+      {"up to date", Info(GetProductVersion()), false, TUpdateForm::TState::Latest, Qt::NonModal, true,
+       latest},
+      {"optional", Info(QStringLiteral("9.0.0")), false, TUpdateForm::TState::Offer, Qt::NonModal, true,
+       QStringLiteral("发现新版本：9.0.0")},
+      {"compulsory", Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), false,
+       TUpdateForm::TState::Offer, Qt::ApplicationModal, true,
+       QStringLiteral("发现新版本：9.0.0, 更新后才可继续运行")},
+      {"compulsory, closed meanwhile", Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), true,
+       TUpdateForm::TState::Offer, Qt::ApplicationModal, true,
+       QStringLiteral("发现新版本：9.0.0, 更新后才可继续运行")},
+      {"optional, closed meanwhile", Info(QStringLiteral("9.0.0")), true, TUpdateForm::TState::Offer,
+       Qt::NonModal, false, QStringLiteral("发现新版本：9.0.0")},
+      {"failed", std::nullopt, false, TUpdateForm::TState::CheckFailed, Qt::NonModal, true,
+       QStringLiteral("连不上")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeUpdateWindow();
+    ASSERT_TRUE(ShowUpdateChecking(CountQuit(), {}));
+    TUpdateForm* form = CurrentUpdateWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowModality(), Qt::NonModal);
+    EXPECT_EQ(form->State(), TUpdateForm::TState::Checking);
+    EXPECT_TRUE(form->PanelLatest->isVisibleTo(form));
+    EXPECT_EQ(form->Label3->text(), QStringLiteral("正在检查更新..."));
+    if (c.closedMeanwhile) Click(form->FButtonClose);
+    if (c.answer)
+      ShowUpdateCheckAnswer(*c.answer);
+    else
+      ShowUpdateCheckFailed(QStringLiteral("连不上"));
+    ASSERT_EQ(CurrentUpdateWindow(), form);
+    EXPECT_EQ(form->State(), c.state);
+    EXPECT_EQ(form->isVisible(), c.visible);
+    if (c.visible) {
+      EXPECT_EQ(form->windowModality(), c.modality);
+    }
+    const bool offer = c.state == TUpdateForm::TState::Offer;
+    EXPECT_EQ(offer ? form->LabelNewVersion->text() : form->Label3->text(), c.shown);
+    // An answer that comes late changes nothing more.
+    ShowUpdateCheckFailed(QStringLiteral("迟到"));
+    EXPECT_EQ(form->State(), c.state);
+  }
+  EXPECT_EQ(quits, 0);
+}
+
+// A window in the middle of a download or offering a compulsory update is
+// shown as it is: the menu asks nothing then.
+TEST_F(UpdateFormTest, TheMenuLeavesADownloadOrACompulsoryOfferAsItIs) {
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), true, CountQuit());
+  TUpdateForm* form = CurrentUpdateWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(ShowUpdateChecking(CountQuit(), {}));
+  EXPECT_EQ(CurrentUpdateWindow(), form);
+  EXPECT_EQ(form->State(), TUpdateForm::TState::Offer);
+  // An optional offer is asked about afresh, in the same window.
+  FreeUpdateWindow();
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), true, CountQuit());
+  form = CurrentUpdateWindow();
+  EXPECT_TRUE(ShowUpdateChecking(CountQuit(), {}));
+  EXPECT_EQ(CurrentUpdateWindow(), form);
+  EXPECT_EQ(form->State(), TUpdateForm::TState::Checking);
+  EXPECT_EQ(quits, 0);
 }
 
 TEST_F(UpdateFormTest, TheDescriptionScrollsPastFiveLines) {
@@ -501,7 +593,7 @@ TEST_F(UpdateDownloadTest, ANewerReplyReplacesTheWindowOutsideItsOwnHandler) {
   EXPECT_NE(now, old.data());
   EXPECT_EQ(now->LabelNewVersion->text(), QStringLiteral("发现新版本：10.0.0"));
   EXPECT_TRUE(now->isVisible());
-  EXPECT_EQ(now->windowModality(), Qt::ApplicationModal);
+  EXPECT_EQ(now->windowModality(), Qt::NonModal) << "the newer offer is optional";
   ASSERT_TRUE(WaitFor([&] { return old.isNull(); }, 5000));
   // The old window's download finishes into nothing, and replacing a
   // compulsory window does not end the client.
