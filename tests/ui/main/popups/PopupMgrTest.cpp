@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ScopeGuard.h"
 #include "WaitFor.h"
 #include "platform/FullScreenProbe.h"
 #include "shell/Delays.h"
@@ -25,6 +26,7 @@
 #include "ui/widgets/QualityImage.h"
 
 using namespace zefo;
+using zefo::test::ScopedEnv;
 using zefo::test::WaitFor;
 
 namespace {
@@ -372,32 +374,9 @@ TEST_F(PopupMgrTest, EntriesStillWaitingGoWithTheManager) {
 
 // The full-screen probe ---------------------------------------------------
 
-// The environment variable for the life of the object, then as before.
-class TScopedEnv {
- public:
-  TScopedEnv(const char* name, const QByteArray& value)
-      : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {
-    if (value.isNull())
-      qunsetenv(name);
-    else
-      qputenv(name, value);
-  }
-  ~TScopedEnv() {
-    if (FHad)
-      qputenv(FName, FOld);
-    else
-      qunsetenv(FName);
-  }
-
- private:
-  const char* FName;
-  bool FHad;
-  QByteArray FOld;
-};
-
 TEST(FullScreenProbeTest, AnswersFalseWhereItCannotTell) {
   {
-    TScopedEnv noDisplay("DISPLAY", QByteArray());
+    ScopedEnv noDisplay("DISPLAY", QByteArray());
     EXPECT_FALSE(IsFullScreenActive());
   }
   EXPECT_FALSE(IsFullScreenActiveOn(QByteArray()));
@@ -485,7 +464,7 @@ TEST(FullScreenProbeTest, AsksTheWindowManagerAboutTheActiveWindow) {
   x.SetStates(window, {above, full});
   EXPECT_TRUE(IsFullScreenActiveOn(x.Display));
   {
-    TScopedEnv display("DISPLAY", x.Display);
+    ScopedEnv display("DISPLAY", x.Display);
     EXPECT_TRUE(IsFullScreenActive());
   }
   // Another window became active; the full-screen one lies behind it.
