@@ -377,6 +377,29 @@ TEST_F(FormDetail2Test, AGridTallerThanItsPlaceScrollsByTheWheel) {
   EXPECT_EQ(first->mapTo(form, QPoint()).y(), top - 40);
 }
 
+// A wider window takes more episodes a row, and fewer again when it narrows.
+TEST_F(FormDetail2Test, TheGridReflowsWithTheWindowsWidth) {
+  Open("10002", rc_CartoonShow);
+  const auto firstRow = [&] {
+    int count = 0;
+    for (TEpLabel* l : form->EpLabels())
+      if (l->isVisibleTo(form) && l->y() == form->EpLabels().value("1")->y()) ++count;
+    for (TEpLabel* l : form->EpLabels())
+      if (l->isVisibleTo(form)) {
+        EXPECT_LE(l->geometry().right(), Find("PanelEpListContainer")->width()) << l->Episode.toStdString();
+      }
+    return count;
+  };
+  const int narrow = firstRow();
+  form->resize(1600, 900);
+  QCoreApplication::processEvents();
+  const int wide = firstRow();
+  EXPECT_GT(wide, narrow);
+  form->resize(1000, 667);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(firstRow(), narrow);
+}
+
 TEST_F(FormDetail2Test, ADatedShowHasYearsAndMonthsAndAnEmptyYear) {
   Open("10004", rc_VarietyShow);
   EXPECT_EQ(TabTexts(), (QStringList{"2022", "2023", "2024", "2025"}));  // by year, 2024 without episodes
@@ -685,8 +708,8 @@ TEST_F(FormDetail2Test, TheFollowSwitchShowsHoverAndUnfollowingAsksOnce) {
   EXPECT_EQ(hover(false), 2);
   click();
   click();  // a second click while the question is open asks nothing more
-  EXPECT_EQ(OpenQuestions().size(), 1);
-  EXPECT_TRUE(OpenQuestions().value(0)->text().contains(QStringLiteral("节目 10001"))) << "names the show";
+  ASSERT_EQ(OpenQuestions().size(), 1);
+  EXPECT_TRUE(OpenQuestions().first()->text().contains(QStringLiteral("节目 10001"))) << "names the show";
   Answer(QStringLiteral("取消"));
   EXPECT_TRUE(form->Followed());
   EXPECT_EQ(follow->ActiveImg(), 2);
