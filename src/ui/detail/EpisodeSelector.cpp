@@ -9,9 +9,17 @@
 #include "ui/widgets/VScrollBar.h"
 
 namespace zefo {
+namespace {
+
+// Labels 30 pixels high, 10 apart: the wheel moves by these rows.
+constexpr int kRowStep = 40;
+
+}  // namespace
 
 TEpisodeSelector::TEpisodeSelector(QWidget* window)
-    : TSelectorPanel(window, "PanelSelEp", "PanelSelEpContainer", "VScrollBarSelEp", 2) {}
+    : TSelectorPanel(window, "PanelSelEp", "PanelSelEpContainer", "VScrollBarSelEp", 2) {
+  FBox->SetRowStep(kRowStep);
+}
 
 namespace {
 
@@ -36,7 +44,7 @@ void TEpisodeSelector::ShowEpSelector(IEpisodeMgr& mgr, bool numbered, const QSt
   qDeleteAll(content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
   const std::vector<TEpisodeCell> cells = numbered ? SelectorEpisodes(mgr) : DatedEpisodes(mgr);
   const int width = FBox->width();
-  int x = 10, y = 10, bottom = 0;
+  int x = 10, y = 10, bottom = 0, current = -1;
   for (const TEpisodeCell& cell : cells) {
     const QString& key = cell.key;
     auto* label = new TEpLabel2(content);
@@ -59,6 +67,7 @@ void TEpisodeSelector::ShowEpSelector(IEpisodeMgr& mgr, bool numbered, const QSt
     label->move(x, y);
     label->SetPlayed(mgr.GetEpPlayed(key));
     label->SetSelected(key == episode);
+    if (key == episode) current = y;
     label->show();
     x += label->width() + 10;
     bottom = qMax(bottom, label->geometry().bottom() + 1);
@@ -68,8 +77,9 @@ void TEpisodeSelector::ShowEpSelector(IEpisodeMgr& mgr, bool numbered, const QSt
   FBar->SetMin(0);
   FBar->SetMax(bottom + 10);
   FBar->SetPageSize(height());
-  FBar->SetPosition(0);
   FBar->setVisible(scroll);
+  // It opens at the row of the episode playing, the rows before it above.
+  FBar->SetPosition(scroll && current >= 0 ? (current - 10) / kRowStep * kRowStep : 0);
 }
 
 void TEpisodeSelector::EpSelectorSelected(TEpLabel* label) {

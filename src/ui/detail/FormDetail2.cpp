@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -32,6 +34,33 @@
 #include "ui/widgets/SkinnedWidgets.h"
 
 namespace zefo {
+
+// The follow switch: off (0) or on (2), each a shade darker while hovered
+// (1, 3), so it reads as a control.
+class TFollowSwitch : public TImageSwitch {
+ public:
+  explicit TFollowSwitch(QWidget* parent) : TImageSwitch(parent) {}
+  void SetOn(bool on) {
+    FOn = on;
+    SetActiveImg((on ? 2 : 0) + (FHovered ? 1 : 0));
+  }
+
+ protected:
+  void enterEvent(QEnterEvent* event) override {
+    FHovered = true;
+    SetOn(FOn);
+    TImageSwitch::enterEvent(event);
+  }
+  void leaveEvent(QEvent* event) override {
+    FHovered = false;
+    SetOn(FOn);
+    TImageSwitch::leaveEvent(event);
+  }
+
+ private:
+  bool FOn = false, FHovered = false;
+};
+
 namespace {
 
 constexpr int kTitleHeight = 29;
@@ -127,10 +156,13 @@ void TDetailForm2::BuildDetailPanel() {
   SetTextColor(LabelLatestEp, Qt::white);
   ResName = MakeText(Panel3, "ResName", QString(), 16, QColor(0x33, 0x33, 0x33));
   ResName->move(170, 20);
-  Follow = new TImageSwitch(Panel3);
+  Follow = new TFollowSwitch(Panel3);
   Follow->setObjectName(QStringLiteral("Follow"));
   Follow->SetImg(0, SkinPixmap(QStringLiteral("detail_follow_off")));
+  Follow->SetImg(1, SkinPixmap(QStringLiteral("detail_follow_off_hover")));
   Follow->SetImg(2, SkinPixmap(QStringLiteral("detail_follow_on")));
+  Follow->SetImg(3, SkinPixmap(QStringLiteral("detail_follow_on_hover")));
+  Follow->SetOn(false);
   Follow->resize(72, 26);
   Follow->setCursor(Qt::PointingHandCursor);
   connect(Follow, &TImageSwitch::Clicked, this, &TDetailForm2::FollowClick);
@@ -260,9 +292,7 @@ void TDetailForm2::InitResInfo(const IResourceInfoPtr& info) {
       Poster->SetPicture(picture);
     }
   }
-  setWindowTitle(info->GetResName());
-  LabelCaption->setText(windowTitle());
-  LabelCaption->adjustSize();
+  ShowCaption(QString());
   ResName->setText(info->GetResName());
   ResName->adjustSize();
   Follow->move(ResName->geometry().right() + 1 + 20, ResName->y() - 2);
@@ -280,24 +310,49 @@ void TDetailForm2::InitResInfo(const IResourceInfoPtr& info) {
 
 void TDetailForm2::SetFollowed(bool value) {
   FFollowed = value;
-  Follow->SetActiveImg(value ? 2 : 0);
+  Follow->SetOn(value);
 }
 
 void TDetailForm2::FollowClick() {
   // Without the owner's handler the switch does nothing.
   if (FFollowed) {
-    if (OnCancelFollow) {
-      OnCancelFollow(FId);
-      SetFollowed(false);
-    }
+    if (OnCancelFollow) AskUnfollow();
   } else if (OnFollow) {
     OnFollow(FResInfo);
     SetFollowed(true);
   }
 }
 
+void TDetailForm2::AskUnfollow() {
+  // Unfollowing drops the show from the list: the user confirms it, in one
+  // question however often the switch is clicked meanwhile.
+  if (FUnfollowQuestion) {
+    FUnfollowQuestion->raise();
+    return;
+  }
+  const QString name = FResInfo ? FResInfo->GetResName() : QString();
+  auto* box =
+      new QMessageBox(QMessageBox::Question, QStringLiteral("Zefo"),
+                      QStringLiteral("确定不再关注《%1》吗？").arg(name), QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("UnfollowQuestion"));
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  QPushButton* yes = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+  box->setDefaultButton(box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+  const QString id = FId;
+  connect(box, &QMessageBox::finished, this, [this, box, yes, id] {
+    // The window may show another show by now, or the follow be gone.
+    if (box->clickedButton() != yes || id != FId || !FFollowed || !OnCancelFollow) return;
+    OnCancelFollow(id);
+    SetFollowed(false);
+  });
+  FUnfollowQuestion = box;
+  box->open();
+}
+
 void TDetailForm2::SetSite(const QString& code) {
   FSite = code;
+  FSiteSelector->MarkSite(code);
   if (FSiteList->ShowSite(code)) Relayout();  // the episode list takes the room the site list leaves
 }
 
@@ -376,7 +431,7 @@ void TDetailForm2::SiteItemClick(TSiteItem* item) {
 }
 
 void TDetailForm2::ShowSiteSelector() {
-  if (FEpMgr) FSiteSelector->ShowSiteSelector(*FEpMgr, FCurEp);
+  if (FEpMgr) FSiteSelector->ShowSiteSelector(*FEpMgr, FCurEp, FSite);
 }
 
 void TDetailForm2::SiteSelectorClick(TSiteItem* item) {
@@ -398,6 +453,7 @@ void TDetailForm2::SelEpClick() {
   FHeader->ShowEpSelectorOpen(true);
   FHeader->ShowSiteSelectorOpen(false);
   PlaceSelectors();
+  ShowEpSelector();  // laid out in the height it has now, at the episode playing
   FEpSelector->Open();
   FSiteSelector->hide();
 }
@@ -430,10 +486,7 @@ void TDetailForm2::Play(const QString& episode, const QString& site) {
   if (FCfg.OpenBrowser()) {
     (void)OpenUrl(item->GetsourceUrl());
   } else {
-    setWindowTitle(
-        QStringLiteral("%1 %2").arg(FResInfo ? FResInfo->GetResName() : QString(), item->GetDisplayedep()));
-    LabelCaption->setText(windowTitle());
-    LabelCaption->adjustSize();
+    ShowCaption(item->GetDisplayedep());
     PanelPlay->raise();
     for (QWidget* panel : {static_cast<QWidget*>(FSiteSelector), static_cast<QWidget*>(FEpSelector)})
       if (panel->isVisible()) panel->raise();
@@ -453,7 +506,16 @@ void TDetailForm2::PlayNext(const QString& episode, const QString& site) {
     FPendingPlay = {true, episode, site, true};
     return;
   }
-  Play(NextEpisode(*FEpMgr, episode), site);
+  const QString next = NextEpisode(*FEpMgr, episode);
+  if (!site.isEmpty()) {
+    Play(next, site);
+    return;
+  }
+  // The episode before it played on the window's site when the window shows
+  // it, else on the site the service recorded for the last play.
+  const QString before =
+      !FSite.isEmpty() && MatchEpisode(*FEpMgr, episode) == FCurEp ? FSite : FEpMgr->GetLastPlaySite();
+  Play(next, NextEpisodeSite(*FEpMgr, next, before));
 }
 
 void TDetailForm2::ReportProgress(const IItemInfoPtr& item) {
@@ -471,10 +533,17 @@ void TDetailForm2::SetPlayMode(TPlayMode mode) {
   FHeader->ShowPlayMode();
 }
 
+void TDetailForm2::ShowCaption(const QString& episode) {
+  const QString name = FResInfo ? FResInfo->GetResName() : QString();
+  setWindowTitle(episode.isEmpty() ? name : QStringLiteral("%1 %2").arg(name, episode));
+  LabelCaption->setText(windowTitle());
+  LabelCaption->adjustSize();
+}
+
 void TDetailForm2::BackClick() {
   FPlayback->Blank();
   FGrid->ShowEpisodes();
-  PanelDetail->raise();
+  ShowDetailPanel();
 }
 
 bool TDetailForm2::PlayPanelShown() const {
@@ -487,7 +556,11 @@ bool TDetailForm2::PlayPanelShown() const {
   return false;
 }
 
-void TDetailForm2::ShowDetailPanel() { PanelDetail->raise(); }
+void TDetailForm2::ShowDetailPanel() {
+  // The caption named the episode playing; the grid is the show's.
+  ShowCaption(QString());
+  PanelDetail->raise();
+}
 
 // ---- what a test reads ------------------------------------------------------------------------
 

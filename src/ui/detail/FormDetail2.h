@@ -7,6 +7,7 @@
 // list, the play header and the two selectors) are units of their own.
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +21,7 @@
 #include "ui/detail/Playback.h"
 
 class QLabel;
+class QMessageBox;
 class QWindow;
 
 namespace zefo {
@@ -27,6 +29,7 @@ namespace zefo {
 class TEpisodeGrid;
 class TEpisodeSelector;
 class TExWebBrower;
+class TFollowSwitch;
 class TImageButton;
 class TImageSwitch;
 class TPlayHeader;
@@ -95,7 +98,12 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void PlaceSelectors();
   void InitResInfo(const IResourceInfoPtr& info);
   void FollowClick();
+  // Asks before unfollowing; "取消" keeps the follow.
+  void AskUnfollow();
   void BackClick();
+  // The window's title and caption: the show's name, and the episode after it
+  // while one plays.
+  void ShowCaption(const QString& episode);
   void ShowSiteList();
   void ShowSiteSelector();
   void ShowEpSelector();
@@ -135,7 +143,9 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
 
   QWidget *Image1, *PanelDetail, *Panel3, *PanelPlay;
   QLabel *LabelCaption, *ResName, *Label1, *LabelRegion, *Label2, *LabelClass, *LabelSummary;
-  TImageSwitch *Follow, *LabelLatestEp;
+  TFollowSwitch* Follow;
+  TImageSwitch* LabelLatestEp;
+  QPointer<QMessageBox> FUnfollowQuestion;  // open while the user decides
   TQualityImage* Poster;
   TImageButton *ButtonClose, *ButtonMax, *ButtonRestore, *ButtonMin, *ButtonTop, *ButtonCancelTop;
 };

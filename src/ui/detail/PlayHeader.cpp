@@ -1,6 +1,7 @@
 #include "ui/detail/PlayHeader.h"
 
 #include <functional>
+#include <initializer_list>
 
 #include "shell/Defines.h"
 #include "shell/ServiceConfig.h"
@@ -15,23 +16,33 @@ namespace {
 constexpr int kHeight = 42;
 constexpr int kURLWidth = 607;
 
-// A mode button: lit while hovered, and after the mouse leaves lit only
-// while the view is in its mode.
+}  // namespace
+
+// A mode button: lit while hovered or while the view is in its mode.
 class TModeButton : public TImageSwitch {
  public:
   explicit TModeButton(QWidget* parent) : TImageSwitch(parent) {}
   std::function<bool()> InItsMode;
 
+  void ShowState() { SetActiveImg(FHovered || (InItsMode && InItsMode()) ? 1 : 0); }
+
  protected:
   void enterEvent(QEnterEvent* event) override {
-    SetActiveImg(1);
+    FHovered = true;
+    ShowState();
     TImageSwitch::enterEvent(event);
   }
   void leaveEvent(QEvent* event) override {
-    SetActiveImg(InItsMode && InItsMode() ? 1 : 0);
+    FHovered = false;
+    ShowState();
     TImageSwitch::leaveEvent(event);
   }
+
+ private:
+  bool FHovered = false;
 };
+
+namespace {
 
 TImageButton* SkinButton(QWidget* parent, const char* name, const char* skin, const QString& hint) {
   TImageButton* b = MakeSkinButton(parent, name, skin, QPoint());
@@ -72,11 +83,11 @@ TPlayHeader::TPlayHeader(QWidget* parent) : QWidget(parent) {
   connect(ButtonBrowse, &TImageButton::Clicked, this, browse);
   connect(ButtonVideo, &TImageSwitch::Clicked, this, [this] {
     emit PlayModeChosen(pmVideo);
-    ButtonPage->SetActiveImg(0);
+    ShowPlayMode();
   });
   connect(ButtonPage, &TImageSwitch::Clicked, this, [this] {
     emit PlayModeChosen(pmPage);
-    ButtonVideo->SetActiveImg(0);
+    ShowPlayMode();
   });
   connect(ButtonMode, &TImageSwitch::Clicked, this, &TPlayHeader::ModeClick);
   connect(ButtonSelEp, &TImageSwitch::Clicked, this, &TPlayHeader::SelEpClicked);
@@ -86,14 +97,17 @@ TPlayHeader::TPlayHeader(QWidget* parent) : QWidget(parent) {
 void TPlayHeader::SetPlayback(TPlayback* playback) {
   FPlayback = playback;
   connect(playback, &TPlayback::AddressChanged, this, &TPlayHeader::SetURL);
+  // However the mode changes (a button, a play on a page-mode site), the
+  // buttons say which one is in force.
+  connect(playback, &TPlayback::PlayModeChanged, this, &TPlayHeader::ShowPlayMode);
+  ShowPlayMode();
 }
 
 void TPlayHeader::ModeClick() {
   // Page mode goes to video mode and back, the two mode buttons with it.
   const bool toVideo = FPlayback && FPlayback->PlayMode() == pmPage;
   emit PlayModeChosen(toVideo ? pmVideo : pmPage);
-  (toVideo ? ButtonPage : ButtonVideo)->SetActiveImg(0);
-  (toVideo ? ButtonVideo : ButtonPage)->SetActiveImg(1);
+  ShowPlayMode();
 }
 
 void TPlayHeader::Place(int width) {
@@ -103,7 +117,8 @@ void TPlayHeader::Place(int width) {
   LabelURL->move(80, 13);
   SetURL(LabelURL->text());
   int x = width - 8;
-  for (TImageSwitch* s : {ButtonSelEp, ButtonSelSite, ButtonPage, ButtonMode, ButtonVideo}) {
+  for (TImageSwitch* s : std::initializer_list<TImageSwitch*>{ButtonSelEp, ButtonSelSite, ButtonPage,
+                                                              ButtonMode, ButtonVideo}) {
     x -= s->width();
     s->move(x, (kHeight - s->height()) / 2);
     x -= 6;
@@ -121,7 +136,10 @@ void TPlayHeader::SetURL(const QString& text) {
 QString TPlayHeader::URL() const { return LabelURL->text(); }
 
 void TPlayHeader::ShowPlayMode() {
-  if (FPlayback) ButtonMode->SetActiveImg(FPlayback->PlayMode() == pmVideo ? 0 : 1);
+  if (!FPlayback) return;
+  ButtonMode->SetActiveImg(FPlayback->PlayMode() == pmVideo ? 0 : 1);
+  ButtonVideo->ShowState();
+  ButtonPage->ShowState();
 }
 
 void TPlayHeader::ShowEpSelectorOpen(bool open) { ButtonSelEp->SetActiveImg(open ? 0 : 1); }

@@ -12,6 +12,7 @@ namespace zefo {
 class TImageButton;
 class TImageSwitch;
 class TLinkLabel;
+class TModeButton;
 
 class TPlayHeader : public QWidget {
   Q_OBJECT
@@ -26,7 +27,9 @@ class TPlayHeader : public QWidget {
   // only with an address.
   void SetURL(const QString& text);
   QString URL() const;
-  // The switch button's picture for the play mode.
+  // The three mode buttons' pictures for the play mode in force: the video
+  // or page button lit in its mode (or while hovered), the switch button
+  // showing the mode.
   void ShowPlayMode();
   void ShowEpSelectorOpen(bool open);
   void ShowSiteSelectorOpen(bool open);
@@ -43,7 +46,8 @@ class TPlayHeader : public QWidget {
   TPlayback* FPlayback = nullptr;
   TImageButton *ButtonBack, *ButtonRefresh, *ButtonBrowse;
   TLinkLabel* LabelURL;
-  TImageSwitch *ButtonVideo, *ButtonMode, *ButtonPage, *ButtonSelSite, *ButtonSelEp;
+  TModeButton *ButtonVideo, *ButtonPage;
+  TImageSwitch *ButtonMode, *ButtonSelSite, *ButtonSelEp;
 };
 
 }  // namespace zefo

@@ -44,4 +44,10 @@ QString NextEpisode(const IEpisodeMgr& mgr, const QString& episode) {
   return next.isEmpty() ? episode : next;
 }
 
+QString NextEpisodeSite(const IEpisodeMgr& mgr, const QString& next, const QString& site) {
+  if (site.isEmpty()) return QString();
+  const IItemInfoPtr item = mgr.GetEp(next, site);  // another site's entry when `site` has none
+  return item && item->GetsourceOfSite() == site ? site : QString();
+}
+
 }  // namespace zefo

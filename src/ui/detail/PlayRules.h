@@ -27,4 +27,9 @@ QString MatchEpisode(const IEpisodeMgr& mgr, const QString& episode);
 // when nothing follows, so the last episode is played again.
 QString NextEpisode(const IEpisodeMgr& mgr, const QString& episode);
 
+// The site to play `next` on after the episode before it played on `site`:
+// that site when it carries `next`, so a series goes on where the user
+// watches it; else empty (the first site the manager has for `next`).
+QString NextEpisodeSite(const IEpisodeMgr& mgr, const QString& next, const QString& site);
+
 }  // namespace zefo

@@ -120,6 +120,7 @@ void TPlayback::SetPlayMode(TPlayMode mode, const QString& pageUrl) {
     if (!pageUrl.isEmpty()) Navigate(QUrl(pageUrl));
   }
   FMode = mode;
+  emit PlayModeChanged(mode);
 }
 
 void TPlayback::LeaveShownDocument(bool keepsDocument) {

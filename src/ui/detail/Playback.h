@@ -44,6 +44,8 @@ class TPlayback : public QObject {
   // An http(s) address the view goes to, for the address label.
   void AddressChanged(const QString& url);
   void DocumentComplete(bool ok);
+  // The view went to the other mode.
+  void PlayModeChanged(TPlayMode mode);
   // An attempt found the player and shows it.
   void PlayerShown(TPlayerChoice choice);
 

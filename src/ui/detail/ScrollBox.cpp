@@ -27,7 +27,19 @@ void TScrollBox::ScrollHome() {
 }
 
 void TScrollBox::Wheel(int delta) {
-  if (FBar && FBar->isVisible()) FBar->SetPosition(FPosition - delta / 3);
+  if (!FBar || !FBar->isVisible()) return;
+  if (FRowStep <= 0) {
+    FBar->SetPosition(FPosition - delta / 3);
+    return;
+  }
+  FWheelRest += delta;
+  const int rows = FWheelRest / 120;
+  if (rows == 0) return;
+  FWheelRest -= rows * 120;
+  // From the row in view (a bar dragged part-way counts from the row it
+  // shows) to the start of the next one.
+  const int row = rows > 0 ? (FPosition + FRowStep - 1) / FRowStep : FPosition / FRowStep;
+  FBar->SetPosition((row - rows) * FRowStep);
 }
 
 void TScrollBox::enterEvent(QEnterEvent* event) {

@@ -23,8 +23,12 @@ class TScrollBox : public QWidget {
   // Back to the top, the bar with it.
   void ScrollHome();
   // A wheel turn of `delta` (120 a notch) moves 40 pixels a notch, when the
-  // bar is shown; the bar clamps and reports.
+  // bar is shown; the bar clamps and reports. In a box of rows a notch moves
+  // one row, finer wheels add up to whole notches, and the box stops only at
+  // the start of a row.
   void Wheel(int delta);
+  // Rows `step` pixels apart; 0 for plain pixels.
+  void SetRowStep(int step) { FRowStep = step; }
 
  signals:
   void Hovered();
@@ -37,6 +41,8 @@ class TScrollBox : public QWidget {
   QWidget* FContent;
   TVScrollBar* FBar = nullptr;
   int FPosition = 0;
+  int FRowStep = 0;
+  int FWheelRest = 0;  // a part of a notch not yet turned into a row
 };
 
 }  // namespace zefo

@@ -29,7 +29,7 @@ TSiteItem* TSiteSelector::MakeItem(const ISiteInfoPtr& site) {
   return item;
 }
 
-void TSiteSelector::ShowSiteSelector(IEpisodeMgr& mgr, const QString& episode) {
+void TSiteSelector::ShowSiteSelector(IEpisodeMgr& mgr, const QString& episode, const QString& current) {
   for (TSiteItem* item : std::as_const(FSiteSelMap)) item->hide();
   int x = 0, y = 0, bottom = 0;
   const int count = mgr.GetEpSitesCount(episode);
@@ -41,6 +41,7 @@ void TSiteSelector::ShowSiteSelector(IEpisodeMgr& mgr, const QString& episode) {
       item = MakeItem(site);
       FSiteSelMap.insert(site->GetName(), item);
     }
+    item->SetSelected(site->GetName() == current);
     item->show();
     if (x + 220 > FBox->width()) {
       y += item->height();
@@ -54,6 +55,11 @@ void TSiteSelector::ShowSiteSelector(IEpisodeMgr& mgr, const QString& episode) {
   FBar->setVisible(FBox->height() < bottom);
   FBar->SetMax(bottom);
   FBar->SetPageSize(height());
+}
+
+void TSiteSelector::MarkSite(const QString& current) {
+  for (auto it = FSiteSelMap.cbegin(); it != FSiteSelMap.cend(); ++it)
+    if (it.value()->Selected() != (it.key() == current)) it.value()->SetSelected(it.key() == current);
 }
 
 void TSiteSelector::Clear() {

@@ -16,8 +16,11 @@ class TSiteSelector : public TSelectorPanel {
  public:
   explicit TSiteSelector(QWidget* window);
 
-  // The sites of `episode`; items are made once per site and reused.
-  void ShowSiteSelector(IEpisodeMgr& mgr, const QString& episode);
+  // The sites of `episode`, the `current` one marked; items are made once
+  // per site and reused.
+  void ShowSiteSelector(IEpisodeMgr& mgr, const QString& episode, const QString& current);
+  // Marks the site played now, and only it.
+  void MarkSite(const QString& current);
   void Clear();
   const QMap<QString, TSiteItem*>& Items() const { return FSiteSelMap; }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -33,6 +34,7 @@
 #include "ui/common/ExternalCall.h"
 #include "ui/detail/FormDetail2.h"
 #include "ui/detail/FormSiteItem.h"
+#include "ui/detail/ScrollBox.h"
 #include "ui/detail/SiteList.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
@@ -115,6 +117,24 @@ class FormDetail2Test : public test::ServiceTest {
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);
+  }
+  // The unfollow questions on screen.
+  QList<QMessageBox*> OpenQuestions() const {
+    QList<QMessageBox*> shown;
+    for (QMessageBox* box : form->findChildren<QMessageBox*>(QStringLiteral("UnfollowQuestion")))
+      if (box->isVisible()) shown << box;
+    return shown;
+  }
+  // Answers the one open question with the button of that text.
+  void Answer(const QString& button) {
+    const QList<QMessageBox*> boxes = OpenQuestions();
+    ASSERT_EQ(boxes.size(), 1);
+    QAbstractButton* chosen = nullptr;
+    for (QAbstractButton* b : boxes.first()->buttons())
+      if (b->text() == button) chosen = b;
+    ASSERT_TRUE(chosen) << button.toStdString();
+    chosen->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   QStringList ShownMonths() const {
     QStringList texts;
@@ -232,6 +252,61 @@ TEST_F(FormDetail2Test, TheEpisodeSelectorOpensLaidOutInRows) {
   for (TEpLabel* l : labels) EXPECT_LE(l->geometry().right(), Find("PanelSelEpContainer")->width());
 }
 
+// The selector opens at the row of the episode playing; the wheel over it
+// moves whole rows, finer wheels adding up to a notch.
+TEST_F(FormDetail2Test, TheEpisodeSelectorOpensAtTheEpisodePlayingAndTheWheelTurnsRows) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("31"), QStringLiteral("YOUKU"));  // row 7 of 26
+  Click(Find("ButtonSelEp"));
+  auto* box = Find<TScrollBox>("PanelSelEpContainer");
+  ASSERT_TRUE(box && box->Bar()->isVisible());
+  TEpLabel* playing = nullptr;
+  for (TEpLabel* l : box->findChildren<TEpLabel*>())
+    if (l->Episode == QLatin1String("31")) playing = l;
+  ASSERT_TRUE(playing && playing->Selected());
+  EXPECT_EQ(box->Position(), 6 * 40);
+  EXPECT_EQ(playing->mapTo(box, QPoint()).y(), 10);  // the first row in view
+  const auto turn = [&](int delta) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), box->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &move);
+    const QPoint at = box->mapTo(form, QPoint(10, 10));
+    QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(form, &wheel);
+    return box->Position();
+  };
+  struct {
+    int delta, position;
+  } const turns[] = {{-120, 7 * 40}, {-60, 7 * 40}, {-60, 8 * 40}, {240, 6 * 40}, {40, 6 * 40}, {80, 5 * 40}};
+  for (const auto& t : turns) EXPECT_EQ(turn(t.delta), t.position) << t.delta;
+  // Closed and opened again it is back at the episode playing.
+  Click(Find("ButtonSelEp"));
+  Click(Find("ButtonSelEp"));
+  EXPECT_EQ(box->Position(), 6 * 40);
+}
+
+// The site selector marks the site playing, and follows a change of site.
+TEST_F(FormDetail2Test, TheSiteSelectorMarksTheSitePlaying) {
+  Open("10001", rc_EpisodeShow);
+  form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));
+  Click(Find("ButtonSelSite"));
+  const auto marked = [&] {
+    QStringList sites;
+    for (TSiteItem* item : form->SiteSelectorItems())
+      if (item->isVisibleTo(form) && item->Selected()) sites << item->GetSite()->GetName();
+    return sites;
+  };
+  EXPECT_EQ(marked(), QStringList{"YOUKU"});
+  TSiteItem* other = nullptr;
+  for (TSiteItem* item : form->SiteSelectorItems())
+    if (item->GetSite()->GetName() != QLatin1String("YOUKU")) other = item;
+  ASSERT_TRUE(other);
+  Click(other);
+  EXPECT_EQ(form->site(), other->GetSite()->GetName());
+  EXPECT_EQ(marked(), QStringList{other->GetSite()->GetName()});
+}
+
 TEST_F(FormDetail2Test, OnlyTheFrameAndTheHeadersMoveTheWindow) {
   Open("10001", rc_EpisodeShow);
   int moves = 0;
@@ -300,6 +375,29 @@ TEST_F(FormDetail2Test, AGridTallerThanItsPlaceScrollsByTheWheel) {
   QCoreApplication::sendEvent(Find("PanelEpListContainer"), &move);
   QCoreApplication::sendEvent(form, &notch);
   EXPECT_EQ(first->mapTo(form, QPoint()).y(), top - 40);
+}
+
+// A wider window takes more episodes a row, and fewer again when it narrows.
+TEST_F(FormDetail2Test, TheGridReflowsWithTheWindowsWidth) {
+  Open("10002", rc_CartoonShow);
+  const auto firstRow = [&] {
+    int count = 0;
+    for (TEpLabel* l : form->EpLabels())
+      if (l->isVisibleTo(form) && l->y() == form->EpLabels().value("1")->y()) ++count;
+    for (TEpLabel* l : form->EpLabels())
+      if (l->isVisibleTo(form)) {
+        EXPECT_LE(l->geometry().right(), Find("PanelEpListContainer")->width()) << l->Episode.toStdString();
+      }
+    return count;
+  };
+  const int narrow = firstRow();
+  form->resize(1600, 900);
+  QCoreApplication::processEvents();
+  const int wide = firstRow();
+  EXPECT_GT(wide, narrow);
+  form->resize(1000, 667);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(firstRow(), narrow);
 }
 
 TEST_F(FormDetail2Test, ADatedShowHasYearsAndMonthsAndAnEmptyYear) {
@@ -382,9 +480,9 @@ TEST_F(FormDetail2Test, TheModeButtonsFollowThePlayMode) {
   EXPECT_FALSE(form->Playback()->Extracting());
 }
 
-// The header's mode buttons: the mode each click leaves, and the pictures of
-// the video, switch and page buttons as clicks and the mouse come and go
-// (hovered ones light, and stay lit after the mouse leaves in their mode).
+// The header's mode buttons: the mode each click or play leaves, and the
+// pictures of the video, switch and page buttons as clicks, plays and the
+// mouse come and go (a button lights while hovered or in its mode).
 TEST_F(FormDetail2Test, ThePlayHeaderAnswersClicksAndTheMouse) {
   Open("10001", rc_EpisodeShow);
   form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));
@@ -407,16 +505,26 @@ TEST_F(FormDetail2Test, ThePlayHeaderAnswersClicksAndTheMouse) {
     std::tuple<int, int, int> images;  // video, switch, page
   } const steps[] = {
       {"played on a video site", [] {}, pmVideo, {1, 0, 0}},
-      {"page clicked", [&] { Click(page); }, pmPage, {0, 1, 0}},
+      {"page clicked", [&] { Click(page); }, pmPage, {0, 1, 1}},
       {"page hovered", [&] { enter(page); }, pmPage, {0, 1, 1}},
       {"page left in page mode", [&] { leave(page); }, pmPage, {0, 1, 1}},
       {"video hovered", [&] { enter(video); }, pmPage, {1, 1, 1}},
       {"video left in page mode", [&] { leave(video); }, pmPage, {0, 1, 1}},
       {"switch clicked in page mode", [&] { Click(mode); }, pmVideo, {1, 0, 0}},
       {"switch clicked in video mode", [&] { Click(mode); }, pmPage, {0, 1, 1}},
-      {"video clicked", [&] { Click(video); }, pmVideo, {0, 0, 0}},
+      {"video clicked", [&] { Click(video); }, pmVideo, {1, 0, 0}},
       {"video left in video mode", [&] { leave(video); }, pmVideo, {1, 0, 0}},
       {"page left in video mode", [&] { leave(page); }, pmVideo, {1, 0, 0}},
+      {"played on a page site",
+       [&] { form->Play(QStringLiteral("4"), QStringLiteral("QQ")); },
+       pmPage,
+       {0, 1, 1}},
+      {"played on a video site again",
+       [&] { form->Play(QStringLiteral("5"), QStringLiteral("YOUKU")); },
+       pmVideo,
+       {1, 0, 0}},
+      {"page clicked twice", [&] { Click(page), Click(page); }, pmPage, {0, 1, 1}},
+      {"video mode chosen by the window", [&] { form->SetPlayMode(pmVideo); }, pmVideo, {1, 0, 0}},
   };
   for (const auto& step : steps) {
     step.act();
@@ -468,12 +576,64 @@ TEST_F(FormDetail2Test, PageModeSitesShowTheirPage) {
       [&] { return Find<QLabel>("LabelURL")->text().contains(QLatin1String("/video/QQ/10001/3")); }));
 }
 
+// The caption names the episode while it plays and only the show once the
+// grid is back, by the back button or by the owner.
+TEST_F(FormDetail2Test, TheCaptionIsTheShowsNameAgainWhenTheGridIsShown) {
+  Open("10001", rc_EpisodeShow);
+  const auto caption = [&] {
+    EXPECT_EQ(Find<QLabel>("LabelCaption")->text(), form->windowTitle());
+    return form->windowTitle();
+  };
+  EXPECT_EQ(caption(), QStringLiteral("节目 10001"));
+  struct {
+    const char* name;
+    std::function<void()> show;
+  } const ways[] = {
+      {"back button",
+       [&] {
+         QWidget* back = Find("ButtonBack");
+         QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), back->mapToGlobal(QPointF(3, 3)),
+                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(back, &press);
+         Click(back);
+       }},
+      {"owner", [&] { form->ShowDetailPanel(); }},
+  };
+  for (const auto& way : ways) {
+    form->Play(QStringLiteral("3"), QStringLiteral("YOUKU"));
+    EXPECT_EQ(caption(), QStringLiteral("节目 10001 3")) << way.name;
+    way.show();
+    EXPECT_FALSE(form->PlayPanelShown()) << way.name;
+    EXPECT_EQ(caption(), QStringLiteral("节目 10001")) << way.name;
+  }
+}
+
 TEST_F(FormDetail2Test, PlayNextAfterTheLastEpisodePlaysItAgain) {
   Open("10001", rc_EpisodeShow);
   form->PlayNext(QStringLiteral("127"), QString());
   EXPECT_EQ(form->Episode(), QStringLiteral("128"));
   form->PlayNext(QStringLiteral("128"), QString());
   EXPECT_EQ(form->Episode(), QStringLiteral("128"));
+}
+
+// Play next goes on on the site the episode before it played on, not on the
+// next episode's first site.
+TEST_F(FormDetail2Test, PlayNextStaysOnTheSiteOfTheEpisodeBefore) {
+  Open("10001", rc_EpisodeShow);
+  ASSERT_GT(mgr->GetEpSitesCount(QStringLiteral("4")), 1);
+  const QString first = mgr->GetEp(QStringLiteral("4"), QString())->GetsourceOfSite();
+  const QString last =
+      mgr->GetEpSite(QStringLiteral("4"), mgr->GetEpSitesCount(QStringLiteral("4")) - 1)->GetName();
+  ASSERT_NE(first, last);
+  form->Play(QStringLiteral("3"), last);
+  ASSERT_EQ(form->site(), last);
+  form->PlayNext(QStringLiteral("3"), QString());
+  EXPECT_EQ(form->Episode(), QStringLiteral("4"));
+  EXPECT_EQ(form->site(), last);
+  // A site asked for is the one played.
+  form->PlayNext(QStringLiteral("4"), first);
+  EXPECT_EQ(form->Episode(), QStringLiteral("5"));
+  EXPECT_EQ(form->site(), first);
 }
 
 TEST_F(FormDetail2Test, APlayAskedBeforeTheEpisodesArriveWaitsForThem) {
@@ -515,8 +675,51 @@ TEST_F(FormDetail2Test, TheFollowSwitchRaisesTheOwnersEvents) {
   EXPECT_TRUE(form->Followed());
   EXPECT_EQ(Find<TImageSwitch>("Follow")->ActiveImg(), 2);
   click();
+  Answer(QStringLiteral("确定"));
   EXPECT_FALSE(form->Followed());
   EXPECT_EQ(events, (QStringList{"follow 10001", "unfollow 10001"}));
+}
+
+// The follow switch lights under the mouse in both states, and unfollowing
+// asks one question: "取消" keeps the follow, "确定" ends it.
+TEST_F(FormDetail2Test, TheFollowSwitchShowsHoverAndUnfollowingAsksOnce) {
+  Open("10001", rc_EpisodeShow);
+  auto* follow = Find<TImageSwitch>("Follow");
+  const auto click = [&] {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), follow->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(follow, &release);
+  };
+  const auto hover = [&](bool in) {
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), follow->mapToGlobal(QPointF(2, 2)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(follow, in ? static_cast<QEvent*>(&enter) : &leave);
+    return follow->ActiveImg();
+  };
+  QStringList events;
+  form->OnFollow = [&](const IResourceInfoPtr& r) { events << QStringLiteral("follow ") + r->GetResID(); };
+  form->OnCancelFollow = [&](const QString& id) { events << QStringLiteral("unfollow ") + id; };
+  EXPECT_EQ(follow->ActiveImg(), 0);
+  EXPECT_EQ(hover(true), 1);
+  for (int i : {0, 1, 2, 3}) EXPECT_FALSE(follow->Img(i).isNull()) << i;
+  click();  // follows at once, still under the mouse
+  EXPECT_TRUE(form->Followed());
+  EXPECT_EQ(follow->ActiveImg(), 3);
+  EXPECT_EQ(hover(false), 2);
+  click();
+  click();  // a second click while the question is open asks nothing more
+  ASSERT_EQ(OpenQuestions().size(), 1);
+  EXPECT_TRUE(OpenQuestions().first()->text().contains(QStringLiteral("节目 10001"))) << "names the show";
+  Answer(QStringLiteral("取消"));
+  EXPECT_TRUE(form->Followed());
+  EXPECT_EQ(follow->ActiveImg(), 2);
+  EXPECT_EQ(events, QStringList{"follow 10001"});
+  click();
+  Answer(QStringLiteral("确定"));
+  EXPECT_FALSE(form->Followed());
+  EXPECT_EQ(follow->ActiveImg(), 0);
+  EXPECT_EQ(events, (QStringList{"follow 10001", "unfollow 10001"}));
+  EXPECT_TRUE(OpenQuestions().isEmpty());
 }
 
 TEST_F(FormDetail2Test, TheEdgesResizeOnlyWhileTheWindowIsNotMaximised) {
