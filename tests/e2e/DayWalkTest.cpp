@@ -102,13 +102,15 @@ TEST_F(DayWalkTest, AUsersDay) {
   })) << QJsonDocument(state).toJson().toStdString();
   Shot(QStringLiteral("05-popup-opened"));
 
-  // Its first episode plays in the play panel (video mode by default), and
-  // the service hears of it.
+  // Its first episode plays in the play panel, and the service hears of it.
+  // Its first site plays only in its own page: the header says page mode.
   ASSERT_TRUE(Click(QStringLiteral("DetailForm2/EpLabel=1")));
   ASSERT_FALSE(WaitWhere(QStringLiteral("DetailForm2/PanelHeader")).isEmpty());
-  EXPECT_EQ(TClientProbe::Ask(QStringLiteral("test-prop DetailForm2/ButtonVideo ActiveImg"), 5000),
+  EXPECT_EQ(TClientProbe::Ask(QStringLiteral("test-prop DetailForm2/ButtonPage ActiveImg"), 5000),
             QStringLiteral("1"))
-      << "not in video mode";
+      << "not in page mode";
+  EXPECT_EQ(TClientProbe::Ask(QStringLiteral("test-prop DetailForm2/ButtonVideo ActiveImg"), 5000),
+            QStringLiteral("0"));
   ASSERT_TRUE(WaitFor([&] { return Progress().size() == 1; })) << Progress().join('\n').toStdString();
   Shot(QStringLiteral("06-play"));
   ASSERT_TRUE(Click(QStringLiteral("DetailForm2/ButtonClose")));

@@ -1199,14 +1199,22 @@ TEST_F(MainFormTest, AHugeWishFeedIsFollowedInOneBatchAndAskedForAFewAtATime) {
   EXPECT_EQ(popup->GetCount(), kFeed);
   EXPECT_EQ(popup->List().size(), kPopupLiveEntries);
 
-  // Every follow reaches the service, never more than a few at once.
+  // Every follow reaches the service, never more than a few at once. A
+  // loaded machine (sanitizers, tests side by side) is slow, not stuck: the
+  // wait goes on while the follows keep coming.
   int most = 0;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        most = qMax(most, TQueryThread::LiveCount());
-        return Requests(QStringLiteral("/follow")) == kFeed;
-      },
-      60000));
+  int arrived = 0;
+  for (int before = -1; arrived != kFeed && arrived > before;) {
+    before = arrived;
+    WaitFor(
+        [&] {
+          most = qMax(most, TQueryThread::LiveCount());
+          arrived = Requests(QStringLiteral("/follow"));
+          return arrived == kFeed;
+        },
+        20000);
+  }
+  ASSERT_EQ(arrived, kFeed);
   // Besides the requests: the push connection's thread and at most a few others.
   EXPECT_LE(most, kMaxRunningRequests + 3);
 }
