@@ -721,6 +721,38 @@ TEST_F(MainFormTest, TraySwitchParksTheWindowUntilShown) {
   EXPECT_TRUE(f.isVisible());
 }
 
+TEST_F(MainFormTest, ThePanelOpensWhereItWasLeftInsideTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  TMainForm& first = Create();
+  const QPoint home = first.pos();
+  EXPECT_EQ(home.y(), 0) << "by default at the top";
+  first.show();
+  const QPoint moved(screen.left() + 40, screen.top() + 30);
+  first.resize(first.width(), 400);
+  first.move(moved);
+  first.Exit();
+  EXPECT_EQ(TConfig(*ini).PanelPosition(), moved);
+
+  TMainForm& second = Create();
+  EXPECT_EQ(second.pos(), moved);
+  EXPECT_EQ(second.height(), 400);
+  second.Exit();
+
+  // The tray start parks the panel; it shows where it was left.
+  TMainForm& parked = Create({QStringLiteral("-tray")});
+  EXPECT_EQ(parked.y(), 30000);
+  parked.ShowMainForm();
+  EXPECT_EQ(parked.pos(), moved);
+  parked.Exit();
+
+  // A place no screen shows any more (a monitor unplugged) gives the default.
+  TConfig(*ini).SetPanelPosition(QPoint(screen.right() + 500, 100));
+  EXPECT_EQ(Create().pos(), home);
+  // Partly off the screen: moved inside it whole.
+  TConfig(*ini).SetPanelPosition(QPoint(screen.right() - 10, 100));
+  EXPECT_EQ(Create().pos(), QPoint(screen.right() + 1 - 292, 100));
+}
+
 // A plain GNOME session shows no tray: hiding there would lose the panel.
 TEST_F(MainFormTest, WithoutATrayHidingMinimisesToTheTaskbar) {
   TMainTray::SetAvailableForTesting([] { return false; });
