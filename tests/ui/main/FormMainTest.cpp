@@ -1041,6 +1041,24 @@ TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
 
 // Update pop-ups ------------------------------------------------------------
 
+TEST_F(MainFormTest, APopUpsFooterOpensThePanelOnTheFollowList) {
+  TMainForm& f = Create({QStringLiteral("-tray")});
+  f.SwitchPage(2);
+  for (int i = 1; i <= 4; ++i) {
+    auto info = std::make_shared<TResourceInfo>();
+    info->FdwResID = QStringLiteral("p%1").arg(i);
+    info->FstrResName = QStringLiteral("琅琊榜");
+    f.PopupMgr().AddUpdate(info);
+  }
+  TPopupForm2* popup = f.PopupMgr().UpdateForm();
+  ASSERT_TRUE(popup->Panel1->isVisibleTo(popup));
+  QTest::mouseClick(popup->LabelText, Qt::LeftButton);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.y(), 0) << "out of its parking place";
+  EXPECT_EQ(f.ActivePage(), 1);
+  EXPECT_EQ(popup->GetCount(), 4) << "the pop-up keeps what it tells";
+}
+
 TEST_F(MainFormTest, APushedUpdatePopsUpAndItsEntryOpensTheShowMarkedRead) {
   QStringList calls;
   windows.CreateDetailWindow = [&](const IResourceManagerPtr&) -> IDetailWindow* {
