@@ -53,6 +53,7 @@
 #include "ui/main/MainTray.h"
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/main/entries/T_ResourceItem.h"
+#include "ui/main/login/AvatarPicture.h"
 #include "ui/main/popups/FormPopup2.h"
 #include "ui/main/popups/PopupItems.h"
 #include "ui/main/popups/PopupLayout.h"
@@ -361,6 +362,40 @@ TEST_F(MainFormTest, TheHeaderShowsTheProfileOfALoginAndLogoutClearsIt) {
   EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
   EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
   EXPECT_EQ(f.Header().ImageMask->toolTip(), QStringLiteral("点击登录"));
+}
+
+// A square picture would stand out of the avatar's rounded frame.
+TEST(MainHeaderAvatar, AUsersPictureIsCutToTheRoundedFrame) {
+  const QString file = test::MakeTempDir(QStringLiteral("avatar")) + QStringLiteral("/face.png");
+  QPixmap square(100, 100);
+  square.fill(Qt::red);
+  ASSERT_TRUE(square.save(file));
+  TMainHeader header(nullptr);
+  header.ShowAvatar(file);
+  const QImage shown = header.ImageAvatar->Picture().toImage();
+  ASSERT_EQ(shown.size(), header.ImageAvatar->size());
+  EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the corners stay clear";
+  EXPECT_EQ(qAlpha(shown.pixel(49, 49)), 0);
+  EXPECT_EQ(shown.pixelColor(25, 25), QColor(Qt::red));
+  EXPECT_EQ(qAlpha(shown.pixel(25, 0)), 255) << "the edges are whole";
+  EXPECT_EQ(qAlpha(shown.pixel(0, 25)), 255);
+
+  struct Case {
+    int size;
+    QPoint clear, full;
+  } cases[] = {{50, {1, 1}, {7, 1}}, {78, {2, 2}, {11, 1}}};  // the header's and the account window's
+  for (const Case& c : cases) {
+    const QImage cut = RoundedAvatar(square, QSize(c.size, c.size)).toImage();
+    ASSERT_EQ(cut.size(), QSize(c.size, c.size));
+    EXPECT_LT(qAlpha(cut.pixel(c.clear)), 128) << c.size;
+    EXPECT_EQ(qAlpha(cut.pixel(c.full)), 255) << c.size;
+    EXPECT_LT(qAlpha(cut.pixel(c.size - 1 - c.clear.x(), c.size - 1 - c.clear.y())), 128) << c.size;
+  }
+  EXPECT_TRUE(RoundedAvatar(QPixmap(), QSize(50, 50)).isNull());
+  // An unreadable file leaves the picture shown.
+  const QImage before = header.ImageAvatar->Picture().toImage();
+  header.ShowAvatar(file + QStringLiteral(".missing"));
+  EXPECT_EQ(header.ImageAvatar->Picture().toImage(), before);
 }
 
 // The login window, recording what it is asked.
