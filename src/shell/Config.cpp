@@ -49,6 +49,20 @@ bool TConfig::SetOpenBrowser(bool value) {
 int TConfig::Height() const { return FIni.ReadInteger(kSection, QStringLiteral("Height"), 635); }
 bool TConfig::SetHeight(int value) { return FIni.WriteInteger(kSection, QStringLiteral("Height"), value); }
 
+std::optional<QPoint> TConfig::PanelPosition() const {
+  bool leftOk = false;
+  bool topOk = false;
+  const int left = FIni.ReadString(kSection, QStringLiteral("PanelLeft"), QString()).trimmed().toInt(&leftOk);
+  const int top = FIni.ReadString(kSection, QStringLiteral("PanelTop"), QString()).trimmed().toInt(&topOk);
+  if (!leftOk || !topOk) return std::nullopt;
+  return QPoint(left, top);
+}
+
+bool TConfig::SetPanelPosition(const QPoint& position) {
+  return FIni.WriteStrings(kSection, {{QStringLiteral("PanelLeft"), QString::number(position.x())},
+                                      {QStringLiteral("PanelTop"), QString::number(position.y())}});
+}
+
 QString TConfig::DeclinedVersion() const {
   return FIni.ReadString(kSection, QStringLiteral("DeclinedVersion"), QString());
 }

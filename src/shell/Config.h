@@ -3,8 +3,10 @@
 // every property reads or writes the file at once. A setter returns false
 // when the value could not be stored (the file keeps the old one).
 
+#include <QPoint>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace zefo {
 
@@ -28,6 +30,10 @@ class TConfig {
   bool SetOpenBrowser(bool value);
   int Height() const;
   bool SetHeight(int value);
+  // The panel's top-left corner at the last exit ("PanelLeft", "PanelTop");
+  // none when either is missing or not a number.
+  std::optional<QPoint> PanelPosition() const;
+  bool SetPanelPosition(const QPoint& position);
   // The version whose optional offer the user turned down ("暂不更新"):
   // it is not offered again at start; empty when none was.
   QString DeclinedVersion() const;

@@ -140,3 +140,32 @@ TEST_F(ConfigTest, ASettingThatCannotBeStoredSaysSoAndTheEntryFollowsTheFile) {
 }
 
 }  // namespace
+
+TEST_F(ConfigTest, PanelPositionNeedsBothNumbersAndIsWrittenAsTwoKeys) {
+  struct Case {
+    const char *left, *top;  // nullptr: the key is missing
+    std::optional<QPoint> expected;
+  } cases[] = {
+      {"100", "200", QPoint(100, 200)}, {"-1920", " -571 ", QPoint(-1920, -571)},
+      {"100", nullptr, std::nullopt},   {nullptr, "200", std::nullopt},
+      {"x", "200", std::nullopt},       {"100", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(path_);
+    TIniHelper ini(path_);
+    if (c.left) ini.WriteString(QStringLiteral("Settings"), QStringLiteral("PanelLeft"), c.left);
+    if (c.top) ini.WriteString(QStringLiteral("Settings"), QStringLiteral("PanelTop"), c.top);
+    EXPECT_EQ(TConfig(ini).PanelPosition(), c.expected)
+        << (c.left ? c.left : "-") << " " << (c.top ? c.top : "-");
+  }
+  QFile::remove(path_);
+  TIniHelper ini(path_);
+  TConfig config(ini);
+  EXPECT_EQ(config.PanelPosition(), std::nullopt);
+  ASSERT_TRUE(config.SetPanelPosition(QPoint(1500, 40)));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("PanelLeft"), QString()),
+            QStringLiteral("1500"));
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("PanelTop"), QString()),
+            QStringLiteral("40"));
+  EXPECT_EQ(TConfig(ini).PanelPosition(), QPoint(1500, 40));
+}

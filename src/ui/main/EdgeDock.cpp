@@ -45,6 +45,27 @@ int RestoredHeight(int stored, int maxHeight) {
   return height;
 }
 
+QPoint RestoredPosition(const std::optional<QPoint>& stored, const QSize& size, const QVector<QRect>& screens,
+                        const QPoint& fallback) {
+  if (!stored) return fallback;
+  const QRect window(*stored, size);
+  QRect best;
+  qint64 bestArea = 0;
+  for (const QRect& screen : screens) {
+    const QRect shown = screen.intersected(window);
+    const qint64 area = shown.isValid() ? qint64(shown.width()) * shown.height() : 0;
+    if (area > bestArea) {
+      bestArea = area;
+      best = screen;
+    }
+  }
+  if (bestArea == 0) return fallback;
+  // A window larger than the screen keeps its top-left corner on it.
+  const int x = std::max(best.left(), std::min(window.left(), best.right() + 1 - size.width()));
+  const int y = std::max(best.top(), std::min(window.top(), best.bottom() + 1 - size.height()));
+  return {x, y};
+}
+
 TEdgeDock::TEdgeDock(QWidget* window)
     : QObject(window),
       FWindow(window),

@@ -12,8 +12,10 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 class QTimer;
 class QWidget;
@@ -45,6 +47,13 @@ enum class THitBand { None, Top, Bottom };
 // and not above maxHeight when that is known (> 0), so a broken settings
 // file cannot make the window unusable.
 [[nodiscard]] int RestoredHeight(int stored, int maxHeight);
+
+// Where the window opens from a stored top-left corner: on the screen that
+// shows most of it, moved inside that screen whole (a docked-away window
+// comes back open at the top). Nothing stored, or a place no screen shows
+// any more (a monitor was unplugged), gives the fallback place.
+[[nodiscard]] QPoint RestoredPosition(const std::optional<QPoint>& stored, const QSize& size,
+                                      const QVector<QRect>& screens, const QPoint& fallback);
 
 enum class TDockState { Free, Folding, DockedAway, Unfolding, DockedOpen };
 

@@ -80,24 +80,25 @@ TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindow
   FDock->AddDragHandle(FHeader->ImageBG);
   FDock->AddDragHandle(FHeader->ImageName);
 
-  // Near the right edge of the work area.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    if (area.isValid()) move(area.right() + 1 - width() - 25, y());
-  }
   FHeader->LabelVersion->setText(GetProductVersion());
   FPopupMgr = std::make_unique<TPopupManager>();
   FPopupMgr->OnId = [this](const QString& id) { OpenDetails(id); };
   FPopupMgr->OnFollow = [this](const IResourceInfoPtr& info) { FSession.Follow(info); };
   FPopupMgr->OnMarkRead = [this](const QString& id) { FSession.MarkRead(id); };
+  FPopupMgr->OnShowList = [this] {
+    if (FSearch->isVisible()) FSearch->Close();
+    SwitchPage(1);
+    ShowMainForm();
+  };
   ConnectSession();
   SwitchPage(1);
   OnTopChanged();
   // "-tray" parks the window off-screen until the tray shows it; without a
   // tray it starts minimised instead.
   FDock->RestoreHeight(FSession.Config());
+  FHomePos = StartPosition();
   const bool hidden = FindSwitch(args, QStringLiteral("-tray")) > 0;
-  move(x(), hidden && TMainTray::Available() ? kTrayTop : 0);
+  move(hidden && TMainTray::Available() ? QPoint(FHomePos.x(), kTrayTop) : FHomePos);
   if (hidden && !TMainTray::Available()) setWindowState(Qt::WindowMinimized);
   TimerRefreshTimeDisplay = new QTimer(this);
   TimerRefreshTimeDisplay->setInterval(DelayMs(TDelay::RelativeTimeRefresh));
@@ -113,6 +114,18 @@ TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindow
 
 // The windows around the panel go first, while it is whole.
 TMainForm::~TMainForm() { FWindows.reset(); }
+
+QPoint TMainForm::StartPosition() const {
+  // By default at the top, near the right edge of the work area.
+  QPoint fallback(x(), 0);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    if (area.isValid()) fallback.setX(area.right() + 1 - width() - 25);
+  }
+  QVector<QRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens << screen->geometry();
+  return RestoredPosition(FSession.Config().PanelPosition(), size(), screens, fallback);
+}
 
 TLoadingItem* TMainForm::LoadingItem() const { return FLists->LoadingItem(); }
 TSubsListResourceItem* TMainForm::FollowItem(const QString& id) const { return FFollowList->Item(id); }
@@ -325,7 +338,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::ShowMainForm() {
-  if (y() == kTrayTop) move(x(), 0);
+  if (y() == kTrayTop) move(FHomePos);
   setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
@@ -409,6 +422,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   FClosing = true;
   FSession.Close();
   FDock->StoreHeight(FSession.Config());
+  // A panel parked for the tray and never shown keeps the stored place.
+  if (y() != kTrayTop) FSession.Config().SetPanelPosition(pos());
   FTray->Hide();
   event->accept();
   // Not quit(): it would first ask every other visible window to close, and

@@ -98,6 +98,7 @@ class TMainForm : public QWidget {
  private:
   // Stores the version of an optional offer the user turned down.
   std::function<void(const QString&)> UpdateDeclined();
+  [[nodiscard]] QPoint StartPosition() const;
   void BuildLists();
   void BuildTrayAndMenus();
   // What the session signals, shown.
@@ -116,6 +117,8 @@ class TMainForm : public QWidget {
   bool FClosing = false;
   bool FFirstLogin = false;
   bool FFirstShow = true;
+  // Where the panel opens: the stored place or the default one.
+  QPoint FHomePos;
   bool FListPainted = false;
   int FActivePage = 1;
 

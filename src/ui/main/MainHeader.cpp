@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "ui/main/entries/ListItemTemplates.h"
+#include "ui/main/login/AvatarPicture.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/ImageSwitch.h"
 #include "ui/widgets/QualityImage.h"
@@ -110,7 +111,7 @@ void TMainHeader::ShowProfile(const QString& name) {
 }
 
 void TMainHeader::ShowAvatar(const QString& file) {
-  const QPixmap avatar(file);
+  const QPixmap avatar = RoundedAvatar(QPixmap(file), ImageAvatar->size());
   if (!avatar.isNull()) ImageAvatar->SetPicture(avatar);
   ImageAvatar->show();
   ImageMask->show();

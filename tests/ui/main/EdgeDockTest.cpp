@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "TestEnv.h"
@@ -141,6 +142,37 @@ TEST(RestoredHeight, NeverBelowTheMinimumNorAboveTheScreen) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(RestoredHeight(c.stored, c.maxHeight), c.expected) << c.stored << " / " << c.maxHeight;
+}
+
+TEST(RestoredPosition, StaysOnTheScreenThatShowsMostOfTheWindowOrFallsBack) {
+  const QSize size(292, 631);
+  const QRect left(-1920, 0, 1920, 1080);
+  const QRect main(0, 0, 1920, 1080);
+  const QRect low(0, 0, 1280, 720);
+  const QPoint fallback(1603, 0);
+  struct Case {
+    std::optional<QPoint> stored;
+    QVector<QRect> screens;
+    QPoint expected;
+  } cases[] = {
+      {std::nullopt, {main}, fallback},                           // first run
+      {QPoint(1000, 200), {main}, QPoint(1000, 200)},             // inside: as stored
+      {QPoint(1800, 600), {main}, QPoint(1628, 449)},             // partly off: pulled in whole
+      {QPoint(-100, -50), {main}, QPoint(0, 0)},                  //
+      {QPoint(1000, -629), {main}, QPoint(1000, 0)},              // docked away: opens at the top
+      {QPoint(1100, 300), {low}, QPoint(988, 89)},                // a smaller screen now
+      {QPoint(-1500, 100), {left, main}, QPoint(-1500, 100)},     // on the second monitor
+      {QPoint(-1500, 100), {main}, fallback},                     // ... since unplugged
+      {QPoint(-150, 100), {left, main}, QPoint(-292, 100)},       // mostly on the left one
+      {QPoint(-100, 100), {left, main}, QPoint(0, 100)},          // mostly on the main one
+      {QPoint(5000, 5000), {main}, fallback},                     // broken settings
+      {QPoint(1920, 0), {main}, fallback},                        // just beside the screen
+      {QPoint(100, 100), {QRect(0, 0, 200, 400)}, QPoint(0, 0)},  // larger than the screen
+      {QPoint(100, 100), {}, fallback},                           // no screen known
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RestoredPosition(c.stored, size, c.screens, fallback), c.expected)
+        << (c.stored ? c.stored->x() : -1) << "," << (c.stored ? c.stored->y() : -1);
 }
 
 TEST_F(EdgeDockTest, StartsFreeWithThePointerTestRunningAndTheMinimumHeight) {

@@ -53,6 +53,7 @@
 #include "ui/main/MainTray.h"
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/main/entries/T_ResourceItem.h"
+#include "ui/main/login/AvatarPicture.h"
 #include "ui/main/popups/FormPopup2.h"
 #include "ui/main/popups/PopupItems.h"
 #include "ui/main/popups/PopupLayout.h"
@@ -361,6 +362,40 @@ TEST_F(MainFormTest, TheHeaderShowsTheProfileOfALoginAndLogoutClearsIt) {
   EXPECT_TRUE(f.Header().LabelProfileName->text().isEmpty());
   EXPECT_FALSE(f.Header().ImageSwitchLogout->isVisibleTo(&f));
   EXPECT_EQ(f.Header().ImageMask->toolTip(), QStringLiteral("点击登录"));
+}
+
+// A square picture would stand out of the avatar's rounded frame.
+TEST(MainHeaderAvatar, AUsersPictureIsCutToTheRoundedFrame) {
+  const QString file = test::MakeTempDir(QStringLiteral("avatar")) + QStringLiteral("/face.png");
+  QPixmap square(100, 100);
+  square.fill(Qt::red);
+  ASSERT_TRUE(square.save(file));
+  TMainHeader header(nullptr);
+  header.ShowAvatar(file);
+  const QImage shown = header.ImageAvatar->Picture().toImage();
+  ASSERT_EQ(shown.size(), header.ImageAvatar->size());
+  EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the corners stay clear";
+  EXPECT_EQ(qAlpha(shown.pixel(49, 49)), 0);
+  EXPECT_EQ(shown.pixelColor(25, 25), QColor(Qt::red));
+  EXPECT_EQ(qAlpha(shown.pixel(25, 0)), 255) << "the edges are whole";
+  EXPECT_EQ(qAlpha(shown.pixel(0, 25)), 255);
+
+  struct Case {
+    int size;
+    QPoint clear, full;
+  } cases[] = {{50, {1, 1}, {7, 1}}, {78, {2, 2}, {11, 1}}};  // the header's and the account window's
+  for (const Case& c : cases) {
+    const QImage cut = RoundedAvatar(square, QSize(c.size, c.size)).toImage();
+    ASSERT_EQ(cut.size(), QSize(c.size, c.size));
+    EXPECT_LT(qAlpha(cut.pixel(c.clear)), 128) << c.size;
+    EXPECT_EQ(qAlpha(cut.pixel(c.full)), 255) << c.size;
+    EXPECT_LT(qAlpha(cut.pixel(c.size - 1 - c.clear.x(), c.size - 1 - c.clear.y())), 128) << c.size;
+  }
+  EXPECT_TRUE(RoundedAvatar(QPixmap(), QSize(50, 50)).isNull());
+  // An unreadable file leaves the picture shown.
+  const QImage before = header.ImageAvatar->Picture().toImage();
+  header.ShowAvatar(file + QStringLiteral(".missing"));
+  EXPECT_EQ(header.ImageAvatar->Picture().toImage(), before);
 }
 
 // The login window, recording what it is asked.
@@ -721,6 +756,38 @@ TEST_F(MainFormTest, TraySwitchParksTheWindowUntilShown) {
   EXPECT_TRUE(f.isVisible());
 }
 
+TEST_F(MainFormTest, ThePanelOpensWhereItWasLeftInsideTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  TMainForm& first = Create();
+  const QPoint home = first.pos();
+  EXPECT_EQ(home.y(), 0) << "by default at the top";
+  first.show();
+  const QPoint moved(screen.left() + 40, screen.top() + 30);
+  first.resize(first.width(), 400);
+  first.move(moved);
+  first.Exit();
+  EXPECT_EQ(TConfig(*ini).PanelPosition(), moved);
+
+  TMainForm& second = Create();
+  EXPECT_EQ(second.pos(), moved);
+  EXPECT_EQ(second.height(), 400);
+  second.Exit();
+
+  // The tray start parks the panel; it shows where it was left.
+  TMainForm& parked = Create({QStringLiteral("-tray")});
+  EXPECT_EQ(parked.y(), 30000);
+  parked.ShowMainForm();
+  EXPECT_EQ(parked.pos(), moved);
+  parked.Exit();
+
+  // A place no screen shows any more (a monitor unplugged) gives the default.
+  TConfig(*ini).SetPanelPosition(QPoint(screen.right() + 500, 100));
+  EXPECT_EQ(Create().pos(), home);
+  // Partly off the screen: moved inside it whole.
+  TConfig(*ini).SetPanelPosition(QPoint(screen.right() - 10, 100));
+  EXPECT_EQ(Create().pos(), QPoint(screen.right() + 1 - 292, 100));
+}
+
 // A plain GNOME session shows no tray: hiding there would lose the panel.
 TEST_F(MainFormTest, WithoutATrayHidingMinimisesToTheTaskbar) {
   TMainTray::SetAvailableForTesting([] { return false; });
@@ -1008,6 +1075,24 @@ TEST_F(MainFormTest, PushedUpdateMovesItsEntryToTheTop) {
 }
 
 // Update pop-ups ------------------------------------------------------------
+
+TEST_F(MainFormTest, APopUpsFooterOpensThePanelOnTheFollowList) {
+  TMainForm& f = Create({QStringLiteral("-tray")});
+  f.SwitchPage(2);
+  for (int i = 1; i <= 4; ++i) {
+    auto info = std::make_shared<TResourceInfo>();
+    info->FdwResID = QStringLiteral("p%1").arg(i);
+    info->FstrResName = QStringLiteral("琅琊榜");
+    f.PopupMgr().AddUpdate(info);
+  }
+  TPopupForm2* popup = f.PopupMgr().UpdateForm();
+  ASSERT_TRUE(popup->Panel1->isVisibleTo(popup));
+  QTest::mouseClick(popup->LabelText, Qt::LeftButton);
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.y(), 0) << "out of its parking place";
+  EXPECT_EQ(f.ActivePage(), 1);
+  EXPECT_EQ(popup->GetCount(), 4) << "the pop-up keeps what it tells";
+}
 
 TEST_F(MainFormTest, APushedUpdatePopsUpAndItsEntryOpensTheShowMarkedRead) {
   QStringList calls;

@@ -12,6 +12,7 @@
 #include "shell/CommonLog.h"
 #include "shell/ServiceConfig.h"
 #include "shell/UserInfo.h"
+#include "ui/main/login/AvatarPicture.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
@@ -70,7 +71,7 @@ TAccountForm::TAccountForm(TUserInfo& user, QWidget* parent) : TZFCommonForm(par
 void TAccountForm::UpdateState() {
   const QString file = FUser.Avatar();
   const QPixmap avatar = QFileInfo::exists(file) ? QPixmap(file) : QPixmap();
-  Avatar->SetPicture(avatar.isNull() ? QualityImage1->Picture() : avatar);
+  Avatar->SetPicture(avatar.isNull() ? QualityImage1->Picture() : RoundedAvatar(avatar, Avatar->size()));
   RunRequest(this, std::make_shared<TGetUserBindings>(nullptr, FUser.GetLoginName()),
              [this](IOnData& data) { OnBindings(data.GetData()); });
 }

@@ -2,7 +2,9 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSet>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "ui/main/popups/PopupLayout.h"
@@ -42,6 +44,9 @@ TPopupForm2::TPopupForm2(QWidget* parent) : TZFCommonForm(parent) {
   LabelText->setAlignment(Qt::AlignCenter);
   StyleLabel(LabelText, 12, "#666666");
   Panel1->hide();
+  Panel1->setCursor(Qt::PointingHandCursor);
+  Panel1->installEventFilter(this);
+  LabelText->installEventFilter(this);
 
   ImageUpdate = MakeSkinImage(this, "ImageUpdate", {0, 0, 16, 16}, "popup_update");
   ImageWish = MakeSkinImage(this, "ImageWish", {0, 0, 16, 16}, "popup_wish");
@@ -76,6 +81,8 @@ void TPopupForm2::AddItem(const IResourceInfoPtr& info, TResNotifyType kind) {
   if (!FIndex.contains(id)) {
     FRecords.append({info, kind});
     FIndex.insert(id, info);
+    // A stack scrolled down keeps showing the rows the user scrolled to.
+    if (FScroll > 0) ++FScroll;
     if (FIconKind != kind) {
       FIconKind = kind;
       SetIcon(kind == ntUpdate ? ImageUpdate : kind == ntWish ? ImageWish : ImageRecommend);
@@ -95,15 +102,17 @@ void TPopupForm2::Refresh() {
 
 void TPopupForm2::SyncEntries() {
   const int count = int(FRecords.size());
-  const int first = count - qMin(kPopupLiveEntries, count);  // the oldest record with an entry
+  FScroll = std::clamp(FScroll, 0, qMax(0, count - kPopupVisibleRows));
+  const int newest = count - 1 - FScroll;                     // the record on the top row
+  const int first = qMax(0, newest + 1 - kPopupLiveEntries);  // the oldest record with an entry
   QSet<QString> wanted;
-  for (int i = first; i < count; ++i) wanted.insert(FRecords[i].info->GetResID());
+  for (int i = first; i <= newest; ++i) wanted.insert(FRecords[i].info->GetResID());
   for (TItemPanel* entry : QList<TItemPanel*>(FList)) {
     const auto* item = qobject_cast<TPopupItem*>(entry);
     if (!item || !wanted.contains(item->ResID)) Retire(entry);
   }
   // Newest on top; the entries already made are in that order.
-  for (int i = count - 1, row = 0; i >= first; --i, ++row)
+  for (int i = newest, row = 0; i >= first; --i, ++row)
     if (!FMap.contains(FRecords[i].info->GetResID())) Insert(MakeEntry(FRecords[i]), row);
 }
 
@@ -168,6 +177,27 @@ void TPopupForm2::PlaceParts() {
 void TPopupForm2::resizeEvent(QResizeEvent* event) {
   TZFCommonForm::resizeEvent(event);
   PlaceParts();
+}
+
+void TPopupForm2::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  FWheelRest += event->angleDelta().y();
+  // One notch (120) a row; a touchpad's small steps add up to one.
+  const int rows = FWheelRest / 120;
+  if (rows == 0) return;
+  FWheelRest -= rows * 120;
+  const int before = FScroll;
+  FScroll = std::clamp(FScroll - rows, 0, qMax(0, GetCount() - kPopupVisibleRows));
+  if (FScroll != before) Refresh();
+}
+
+bool TPopupForm2::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == Panel1 || watched == LabelText) && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (OnMoreClick) OnMoreClick();
+    return true;
+  }
+  return TZFCommonForm::eventFilter(watched, event);
 }
 
 void TPopupForm2::OnEntryClick(TPopupItem* entry) {
@@ -251,6 +281,8 @@ QList<TItemPanel*> TPopupForm2::DeleteList() const {
 
 void TPopupForm2::DiscardAll() {
   const QList<TItemPanel*> entries = FList;
+  FScroll = 0;
+  FWheelRest = 0;
   FListContainer->Clear();
   FList.clear();
   FMap.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // One pop-up window: a stack of entries of one kind on the common dialog
-// frame, at most three shown with a footer telling how many more wait. One
+// frame, at most three shown with a footer telling how many more wait; the
+// wheel scrolls through them and the footer opens the whole list. One
 // record per resource; an entry leaves when it is opened, ignored or
 // followed, and all leave when the user closes the window. Only the newest
 // few records have entries (widgets): a feed of thousands would otherwise
@@ -35,6 +36,8 @@ class TPopupForm2 : public TZFCommonForm {
   void AddItem(const IResourceInfoPtr& info, TResNotifyType kind);
   // The number of records shown (and waiting behind the footer).
   int GetCount() const { return FRecords.size(); }
+  // Rows scrolled down from the newest record by the wheel.
+  int Scroll() const { return FScroll; }
   void Clear();
   // Suspends the stack's alignment while a batch of changes runs.
   void SetUpdating(bool value);
@@ -54,6 +57,8 @@ class TPopupForm2 : public TZFCommonForm {
   TResourceInfoEvent OnFollowClick;
   // An update entry's ignore: the main window marks the resource read.
   std::function<void(const QString& id)> OnMarkRead;
+  // The footer ("还有N条信息") was clicked: the user wants the whole list.
+  std::function<void()> OnMoreClick;
   // The window took its new height (after every change of its entries).
   std::function<void()> OnResize;
 
@@ -69,6 +74,9 @@ class TPopupForm2 : public TZFCommonForm {
   // The user's close empties the window; the manager then keeps it hidden.
   void CloseButtonAction() override;
   void resizeEvent(QResizeEvent* event) override;
+  // The wheel scrolls the stack by rows through the records.
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct TRecord {
@@ -110,6 +118,10 @@ class TPopupForm2 : public TZFCommonForm {
   bool FChanged = false;  // records came during a batch
   int FIconKind = -1;
   int FFooterHeight = 0;
+  // Rows the stack is scrolled down from the newest record, and the wheel
+  // turn not yet a whole row.
+  int FScroll = 0;
+  int FWheelRest = 0;
 
   QPointer<TUpdateItemForm> FUpdateTemplate;
   QPointer<TWishItemForm> FWishTemplate;

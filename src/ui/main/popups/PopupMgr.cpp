@@ -25,8 +25,12 @@ TPopupManager::TPopupManager(QObject* parent)
   FUpdateForm->OnMarkRead = [this](const QString& id) {
     if (OnMarkRead) OnMarkRead(id);
   };
-  for (TPopupForm2* form : {FUpdateForm.get(), FWishForm.get(), FRecommendForm.get()})
+  for (TPopupForm2* form : {FUpdateForm.get(), FWishForm.get(), FRecommendForm.get()}) {
     form->OnResize = [this] { Arrange(); };
+    form->OnMoreClick = [this] {
+      if (OnShowList) OnShowList();
+    };
+  }
   FUpdateForm->setWindowTitle(QStringLiteral("有更新"));
   FWishForm->setWindowTitle(QStringLiteral("心想事成"));
   FRecommendForm->setWindowTitle(QStringLiteral("精彩推荐"));
@@ -40,6 +44,7 @@ TPopupManager::~TPopupManager() {
     form->OnUpdateClick = nullptr;
     form->OnFollowClick = nullptr;
     form->OnMarkRead = nullptr;
+    form->OnMoreClick = nullptr;
   }
 }
 

@@ -35,6 +35,9 @@ class TPopupManager : public QObject {
   std::function<void(const QString& id)> OnId;
   // Follow a resource (the main window's Follow).
   std::function<void(const IResourceInfoPtr& info)> OnFollow;
+  // A footer ("还有N条信息") was clicked: the main window shows the follow
+  // list.
+  std::function<void()> OnShowList;
   // An update entry's ignore (the main window's MarkRead).
   std::function<void(const QString& id)> OnMarkRead;
   // The full-screen probe; the platform's by default, tests set their own.

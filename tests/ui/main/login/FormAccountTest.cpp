@@ -5,6 +5,7 @@
 
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QPixmap>
 
 #include "ServiceFixture.h"
 #include "TestEnv.h"
@@ -13,6 +14,7 @@
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
 #include "ui/main/login/FormAccount.h"
+#include "ui/widgets/QualityImage.h"
 
 namespace zefo {
 namespace {
@@ -68,6 +70,22 @@ TEST_F(FormAccountTest, ShowsTheDesignTextsThenTheRealStates) {
   EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("取消绑定"));
   Hover(form->LabelQQ, false);
   EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("已绑定"));
+}
+
+// A square picture would stand out of the avatar's rounded frame.
+TEST_F(FormAccountTest, TheUsersPictureIsCutToTheRoundedFrame) {
+  const QString file = test::MakeTempDir(QStringLiteral("avatar")) + QStringLiteral("/face.png");
+  QPixmap square(100, 100);
+  square.fill(Qt::red);
+  ASSERT_TRUE(square.save(file));
+  user->SetAvatar(file);
+  form->UpdateState();
+  const QImage shown = form->Avatar->Picture().toImage();
+  ASSERT_EQ(shown.size(), form->Avatar->size());
+  EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0) << "the corners stay clear";
+  EXPECT_EQ(shown.pixelColor(39, 39), QColor(Qt::red));
+  EXPECT_EQ(qAlpha(shown.pixel(39, 0)), 255);
+  ASSERT_TRUE(test::WaitFor([&] { return form->Tag(form->LabelQQ) == 1; }));
 }
 
 TEST_F(FormAccountTest, HintsNameTheProvidersAndNeverAnAccountId) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <cstring>
 
@@ -327,6 +329,52 @@ TEST_F(PopupMgrTest, AHugeFeedKeepsAHandfulOfEntriesAndCountsTheRest) {
   mgr->AddUpdate(Record(QStringLiteral("new")));
   EXPECT_EQ(stackIds(), (QStringList{"new", "r9999", "r9998", "r9997", "r9996"}));
   EXPECT_EQ(form->GetCount(), kFeed);
+  RunDeferredDeletes();
+}
+
+// The wheel scrolls the stack a row a notch; the footer asks for the whole list and leaves the records as
+// they are.
+TEST_F(PopupMgrTest, TheWheelScrollsTheStackByRowsAndTheFooterAsksForTheList) {
+  int listShown = 0;
+  mgr->OnShowList = [&] { ++listShown; };
+  for (int i = 1; i <= 8; ++i) mgr->AddUpdate(Record(QStringLiteral("r%1").arg(i)));
+  TPopupForm2* form = mgr->UpdateForm();
+  const auto top = [form] { return qobject_cast<TUpdateItem*>(form->FListContainer->Item(0))->ResID; };
+  // What the entries leave to their window (a sent event does not climb).
+  const auto turn = [form](int delta) {
+    const QPointF at = form->FListContainer->Item(1)->mapTo(form, QPointF(10, 10));
+    QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form, &wheel);
+  };
+  struct Step {
+    int delta;
+    const char* top;
+    int scroll;
+  } steps[] = {
+      {-120, "r7", 1}, {-240, "r5", 3}, {-360, "r3", 5},  // stops at the oldest three
+      {60, "r3", 5},   {60, "r4", 4},                     // a touchpad's half notches add up
+      {1200, "r8", 0}, {120, "r8", 0},                    // and at the newest
+  };
+  for (const Step& s : steps) {
+    turn(s.delta);
+    EXPECT_EQ(top(), QString::fromLatin1(s.top)) << s.delta;
+    EXPECT_EQ(form->Scroll(), s.scroll) << s.delta;
+    EXPECT_EQ(form->GetCount(), 8);
+  }
+  turn(-1200);
+  EXPECT_EQ(form->FListContainer->GetContentLength(), 3) << "the oldest three";
+  EXPECT_EQ(form->LabelText->text(), QStringLiteral("还有5条信息"));
+  // A new arrival while scrolled leaves the rows in view.
+  mgr->AddUpdate(Record(QStringLiteral("r9")));
+  EXPECT_EQ(top(), QStringLiteral("r3"));
+  EXPECT_EQ(form->LabelText->text(), QStringLiteral("还有6条信息"));
+
+  EXPECT_EQ(form->LabelText->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(form->LabelText, Qt::LeftButton);
+  EXPECT_EQ(listShown, 1);
+  EXPECT_EQ(form->GetCount(), 9);
+  EXPECT_TRUE(opened.isEmpty());
   RunDeferredDeletes();
 }
 
