@@ -23,6 +23,7 @@
 #include "ui/detail/EpisodeGrid.h"
 #include "ui/detail/EpisodeSelector.h"
 #include "ui/detail/EpisodeTabs.h"
+#include "ui/detail/FollowSwitch.h"
 #include "ui/detail/FormSiteItem.h"
 #include "ui/detail/PlayHeader.h"
 #include "ui/detail/ScrollBox.h"
@@ -34,32 +35,6 @@
 #include "ui/widgets/SkinnedWidgets.h"
 
 namespace zefo {
-
-// The follow switch: off (0) or on (2), each a shade darker while hovered
-// (1, 3), so it reads as a control.
-class TFollowSwitch : public TImageSwitch {
- public:
-  explicit TFollowSwitch(QWidget* parent) : TImageSwitch(parent) {}
-  void SetOn(bool on) {
-    FOn = on;
-    SetActiveImg((on ? 2 : 0) + (FHovered ? 1 : 0));
-  }
-
- protected:
-  void enterEvent(QEnterEvent* event) override {
-    FHovered = true;
-    SetOn(FOn);
-    TImageSwitch::enterEvent(event);
-  }
-  void leaveEvent(QEvent* event) override {
-    FHovered = false;
-    SetOn(FOn);
-    TImageSwitch::leaveEvent(event);
-  }
-
- private:
-  bool FOn = false, FHovered = false;
-};
 
 namespace {
 
@@ -158,11 +133,6 @@ void TDetailForm2::BuildDetailPanel() {
   ResName->move(170, 20);
   Follow = new TFollowSwitch(Panel3);
   Follow->setObjectName(QStringLiteral("Follow"));
-  Follow->SetImg(0, SkinPixmap(QStringLiteral("detail_follow_off")));
-  Follow->SetImg(1, SkinPixmap(QStringLiteral("detail_follow_off_hover")));
-  Follow->SetImg(2, SkinPixmap(QStringLiteral("detail_follow_on")));
-  Follow->SetImg(3, SkinPixmap(QStringLiteral("detail_follow_on_hover")));
-  Follow->SetOn(false);
   Follow->resize(72, 26);
   Follow->setCursor(Qt::PointingHandCursor);
   connect(Follow, &TImageSwitch::Clicked, this, &TDetailForm2::FollowClick);
@@ -330,15 +300,8 @@ void TDetailForm2::AskUnfollow() {
     FUnfollowQuestion->raise();
     return;
   }
-  const QString name = FResInfo ? FResInfo->GetResName() : QString();
-  auto* box =
-      new QMessageBox(QMessageBox::Question, QStringLiteral("Zefo"),
-                      QStringLiteral("确定不再关注《%1》吗？").arg(name), QMessageBox::NoButton, this);
-  box->setObjectName(QStringLiteral("UnfollowQuestion"));
-  box->setTextFormat(Qt::PlainText);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  QPushButton* yes = box->addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-  box->setDefaultButton(box->addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+  QPushButton* yes = nullptr;
+  QMessageBox* box = MakeUnfollowQuestion(this, FResInfo ? FResInfo->GetResName() : QString(), &yes);
   const QString id = FId;
   connect(box, &QMessageBox::finished, this, [this, box, yes, id] {
     // The window may show another show by now, or the follow be gone.
