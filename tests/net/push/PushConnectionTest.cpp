@@ -314,6 +314,9 @@ void PrintTo(const TRawCase& c, std::ostream* os) { *os << c.name; }
 class PushRefServiceFrameTest : public PushRefServiceTest, public ::testing::WithParamInterface<TRawCase> {};
 
 TEST_P(PushRefServiceFrameTest, BadFramesReconnectGoodOnesDoNot) {
+  // A frame of a megabyte can take longer than the shortened payload wait
+  // between two of its reads on a loaded machine: it gets the real one.
+  if (GetParam().bytes.size() > 0x10000) SetDelayScaleForTesting(1.0);
   FConnection->Start();
   ASSERT_TRUE(WaitConnected(FUser));
   ASSERT_TRUE(Service()->PushRaw(FUser, GetParam().bytes));
