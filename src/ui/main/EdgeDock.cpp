@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/MoveLoopProbe.h"
 #include "shell/CommonLog.h"
 #include "shell/Config.h"
 #include "shell/Delays.h"
@@ -23,6 +25,11 @@ constexpr int kUnfoldSlowAbove = -50;
 constexpr int kUnfoldMediumAbove = -80;
 constexpr int kUnfoldSlowStep = 30;
 constexpr int kUnfoldMediumStep = 60;
+// After a move loop, ticks to wait at most for the window to learn where the
+// manager put it.
+constexpr int kSettleTicks = 25;
+
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 QTimer* MakeTimer(QObject* parent, TDelay delay) {
   auto* timer = new QTimer(parent);
@@ -66,19 +73,27 @@ QPoint RestoredPosition(const std::optional<QPoint>& stored, const QSize& size, 
   return {x, y};
 }
 
-TEdgeDock::TEdgeDock(QWidget* window)
+TEdgeDock::TEdgeDock(QWidget* window, QWidget* body)
     : QObject(window),
       FWindow(window),
+      FBody(body),
       FCursorPos([] { return QCursor::pos(); }),
       FSystemMove([](QWindow* w) { return w && w->startSystemMove(); }),
       FSystemResize([](QWindow* w, Qt::Edges edges) { return w && w->startSystemResize(edges); }),
+      FButtonHeld([]() -> std::optional<bool> { return OnX11() ? IsLeftButtonDown() : std::nullopt; }),
+      FWindowOrigin([](QWidget* w) -> std::optional<QPoint> {
+        return OnX11() ? WindowOrigin(w->winId()) : std::nullopt;
+      }),
       TimerFold(MakeTimer(this, TDelay::FoldTick)),
       TimerUnFold(MakeTimer(this, TDelay::FoldTick)),
-      TimerMouseInClient(MakeTimer(this, TDelay::PointerTest)) {
+      TimerMouseInClient(MakeTimer(this, TDelay::PointerTest)),
+      TimerMoveLoop(MakeTimer(this, TDelay::FoldTick)) {
   connect(TimerFold, &QTimer::timeout, this, &TEdgeDock::TimerFoldTimer);
   connect(TimerUnFold, &QTimer::timeout, this, &TEdgeDock::TimerUnFoldTimer);
   connect(TimerMouseInClient, &QTimer::timeout, this, &TEdgeDock::TimerMouseInClientTimer);
+  connect(TimerMoveLoop, &QTimer::timeout, this, &TEdgeDock::TimerMoveLoopTimer);
   FWindow->setMinimumHeight(kMinTrackHeight);
+  FBody->setGeometry(FWindow->rect());
   TimerMouseInClient->start();
   qApp->installEventFilter(this);
 }
@@ -100,8 +115,16 @@ void TEdgeDock::SetSystemMove(TSystemMove move) {
 void TEdgeDock::SetSystemResize(TSystemResize resize) {
   if (resize) FSystemResize = std::move(resize);
 }
+void TEdgeDock::SetButtonHeldSource(TButtonHeld source) {
+  if (source) FButtonHeld = std::move(source);
+}
+void TEdgeDock::SetWindowOriginSource(TWindowOrigin source) {
+  if (source) FWindowOrigin = std::move(source);
+}
 
-int TEdgeDock::Top() const { return FWindow->y(); }
+int TEdgeDock::Top() const { return FHidden > 0 ? -FHidden : FWindow->y(); }
+int TEdgeDock::PanelHeight() const { return FBody->height(); }
+QRect TEdgeDock::PanelGeometry() const { return {FWindow->x(), Top(), FWindow->width(), PanelHeight()}; }
 bool TEdgeDock::FoldRunning() const { return TimerFold->isActive(); }
 bool TEdgeDock::UnfoldRunning() const { return TimerUnFold->isActive(); }
 bool TEdgeDock::PointerTestRunning() const { return TimerMouseInClient->isActive(); }
@@ -114,7 +137,28 @@ TDockState TEdgeDock::State() const {
   return Top() < 0 ? TDockState::DockedAway : TDockState::DockedOpen;
 }
 
-void TEdgeDock::SetTop(int top) { FWindow->move(FWindow->x(), top); }
+void TEdgeDock::SetTop(int top) {
+  const int height = PanelHeight();
+  if (top >= 0) {
+    if (FHidden == 0) {
+      FWindow->move(FWindow->x(), top);
+      return;
+    }
+    // Whole again: the body fills the window from here on.
+    FHidden = 0;
+    FWindow->setGeometry(FWindow->x(), top, FWindow->width(), height);
+    FBody->setGeometry(0, 0, FWindow->width(), height);
+    FWindow->setMinimumHeight(kMinTrackHeight);
+    return;
+  }
+  if (FHidden == 0) FWindow->setMinimumHeight(1);
+  FHidden = -top;
+  // The window keeps its top at the screen edge and shows the bottom of the
+  // body; past the strip (one tick of a fold) a pixel row stays, as X
+  // windows cannot be empty.
+  FWindow->setGeometry(FWindow->x(), 0, FWindow->width(), std::max(height - FHidden, 1));
+  FBody->move(0, -FHidden);
+}
 
 void TEdgeDock::StartFold() {
   TimerUnFold->stop();
@@ -148,7 +192,7 @@ void TEdgeDock::Dropped() {
 
 void TEdgeDock::TimerFoldTimer() {
   TimerUnFold->stop();
-  const int dockedTop = kDockStrip - FWindow->height();
+  const int dockedTop = kDockStrip - PanelHeight();
   // At or past the docked position: snap to it. A fold that starts while the
   // window is already docked away must not slide it off the screen.
   if (Top() <= dockedTop) {
@@ -183,6 +227,33 @@ void TEdgeDock::TimerUnFoldTimer() {
 
 void TEdgeDock::TimerMouseInClientTimer() { TestPointerOutside(); }
 
+void TEdgeDock::TimerMoveLoopTimer() {
+  if (FDrag == TDrag::Settling) {
+    Settle();
+  } else if (FDrag == TDrag::System) {
+    const std::optional<bool> held = FButtonHeld();
+    // Unknown: the next pointer report ends the loop instead.
+    if (!held) TimerMoveLoop->stop();
+    if (held == false) EndDrag();
+  } else {
+    TimerMoveLoop->stop();
+  }
+}
+
+void TEdgeDock::Settle() {
+  // Qt learns the window's place when the manager reports it, which may be
+  // after the release: the drop is decided on the place the server knows.
+  const std::optional<QPoint> origin = FWindowOrigin(FWindow);
+  const bool known = !origin || *origin == FWindow->pos();
+  if (!known && ++FSettleTicks < kSettleTicks) {
+    if (!TimerMoveLoop->isActive()) TimerMoveLoop->start();
+    return;
+  }
+  TimerMoveLoop->stop();
+  FDrag = TDrag::None;
+  if (FWindow->pos() != FDragStartGeometry.topLeft()) Dropped();
+}
+
 void TEdgeDock::PointerLeft() { TestPointerOutside(); }
 
 void TEdgeDock::TestPointerOutside() {
@@ -194,9 +265,9 @@ void TEdgeDock::TestPointerOutside() {
 
 void TEdgeDock::PointerMoved(const QPoint& globalPos) {
   if (FWindow->isVisible() && !FWindow->isActiveWindow()) FWindow->activateWindow();
-  UpdateSizingCursor(HitTestBand(globalPos.y(), Top(), FWindow->height(), FFolded));
-  const int clientY = FWindow->mapFromGlobal(globalPos).y();
-  if (clientY > FWindow->height() - kSizingBand) StartUnfoldIfFolded();
+  UpdateSizingCursor(HitTestBand(globalPos.y(), Top(), PanelHeight(), FFolded));
+  // The bottom band of the panel: while docked away, that is the strip.
+  if (FBody->mapFromGlobal(globalPos).y() > PanelHeight() - kSizingBand) StartUnfoldIfFolded();
 }
 
 void TEdgeDock::UpdateSizingCursor(THitBand band) {
@@ -212,19 +283,33 @@ void TEdgeDock::UpdateSizingCursor(THitBand band) {
 bool TEdgeDock::IsDragSource(QWidget* widget, const QPoint& localPos) const {
   // Only a press on the surface itself counts: presses that a child ignored
   // come up to its parent, and those are not presses on the background.
-  const bool candidate =
-      widget == FWindow || std::any_of(FDragHandles.begin(), FDragHandles.end(),
-                                       [widget](const QPointer<QWidget>& h) { return h == widget; });
+  const bool candidate = widget == FWindow || widget == FBody ||
+                         std::any_of(FDragHandles.begin(), FDragHandles.end(),
+                                     [widget](const QPointer<QWidget>& h) { return h == widget; });
   return candidate && widget->childAt(localPos) == nullptr;
 }
 
 bool TEdgeDock::MousePressed(QWidget* widget, QMouseEvent* event) {
+  const QPoint global = event->globalPosition().toPoint();
+  // A press its widget ignored comes up to each parent in turn; that is the
+  // same press, and must neither end nor start a drag.
+  const bool samePress = FPressWidget && widget != FPressWidget && widget->isAncestorOf(FPressWidget) &&
+                         global == FPressGlobal && event->timestamp() == FPressTime;
+  if (samePress) return false;
+  FPressWidget = widget;
+  FPressGlobal = global;
+  FPressTime = event->timestamp();
   // A new press means any earlier move loop is over.
   if (FDrag == TDrag::System) EndDrag();
+  if (FDrag == TDrag::Settling) {
+    FSettleTicks = kSettleTicks;
+    Settle();
+  }
   if (event->button() != Qt::LeftButton || FDrag != TDrag::None) return false;
-  const QPoint global = event->globalPosition().toPoint();
-  const THitBand band = HitTestBand(global.y(), Top(), FWindow->height(), FFolded);
+  const THitBand band = HitTestBand(global.y(), Top(), PanelHeight(), FFolded);
   if (band != THitBand::None) return BeginResize(band, global);
+  // The strip of a slid-up panel unfolds; it is not a handle.
+  if (FHidden > 0) return false;
   if (IsDragSource(widget, event->position().toPoint())) BeginDrag(global);
   return false;
 }
@@ -233,8 +318,9 @@ void TEdgeDock::BeginDrag(const QPoint& globalPos) {
   TimerFold->stop();
   TimerUnFold->stop();
   FDragStartGlobal = globalPos;
-  FDragStartGeometry = FWindow->frameGeometry();
+  FDragStartGeometry = FWindow->geometry();
   FDrag = FSystemMove(FWindow->windowHandle()) ? TDrag::System : TDrag::Manual;
+  if (FDrag == TDrag::System) TimerMoveLoop->start();
 }
 
 bool TEdgeDock::BeginResize(THitBand band, const QPoint& globalPos) {
@@ -266,17 +352,32 @@ void TEdgeDock::MouseMovedWhileDragging(const QPoint& globalPos) {
     }
     case TDrag::None:
     case TDrag::System:
+    case TDrag::Settling:
       break;
   }
 }
 
 void TEdgeDock::EndDrag() {
-  const TDrag drag = FDrag;
-  FDrag = TDrag::None;
   // A click is not a drop: a panel that did not move (a press and release
   // on the header of a panel at the top) stays where it is.
-  const bool moved = FWindow->frameGeometry().topLeft() != FDragStartGeometry.topLeft();
-  if ((drag == TDrag::Manual || drag == TDrag::System) && moved) Dropped();
+  switch (FDrag) {
+    case TDrag::System:
+      FDrag = TDrag::Settling;
+      FSettleTicks = 0;
+      Settle();
+      break;
+    case TDrag::Manual:
+      FDrag = TDrag::None;
+      if (FWindow->pos() != FDragStartGeometry.topLeft()) Dropped();
+      break;
+    case TDrag::ResizeTop:
+    case TDrag::ResizeBottom:
+      FDrag = TDrag::None;
+      break;
+    case TDrag::None:
+    case TDrag::Settling:
+      break;
+  }
 }
 
 void TEdgeDock::RestoreHeight(const TConfig& config) {
@@ -285,10 +386,15 @@ void TEdgeDock::RestoreHeight(const TConfig& config) {
   FWindow->resize(FWindow->width(), RestoredHeight(config.Height(), maxHeight));
 }
 
-void TEdgeDock::StoreHeight(TConfig& config) const { config.SetHeight(FWindow->height()); }
+void TEdgeDock::StoreHeight(TConfig& config) const { config.SetHeight(PanelHeight()); }
 
 bool TEdgeDock::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // The body fills the whole window; while slid up it keeps its height.
+  if (watched == FWindow && type == QEvent::Resize && FHidden == 0) {
+    FBody->setGeometry(FWindow->rect());
+    return false;
+  }
   if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
       type != QEvent::Enter && type != QEvent::Leave)
     return false;
@@ -309,7 +415,7 @@ bool TEdgeDock::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
       return MousePressed(widget, static_cast<QMouseEvent*>(event));
     case QEvent::MouseButtonRelease:
-      if (FDrag != TDrag::None && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) EndDrag();
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) EndDrag();
       return false;
     default:
       break;
@@ -317,11 +423,12 @@ bool TEdgeDock::eventFilter(QObject* watched, QEvent* event) {
 
   auto* mouse = static_cast<QMouseEvent*>(event);
   const QPoint global = mouse->globalPosition().toPoint();
+  if (FDrag != TDrag::None) fprintf(stderr, "DBG move %d buttons %d\n", int(FDrag), int(mouse->buttons()));
   if (FDrag == TDrag::System) {
     // The platform ran the move loop; the first bare move after it is the drop.
     if (mouse->buttons() != Qt::NoButton) return false;
     EndDrag();
-  } else if (FDrag != TDrag::None) {
+  } else if (FDrag != TDrag::None && FDrag != TDrag::Settling) {
     if (mouse->buttons() & Qt::LeftButton) {
       MouseMovedWhileDragging(global);
       return false;

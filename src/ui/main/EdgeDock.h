@@ -4,6 +4,13 @@
 // docking into the top screen edge (slide up until a 2-px strip remains,
 // slide down when the pointer reaches it, slide up again when it leaves).
 //
+// Window managers keep windows that move themselves on the screen (openbox
+// leaves a tenth of the window down, xfwm4 stops at the top edge), so the
+// window never leaves the screen: sliding up shrinks it from the bottom while
+// the body (the widget holding everything shown) moves up inside it by as
+// much. What the user sees is the same as a window sliding above the top.
+// Top() is the panel's top as seen (negative while slid up).
+//
 // TEdgeDock attaches to the main window (it becomes the window's child) and
 // watches the pointer through an application-wide event filter: widgets
 // without mouse tracking only report bare pointer moves to such filters.
@@ -66,10 +73,18 @@ class TEdgeDock : public QObject {
   // and the dock then follows the mouse itself.
   using TSystemMove = std::function<bool(QWindow*)>;
   using TSystemResize = std::function<bool(QWindow*, Qt::Edges)>;
+  // Whether the left button is still held while the platform's move loop
+  // runs (the loop reports nothing to the window, not even the release);
+  // nothing when that cannot be told.
+  using TButtonHeld = std::function<std::optional<bool>()>;
+  // Where the window really is on the screen (the platform may tell the
+  // window later); nothing when that cannot be told.
+  using TWindowOrigin = std::function<std::optional<QPoint>(QWidget*)>;
 
-  // Becomes a child of window; timers come from the delay table, so a test
+  // Becomes a child of window, and sizes and places body (a child of window
+  // holding all it shows); timers come from the delay table, so a test
   // scales the delays before creating the dock.
-  explicit TEdgeDock(QWidget* window);
+  TEdgeDock(QWidget* window, QWidget* body);
   ~TEdgeDock() override;
 
   // Besides the window background, pressing these widgets drags the window
@@ -79,15 +94,23 @@ class TEdgeDock : public QObject {
   void SetCursorPosSource(TCursorPos source);
   void SetSystemMove(TSystemMove move);
   void SetSystemResize(TSystemResize resize);
+  void SetButtonHeldSource(TButtonHeld source);
+  void SetWindowOriginSource(TWindowOrigin source);
 
   [[nodiscard]] bool Folded() const { return FFolded; }
   [[nodiscard]] TDockState State() const;
   [[nodiscard]] int Top() const;
+  // The panel's height, also while part of it is slid above the top.
+  [[nodiscard]] int PanelHeight() const;
+  // The panel as seen on the screen, whole (also the part slid up).
+  [[nodiscard]] QRect PanelGeometry() const;
   [[nodiscard]] bool FoldRunning() const;
   [[nodiscard]] bool UnfoldRunning() const;
   [[nodiscard]] bool PointerTestRunning() const;
   [[nodiscard]] bool Dragging() const { return FDrag != TDrag::None; }
 
+  // Places the panel's top; below zero the panel is slid up by as much.
+  void SetTop(int top);
   // ShowMainForm: a docked-away window slides down.
   void StartUnfold();
   // Minimise button or hiding to the tray: the window is free again.
@@ -102,6 +125,9 @@ class TEdgeDock : public QObject {
   void TimerFoldTimer();
   void TimerUnFoldTimer();
   void TimerMouseInClientTimer();
+  // While the platform's move loop runs: is the button up (the drop)? After
+  // it: does the window know where it was put yet?
+  void TimerMoveLoopTimer();
   // The pointer has left the window.
   void PointerLeft();
 
@@ -109,11 +135,12 @@ class TEdgeDock : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class TDrag { None, Manual, System, ResizeTop, ResizeBottom };
+  // Settling: the platform's move loop is over; the drop waits until the
+  // window knows where it was put.
+  enum class TDrag { None, Manual, System, Settling, ResizeTop, ResizeBottom };
 
   [[nodiscard]] bool TimerRuns() const;
   [[nodiscard]] bool IsDragSource(QWidget* widget, const QPoint& localPos) const;
-  void SetTop(int top);
   void StartFold();
   void StartUnfoldIfFolded();
   void TestPointerOutside();
@@ -124,19 +151,31 @@ class TEdgeDock : public QObject {
   void BeginDrag(const QPoint& globalPos);
   bool BeginResize(THitBand band, const QPoint& globalPos);
   void EndDrag();
+  void Settle();
 
   QWidget* FWindow;
+  QWidget* FBody;
   QVector<QPointer<QWidget>> FDragHandles;
   TCursorPos FCursorPos;
   TSystemMove FSystemMove;
   TSystemResize FSystemResize;
+  TButtonHeld FButtonHeld;
+  TWindowOrigin FWindowOrigin;
 
   bool FFolded = false;
+  // How much of the panel is slid above the screen top (0: whole).
+  int FHidden = 0;
   QTimer* TimerFold;
   QTimer* TimerUnFold;
   QTimer* TimerMouseInClient;
+  QTimer* TimerMoveLoop;
 
   TDrag FDrag = TDrag::None;
+  // The last press, to tell it from its copies sent up to the parents.
+  QPointer<QWidget> FPressWidget;
+  QPoint FPressGlobal;
+  quint64 FPressTime = 0;
+  int FSettleTicks = 0;
   QPoint FDragStartGlobal;
   QRect FDragStartGeometry;
   bool FSizingCursor = false;

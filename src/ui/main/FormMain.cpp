@@ -63,8 +63,12 @@ TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindow
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
   setAutoFillBackground(true);
+  // Everything shown lies on the body, which docking slides inside the window.
+  FBody = new QWidget(this);
+  FBody->setObjectName(QStringLiteral("PanelBody"));
+  FBody->installEventFilter(this);
 
-  FHeader = new TMainHeader(this);
+  FHeader = new TMainHeader(FBody);
   connect(FHeader->ButtonMin, &TImageButton::Clicked, this, &TMainForm::HideToTray);
   connect(FHeader->ButtonClose, &TImageButton::Clicked, this, &TMainForm::ButtonCloseClick);
   connect(FHeader->ButtonMenu, &TImageButton::Clicked, this, [this] {
@@ -76,7 +80,7 @@ TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindow
   BuildLists();
   connect(FHeader, &TMainHeader::SearchRequested, this, &TMainForm::OpenSearch);
   BuildTrayAndMenus();
-  FDock = new TEdgeDock(this);
+  FDock = new TEdgeDock(this, FBody);
   FDock->AddDragHandle(FHeader->ImageBG);
   FDock->AddDragHandle(FHeader->ImageName);
 
@@ -131,14 +135,14 @@ TLoadingItem* TMainForm::LoadingItem() const { return FLists->LoadingItem(); }
 TSubsListResourceItem* TMainForm::FollowItem(const QString& id) const { return FFollowList->Item(id); }
 
 void TMainForm::BuildLists() {
-  FLists = new TListArea(this);
+  FLists = new TListArea(FBody);
   FLists->setGeometry(2, kListTop, 288, 467);
   FFollowList = new TFollowListView(FLists->FollowPage());
   FFollowList->Events = EntryEvents();
   FRecentList = new TRecentListView(FLists->RecentPage());
   FRecentList->Events = EntryEvents();
   FRecentList->IsFollowed = [this](const QString& id) { return FSession.SubscriptionsMgr()->Has(id); };
-  FSearch = new TSearchPanel(this);
+  FSearch = new TSearchPanel(FBody);
   FSearch->Events = EntryEvents();
   FSearch->IsFollowed = FRecentList->IsFollowed;
   FSearch->OnSearchInLibrary = [this](const QString& keyword) { SearchInLibrary(keyword); };
@@ -306,26 +310,35 @@ void TMainForm::wheelEvent(QWheelEvent* event) {
   event->accept();
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // The list area is anchored on all sides.
-  FLists->setGeometry(2, kListTop, width() - 4, qMax(0, height() - kListTop - 2));
-  if (FSearch->isVisible()) FSearch->resize(FSearch->width(), qMax(0, height() - FSearch->y() - 3));
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != FBody) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::Resize) LayOutBody();
+  if (event->type() == QEvent::Paint) PaintBody();
+  return false;
 }
 
-void TMainForm::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
+void TMainForm::LayOutBody() {
+  const int width = FBody->width();
+  const int height = FBody->height();
+  // The list area is anchored on all sides.
+  FLists->setGeometry(2, kListTop, width - 4, qMax(0, height - kListTop - 2));
+  if (FSearch->isVisible()) FSearch->resize(FSearch->width(), qMax(0, height - FSearch->y() - 3));
+}
+
+void TMainForm::PaintBody() {
   // The moment the list is first on screen (the entries paint in this same
   // pass); the cold-start benchmark waits for this line.
   if (!FListPainted && FFollowList->Count() > 0) {
     FListPainted = true;
     LogHigh(QStringLiteral("TMainForm: the follow list is on screen (%1 entries)").arg(FFollowList->Count()));
   }
-  QPainter p(this);
+  QPainter p(FBody);
+  const int width = FBody->width();
+  const int height = FBody->height();
   const int listBottom = FLists->geometry().bottom() + 1;
-  p.fillRect(QRect(0, listBottom, width(), height() - listBottom), kStripColor);
+  p.fillRect(QRect(0, listBottom, width, height - listBottom), kStripColor);
   p.setPen(kFrameColor);
-  p.drawRect(QRect(0, kListTop - 5, width() - 1, height() - (kListTop - 5) - 1));
+  p.drawRect(QRect(0, kListTop - 5, width - 1, height - (kListTop - 5) - 1));
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -359,7 +372,7 @@ void TMainForm::SearchInLibrary(const QString& keyword) { FWindows->SearchInLibr
 
 void TMainForm::OpenSearch() {
   // Over the search bar, the tabs and the lists.
-  const QRect bar(FHeader->imgSearchBK->mapTo(this, QPoint(0, 0)), FHeader->imgSearchBK->size());
+  const QRect bar(FHeader->imgSearchBK->mapTo(FBody, QPoint(0, 0)), FHeader->imgSearchBK->size());
   const QRect area(bar.left() + 1, bar.top() + 1, bar.width() - 2,
                    bar.height() + FHeader->TabContainer->height() + FLists->height() - 1);
   std::vector<TSearchPanel::TSource> sources;

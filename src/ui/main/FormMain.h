@@ -91,15 +91,16 @@ class TMainForm : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Stores the version of an optional offer the user turned down.
   std::function<void(const QString&)> UpdateDeclined();
   [[nodiscard]] QPoint StartPosition() const;
   void BuildLists();
+  void LayOutBody();
+  void PaintBody();
   void BuildTrayAndMenus();
   // What the session signals, shown.
   void ConnectSession();
@@ -126,6 +127,7 @@ class TMainForm : public QWidget {
   TRecentListView* FRecentList = nullptr;
   TSearchPanel* FSearch = nullptr;
   QMenu* FLogoutMenu = nullptr;
+  QWidget* FBody = nullptr;
   TEdgeDock* FDock = nullptr;
   TMainHeader* FHeader = nullptr;
   TMainTray* FTray = nullptr;

@@ -73,20 +73,22 @@ class EdgeDockTest : public ::testing::Test {
     window_ = std::make_unique<QWidget>(nullptr, Qt::FramelessWindowHint);
     window_->resize(kWidth, kHeight);
     window_->move(kLeft, 0);
-    header_ = new QLabel(window_.get());  // ImageBG
+    body_ = new QWidget(window_.get());
+    header_ = new QLabel(body_);  // ImageBG
     header_->setGeometry(0, 0, kWidth, 97);
     logoOnHeader_ = new QLabel(header_);  // a label lying on ImageBG
     logoOnHeader_->setGeometry(120, 40, 60, 16);
-    list_ = new QWidget(window_.get());  // PageControlWrap
+    list_ = new QWidget(body_);  // PageControlWrap
     list_->setGeometry(2, 162, 288, 467);
-    dock_ = new TEdgeDock(window_.get());
+    dock_ = new TEdgeDock(window_.get(), body_);
     dock_->AddDragHandle(header_);
     dock_->SetCursorPosSource([this] { return pointer_; });
     window_->show();
     pointer_ = Global(kBackground);
   }
 
-  QPoint Global(const QPoint& local) const { return window_->mapToGlobal(local); }
+  // A point of the panel (the body), on the screen.
+  QPoint Global(const QPoint& local) const { return body_->mapToGlobal(local); }
 
   // From a drop at the top edge to the docked-away strip.
   void FoldAway() {
@@ -103,6 +105,7 @@ class EdgeDockTest : public ::testing::Test {
   }
 
   std::unique_ptr<QWidget> window_;
+  QWidget* body_ = nullptr;
   QLabel* header_ = nullptr;
   QLabel* logoOnHeader_ = nullptr;
   QWidget* list_ = nullptr;
@@ -204,8 +207,13 @@ TEST_F(EdgeDockTest, FoldFromTopZeroMovesEightyPerTickThenSnapsToTheStrip) {
   EXPECT_FALSE(dock_->FoldRunning());
   EXPECT_FALSE(dock_->PointerTestRunning()) << "docked away, nothing to test";
   EXPECT_EQ(dock_->State(), TDockState::DockedAway);
-  EXPECT_EQ(window_->x(), kLeft);
-  EXPECT_EQ(window_->height(), kHeight);
+  EXPECT_EQ(dock_->PanelHeight(), kHeight);
+  EXPECT_EQ(dock_->PanelGeometry(), QRect(kLeft, 2 - kHeight, kWidth, kHeight));
+  // Window managers keep windows on the screen: the window itself stays
+  // there, two pixels high, showing the bottom of the panel.
+  EXPECT_EQ(window_->geometry(), QRect(kLeft, 0, kWidth, 2));
+  EXPECT_EQ(Global(QPoint(0, kHeight - 2)).y(), 0);
+  EXPECT_LE(window_->minimumHeight(), 2);
 
   // Another fold tick while already docked away keeps the strip on screen.
   dock_->TimerFoldTimer();
@@ -225,6 +233,9 @@ TEST_F(EdgeDockTest, UnfoldFromTheStripSlowsDownAndStopsAtTheTop) {
   EXPECT_TRUE(dock_->Folded()) << "still docked while slid out";
   EXPECT_TRUE(dock_->PointerTestRunning());
   EXPECT_EQ(dock_->State(), TDockState::DockedOpen);
+  EXPECT_EQ(window_->geometry(), QRect(kLeft, 0, kWidth, kHeight)) << "whole again";
+  EXPECT_EQ(body_->geometry(), window_->rect());
+  EXPECT_EQ(window_->minimumHeight(), kMinTrackHeight);
 }
 
 TEST_F(EdgeDockTest, UnfoldStepsNearTheEdge) {
@@ -234,7 +245,7 @@ TEST_F(EdgeDockTest, UnfoldStepsNearTheEdge) {
                {-50, 10},    {-31, -1}, {-30, 0}, {-1, 0}};
   for (const Case& c : cases) {
     FoldAway();
-    window_->move(kLeft, c.from);
+    dock_->SetTop(c.from);
     dock_->StartUnfold();
     dock_->TimerUnFoldTimer();
     EXPECT_EQ(dock_->Top(), c.to) << "from " << c.from;
@@ -247,7 +258,7 @@ TEST_F(EdgeDockTest, EachTickStopsTheOtherTimerAndUnfoldDoesNothingWhenFree) {
   dock_->TimerFoldTimer();
   EXPECT_FALSE(dock_->UnfoldRunning());
 
-  window_->move(kLeft, 300);
+  dock_->SetTop(300);
   dock_->WindowHidden();
   dock_->Dropped();  // top 300: free
   ASSERT_FALSE(dock_->Folded());
@@ -267,13 +278,13 @@ TEST_F(EdgeDockTest, DraggingTheBackgroundDropsIntoFoldOrFree) {
     DockOpen();
     window_->move(kLeft, 100);  // dragged down a bit before, still docked
     const QPoint start = Global(kBackground);
-    Press(window_.get(), start);
+    Press(body_, start);
     EXPECT_TRUE(dock_->Dragging());
     const QPoint end = start + QPoint(7, c.dropTop - 100);
-    DragTo(window_.get(), start + QPoint(3, 40));
-    DragTo(window_.get(), end);
+    DragTo(body_, start + QPoint(3, 40));
+    DragTo(body_, end);
     EXPECT_EQ(window_->pos(), QPoint(kLeft + 7, c.dropTop)) << "the window follows the mouse";
-    Release(window_.get(), end);
+    Release(body_, end);
     EXPECT_FALSE(dock_->Dragging());
     EXPECT_EQ(dock_->State(), c.folds ? TDockState::Folding : TDockState::Free) << "drop at " << c.dropTop;
     EXPECT_EQ(dock_->Folded(), c.folds) << "a free drop clears the docked state";
@@ -288,7 +299,7 @@ TEST_F(EdgeDockTest, AClickOnTheHeaderAtTheTopIsNotADrop) {
     const QPoint at = header_->mapToGlobal(QPoint(30, 60));
     Press(header_, at);
     Release(header_, at);
-    if (platformMove) Hover(window_.get(), at);  // the report after the platform's loop
+    if (platformMove) Hover(body_, at);  // the report after the platform's loop
     EXPECT_FALSE(dock_->Dragging()) << platformMove;
     EXPECT_EQ(dock_->State(), TDockState::Free) << platformMove;
     EXPECT_FALSE(dock_->FoldRunning()) << platformMove;
@@ -304,7 +315,7 @@ TEST_F(EdgeDockTest, OnlyTheBackgroundAndTheHandlesThemselvesStartADrag) {
     bool drags;
   } cases[] = {
       {"handle (ImageBG)", header_, QPoint(30, 60), true},
-      {"window background", window_.get(), kBackground, true},
+      {"window background", body_, kBackground, true},
       {"list area", list_, QPoint(100, 100), false},
       {"label lying on the handle", logoOnHeader_, QPoint(5, 5), false},
   };
@@ -325,20 +336,20 @@ TEST_F(EdgeDockTest, AfterThePlatformMoveLoopTheNextPointerReportIsTheDrop) {
     int moves = 0;
     dock_->SetSystemMove([&moves](QWindow*) { return ++moves, true; });
     window_->move(kLeft, 200);
-    Press(window_.get(), Global(kBackground));
+    Press(body_, Global(kBackground));
     ASSERT_EQ(moves, 1);
     ASSERT_TRUE(dock_->Dragging());
     // The platform moves the window; the dock must not follow the mouse.
     window_->move(kLeft + 20, 3);
-    DragTo(window_.get(), Global(kBackground) + QPoint(0, 80));
+    DragTo(body_, Global(kBackground) + QPoint(0, 80));
     EXPECT_EQ(window_->pos(), QPoint(kLeft + 20, 3)) << report;
     EXPECT_TRUE(dock_->Dragging()) << report;
     switch (report) {
       case BareMove:
-        Hover(window_.get(), Global(kBackground));
+        Hover(body_, Global(kBackground));
         break;
       case ReleaseReport:
-        Release(window_.get(), Global(kBackground));
+        Release(body_, Global(kBackground));
         break;
       case EnterReport: {
         QEnterEvent enter{QPointF(kBackground), QPointF(kBackground), QPointF(Global(kBackground))};
@@ -350,6 +361,65 @@ TEST_F(EdgeDockTest, AfterThePlatformMoveLoopTheNextPointerReportIsTheDrop) {
     EXPECT_EQ(dock_->State(), TDockState::Folding) << report;
     dock_->WindowHidden();
   }
+}
+
+TEST_F(EdgeDockTest, ThePlatformMoveLoopEndsWhenTheServerSaysTheButtonIsUp) {
+  std::vector<std::optional<bool>> answers = {true, true, false};
+  size_t asked = 0;
+  dock_->SetSystemMove([](QWindow*) { return true; });
+  dock_->SetButtonHeldSource(
+      [&]() -> std::optional<bool> { return answers[std::min(asked++, answers.size() - 1)]; });
+  // On the header: the press the header ignores goes up to the body and
+  // the window, and is still the same press.
+  Press(header_, header_->mapToGlobal(QPoint(30, 60)));
+  window_->move(kLeft, 2);  // the manager moved it to the top
+  dock_->TimerMoveLoopTimer();
+  dock_->TimerMoveLoopTimer();
+  EXPECT_TRUE(dock_->Dragging()) << "the button is still held";
+  dock_->TimerMoveLoopTimer();
+  EXPECT_FALSE(dock_->Dragging());
+  EXPECT_EQ(dock_->State(), TDockState::Folding) << "the release, reported by nobody, was the drop";
+  dock_->WindowHidden();
+
+  // Where the server cannot tell, the next pointer report is the drop.
+  answers = {std::nullopt};
+  asked = 0;
+  window_->move(kLeft, 200);
+  Press(body_, Global(kBackground));
+  window_->move(kLeft, 1);
+  dock_->TimerMoveLoopTimer();
+  EXPECT_TRUE(dock_->Dragging());
+  Hover(body_, Global(kBackground));
+  EXPECT_EQ(dock_->State(), TDockState::Folding);
+}
+
+TEST_F(EdgeDockTest, TheDropWaitsUntilTheWindowKnowsWhereTheManagerPutIt) {
+  // openbox tells the window its new place only after the loop, and the
+  // release may come first.
+  QPoint serverOrigin(kLeft, 0);
+  dock_->SetSystemMove([](QWindow*) { return true; });
+  dock_->SetWindowOriginSource([&](QWidget*) { return std::optional<QPoint>(serverOrigin); });
+  window_->move(kLeft, 200);
+  const QPoint at = header_->mapToGlobal(QPoint(30, 60));
+  Press(header_, at);
+  Release(header_, at);
+  EXPECT_TRUE(dock_->Dragging()) << "the window still believes it is at 200";
+  dock_->TimerMoveLoopTimer();
+  EXPECT_EQ(dock_->State(), TDockState::Free);
+  window_->move(kLeft, 0);  // the manager's report arrives
+  dock_->TimerMoveLoopTimer();
+  EXPECT_FALSE(dock_->Dragging());
+  EXPECT_EQ(dock_->State(), TDockState::Folding);
+  dock_->WindowHidden();
+
+  // A report that never comes: after a while the window's own idea counts.
+  window_->move(kLeft, 200);
+  serverOrigin = QPoint(kLeft, 0);
+  Press(header_, at + QPoint(0, 200));
+  Release(header_, at + QPoint(0, 200));
+  for (int i = 0; i < 100 && dock_->Dragging(); ++i) dock_->TimerMoveLoopTimer();
+  EXPECT_FALSE(dock_->Dragging());
+  EXPECT_EQ(dock_->State(), TDockState::Free) << "not moved as far as the window knows";
 }
 
 TEST_F(EdgeDockTest, TheStripAndThePointerEnteringUnfoldTheDockedAwayWindow) {
@@ -373,9 +443,9 @@ TEST_F(EdgeDockTest, TheStripAndThePointerEnteringUnfoldTheDockedAwayWindow) {
   EXPECT_TRUE(dock_->UnfoldRunning()) << "pointer entered";
 
   // While a fold runs, neither the strip nor an entry restarts the unfold.
-  window_->move(kLeft, -300);
+  dock_->SetTop(-300);
   dock_->Dropped();
-  Hover(window_.get(), Global(QPoint(100, kHeight - 1)));
+  Hover(body_, Global(QPoint(100, kHeight - 1)));
   QApplication::sendEvent(window_.get(), &enter);
   EXPECT_TRUE(dock_->FoldRunning());
   EXPECT_FALSE(dock_->UnfoldRunning());
@@ -395,7 +465,7 @@ TEST_F(EdgeDockTest, PointerOutsideTheOpenDockedWindowFoldsItWithoutALeaveReport
 
   // Back on the strip: the timers slide it out and the pointer test resumes.
   pointer_ = Global(QPoint(100, kHeight - 1));
-  Hover(window_.get(), pointer_);
+  Hover(body_, pointer_);
   ProcessUntil([this] { return dock_->State() == TDockState::DockedOpen; });
   EXPECT_EQ(dock_->State(), TDockState::DockedOpen);
   EXPECT_EQ(dock_->Top(), 0);
@@ -438,8 +508,8 @@ TEST_F(EdgeDockTest, SizingBandsWorkDockedOpenAndAreOffDockedAway) {
 
   asked.clear();
   FoldAway();
-  Press(window_.get(), Global(QPoint(40, kHeight - 1)));
-  Release(window_.get(), Global(QPoint(40, kHeight - 1)));
+  Press(body_, Global(QPoint(40, kHeight - 1)));
+  Release(body_, Global(QPoint(40, kHeight - 1)));
   EXPECT_TRUE(asked.empty()) << "docked away: the strip does not resize";
 }
 
@@ -458,9 +528,9 @@ TEST_F(EdgeDockTest, WithoutAPlatformResizeTheBandsResizeDownToTheMinimum) {
   for (const Case& c : cases) {
     window_->setGeometry(kLeft, 0, kWidth, kHeight);
     const QPoint start = Global(c.pressLocal);
-    Press(window_.get(), start);
-    DragTo(window_.get(), start + QPoint(0, c.dy));
-    Release(window_.get(), start + QPoint(0, c.dy));
+    Press(body_, start);
+    DragTo(body_, start + QPoint(0, c.dy));
+    Release(body_, start + QPoint(0, c.dy));
     EXPECT_EQ(window_->y(), c.expectedTop) << c.pressLocal.y() << " by " << c.dy;
     EXPECT_EQ(window_->height(), c.expectedHeight) << c.pressLocal.y() << " by " << c.dy;
     EXPECT_EQ(window_->width(), kWidth);
@@ -520,12 +590,12 @@ TEST_F(EdgeDockTest, PointerMovesActivateTheWindow) {
 }
 
 TEST_F(EdgeDockTest, SizingCursorOnlyOverActiveBands) {
-  Hover(window_.get(), Global(QPoint(40, 2)));
+  Hover(body_, Global(QPoint(40, 2)));
   EXPECT_EQ(window_->cursor().shape(), Qt::SizeVerCursor);
-  Hover(window_.get(), Global(QPoint(40, 300)));
+  Hover(body_, Global(QPoint(40, 300)));
   EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
   FoldAway();
-  Hover(window_.get(), Global(QPoint(40, kHeight - 1)));
+  Hover(body_, Global(QPoint(40, kHeight - 1)));
   EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
 }
 
