@@ -651,6 +651,18 @@ TEST_F(MainFormTest, ABatchIsHandledOldestUpdateFirst) {
   EXPECT_EQ(f.PopupMgr().Placements(), 1) << "a batch places the pop-ups once";
 }
 
+// The pop-ups know the panel's frame while it is on screen, so that they
+// never cover it.
+TEST_F(MainFormTest, ThePopUpsKeepClearOfThePanelOnScreen) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  EXPECT_TRUE(f.PopupMgr().PanelFrame().isEmpty()) << "not shown yet";
+  f.show();
+  EXPECT_EQ(f.PopupMgr().PanelFrame(), f.frameGeometry());
+  f.hide();
+  EXPECT_TRUE(f.PopupMgr().PanelFrame().isEmpty());
+}
+
 TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {
   ASSERT_TRUE(KeepVersionCheckFailing());
   TMainForm& f = Create();
