@@ -41,8 +41,7 @@ TEST_F(DayWalkTest, AUsersDay) {
 
   // Follow a show from the guide's cards, with the keyboard: from the top
   // of the page, the fourth button is the first show not followed yet; the
-  // eighth stop is "开始使用", which closes the window. (The panel covers
-  // the window's own close button on this screen.)
+  // eighth stop is "开始使用", which closes the window.
   const QRect guide = WaitWhere(QStringLiteral("ResourceForm"));
   const auto pressFromTop = [&](int tabs) {
     desktop.ClickAt(guide.topLeft() + QPoint(12, 40));
