@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include "LogCapture.h"
+#include "ReadOnlyFolder.h"
 #include "TestEnv.h"
 #include "session/SeenUpdates.h"
 #include "shell/IniHelper.h"
@@ -81,6 +83,32 @@ TEST(SeenUpdatesTest, AListSetsWhatCountsAsToldPerLoginName) {
   again.Load(QStringLiteral("a=b[c]"));
   EXPECT_FALSE(again.Raised(QStringLiteral("x"), 3));
   EXPECT_TRUE(again.Raised(QStringLiteral("z"), 1));
+}
+
+// A settings file that cannot be written keeps the old counts on disk; the
+// counts told stay known in this run and are written by the next Store.
+TEST(SeenUpdatesTest, CountsThatCannotBeStoredAreKeptForTheNextTry) {
+  const QString folder = test::MakeTempDir(QStringLiteral("seen-ro"));
+  TIniHelper ini(folder + QStringLiteral("/config.ini"));
+  TSeenUpdates seen(ini);
+  seen.Load(QStringLiteral("u"));
+  seen.TakeList({{"x", 1}});
+  ASSERT_TRUE(seen.Store());
+  seen.Set(QStringLiteral("x"), 2);
+  {
+    test::ReadOnlyFolder readOnly(folder);
+    test::LogCapture log;
+    EXPECT_FALSE(seen.Store());
+    EXPECT_TRUE(log.Contains(QStringLiteral("could not be stored")));
+  }
+  EXPECT_FALSE(seen.Raised(QStringLiteral("x"), 2));
+  TSeenUpdates before(ini);
+  before.Load(QStringLiteral("u"));
+  EXPECT_TRUE(before.Raised(QStringLiteral("x"), 2)) << "the file still holds the old count";
+  ASSERT_TRUE(seen.Store());
+  TSeenUpdates after(ini);
+  after.Load(QStringLiteral("u"));
+  EXPECT_FALSE(after.Raised(QStringLiteral("x"), 2));
 }
 
 }  // namespace
