@@ -48,9 +48,13 @@ class TMarkedPushFollowList : public IPushFollowList {
   TMarkedPushFollowList(std::weak_ptr<IResourceManager> followList, bool& pushing)
       : FList(std::move(followList)), FPushing(pushing) {}
   void MergePushed(const QString& text) override {
+    // Cleared however the merge ends: the dispatcher goes on after a throw.
+    struct TMark {
+      bool& flag;
+      ~TMark() { flag = false; }
+    } mark{FPushing};
     FPushing = true;
     FList.MergePushed(text);
-    FPushing = false;
   }
 
  private:

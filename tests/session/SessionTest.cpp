@@ -568,6 +568,20 @@ TEST_F(SessionTest, OnlyWhatArrivedSinceTheLastRunPopsUp) {
     EXPECT_TRUE(seen->Lines.contains("UpdateSign on"));
     Quit();
   }
+  // During a run an update the service pushes pops up as it comes, even
+  // with a count told before.
+  TSession& s = StartLoaded();
+  Settle();
+  seen->Clear();
+  const IResourceInfoPtr told = s.SubscriptionsMgr()->GetItem(unread.value(1));
+  ASSERT_TRUE(told);
+  const QJsonObject update{
+      {"code", 1},
+      {"message", "ResourceUpdate"},
+      {"result", QJsonArray{Resource(told->GetResID(), told->GetUpdateTime(), told->GetUpdateCount())}}};
+  ASSERT_TRUE(service.Push(name, QJsonDocument(update).toJson(QJsonDocument::Compact)));
+  EXPECT_TRUE(WaitFor([&] { return seen->Lines.contains("PopUp update " + unread.value(1)); }, 5000))
+      << seen->Lines.join(", ").toStdString();
 }
 
 // Opening a show ----------------------------------------------------------------
