@@ -93,10 +93,14 @@ crop_centred() {
 }
 crop_centred detail 1000 667
 crop_centred play 1000 667
-crop_centred library 820 635
+# The library opened at the first start as the beginner's guide: centred in
+# the room left of the panel, so that the panel never covers it.
+convert "$work/library.png" -crop "820x635+$(((panel_left - 820) / 2))+$(((height - 635) / 2))" +repage \
+  "${out%.png}-library.png"
 crop_centred login 656 503
 crop_centred account 311 271
 convert "$work/search.png" -crop "$((292 + 16))x$((631 + 8))+$((panel_left - 8))+0" +repage "${out%.png}-search.png"
-# The pop-ups stand in the bottom-right corner of the screen.
-convert "$work/popups.png" -crop "400x$height+$((width - 400))+0" +repage "${out%.png}-popups.png"
+# The pop-ups stand at the bottom of the screen, left of the panel, which
+# reaches down into their corner.
+convert "$work/popups.png" -crop "305x$height+$((panel_left - 305))+0" +repage "${out%.png}-popups.png"
 echo "screenshots: $out and ${out%.png}-{search,detail,play,library,login,account,popups}.png"

@@ -32,6 +32,36 @@ namespace {
 
 QString UsersFolder() { return GetAppDataDir() + QStringLiteral("Users/"); }
 
+// The unread counts of a list, per show.
+QHash<QString, int> UnreadCounts(const ICollection& list) {
+  QHash<QString, int> counts;
+  for (const auto& [id, element] : list.toArray())
+    if (const auto info = std::dynamic_pointer_cast<IResourceInfo>(element))
+      counts.insert(id, info->GetUpdateCount());
+  return counts;
+}
+
+// Marks the merges of pushed lists, so the session tells them from the
+// lists it loads.
+class TMarkedPushFollowList : public IPushFollowList {
+ public:
+  TMarkedPushFollowList(std::weak_ptr<IResourceManager> followList, bool& pushing)
+      : FList(std::move(followList)), FPushing(pushing) {}
+  void MergePushed(const QString& text) override {
+    // Cleared however the merge ends: the dispatcher goes on after a throw.
+    struct TMark {
+      bool& flag;
+      ~TMark() { flag = false; }
+    } mark{FPushing};
+    FPushing = true;
+    FList.MergePushed(text);
+  }
+
+ private:
+  TPushFollowList FList;
+  bool& FPushing;
+};
+
 }  // namespace
 
 TSession::TSession(TIniHelper& ini, TUserInfo& user, TDataModule2& db, const QStringList& args,
@@ -62,7 +92,8 @@ TSession::TSession(TIniHelper& ini, TUserInfo& user, TDataModule2& db, const QSt
   TPushTargets targets;
   targets.recommend = FRecommendMgr;
   targets.wish = FWishMgr;
-  targets.followList = std::make_shared<TPushFollowList>(std::weak_ptr<IResourceManager>(FSubscriptionsMgr));
+  targets.followList =
+      std::make_shared<TMarkedPushFollowList>(std::weak_ptr<IResourceManager>(FSubscriptionsMgr), FPushing);
   FPush = new TPushConnection([this] { return LoginName(); }, std::move(targets), this);
   // The version reply opens the way for the follow list.
   FChain = new TStartupChain(FUserInfo, this);
@@ -118,6 +149,7 @@ void TSession::OnLoadSubscriptionsDue(bool first) {
 
 void TSession::LoadCachedList() {
   FDBResources->SetUserName(LoginName());
+  FSeen.Load(LoginName());
   FSubscriptionsMgr->Assign(*FDBResources);
   emit CachedListLoaded();
 }
@@ -160,8 +192,12 @@ void TSession::DeclineVersion(const QString& version) {
 void TSession::OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list) {
   // A faulty list leaves the follow list (and the cache) as they are.
   if (list) {
+    // The list of a first start is the service's choice, not news; later
+    // lists pop up what rose since the user was last told.
+    FSeen.TakeList(UnreadCounts(*list));
     FSubscriptionsMgr->Assign(*list);
     FDBResources->Assign(*FSubscriptionsMgr);
+    FSeen.Store();
   }
   if (!FPush->IpInited()) FPush->Start();
   LoadPlayHistory();
@@ -183,6 +219,7 @@ void TSession::Update(const std::vector<TCollectionChange>& changes) {
   emit FollowListChanged(ordered, FNewAtTop);
   TakeUnread(ordered);
   EndPopups();
+  FSeen.Store();
 }
 
 void TSession::TakeUnread(const std::vector<TCollectionChange>& changes) {
@@ -199,9 +236,15 @@ void TSession::TakeUnread(const std::vector<TCollectionChange>& changes) {
     unread = true;
     const bool raised = FUpdatesActedOn.value(id, -1) < info->GetUpdateCount();
     if (raised) FUpdatesActedOn.insert(id, info->GetUpdateCount());
-    // An update whose poster is not on disk raises no pop-up.
+    // An update whose poster is not on disk raises no pop-up; nor does a
+    // count the user was told about before (in this run or the last), unless
+    // the service pushes it now.
     const QString poster = info->GetPosterFile();
-    if (!poster.isEmpty() && QFileInfo::exists(poster)) emit PopUp(TPopupKind::Update, info);
+    if ((FPushing || FSeen.Raised(id, info->GetUpdateCount())) && !poster.isEmpty() &&
+        QFileInfo::exists(poster)) {
+      FSeen.Set(id, info->GetUpdateCount());
+      emit PopUp(TPopupKind::Update, info);
+    }
     if (raised)
       if (const IEpisodeMgrPtr mgr = FEpMgrDic.value(id)) mgr->Update();
   }
@@ -211,6 +254,8 @@ void TSession::TakeUnread(const std::vector<TCollectionChange>& changes) {
 void TSession::MarkRead(const QString& id) {
   if (const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id)) {
     info->MarkAsRead();
+    FSeen.Set(id, 0);
+    FSeen.Store();
     RunRequest(this, std::make_shared<TMarkAsRead>(nullptr, LoginName(), id));
     emit MarkedRead(id);
   }
@@ -263,6 +308,8 @@ void TSession::CancelFollow(const QString& id) {
   RunRequest(this, std::make_shared<TCancelFollow>(nullptr, LoginName(), id));
   FSubscriptionsMgr->Remove(id);
   FDBResources->Remove(id);
+  FSeen.Remove(id);
+  FSeen.Store();
 }
 
 void TSession::OnLibraryFollowed(const QString& json) {
@@ -279,6 +326,8 @@ void TSession::ClearUserData() {
   FSubscriptionsMgr->Clear();
   FUpdates.clear();
   FUpdatesActedOn.clear();
+  // The next list loaded is another user's (or the same again).
+  FSeen.Forget();
   // The pushed feeds start again; the recently watched page fills again from
   // the next play history (its feed keeps its list).
   FRecommendMgr->Clear();

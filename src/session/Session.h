@@ -16,6 +16,7 @@
 #include "data/ResourceInfo.h"
 #include "data/episodes/EpisodeManager.h"
 #include "net/service/LatestVersion.h"
+#include "session/SeenUpdates.h"
 #include "session/StartupChain.h"
 
 namespace zefo {
@@ -197,6 +198,9 @@ class TSession : public QObject, public IObserver {
 
   bool FLogged = false;
   bool FNewAtTop = false;
+  // A pushed list is being merged: its updates pop up as they come.
+  bool FPushing = false;
+  TSeenUpdates FSeen{FIni};
   int FPopupDepth = 0;
   QHash<QString, IResourceInfoPtr> FUpdates;
   // The highest update count acted on, per followed resource.

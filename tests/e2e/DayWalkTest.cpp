@@ -41,9 +41,13 @@ TEST_F(DayWalkTest, AUsersDay) {
 
   // Follow a show from the guide's cards, with the keyboard: from the top
   // of the page, the fourth button is the first show not followed yet; the
-  // eighth stop is "开始使用", which closes the window. (The panel covers
-  // the window's own close button on this screen.)
+  // eighth stop is "开始使用", which closes the window.
   const QRect guide = WaitWhere(QStringLiteral("ResourceForm"));
+  // The guide stands clear of the panel, its close button with it.
+  const QRect panel = WaitWhere(QStringLiteral("MainForm"));
+  EXPECT_FALSE(panel.isEmpty());
+  EXPECT_FALSE(guide.intersects(panel))
+      << "guide at " << guide.x() << "," << guide.y() << ", panel at " << panel.x() << "," << panel.y();
   const auto pressFromTop = [&](int tabs) {
     desktop.ClickAt(guide.topLeft() + QPoint(12, 40));
     for (int i = 0; i < tabs; ++i) desktop.Key(QStringLiteral("Tab"));

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -491,6 +492,96 @@ TEST_F(SessionTest, AnUnfollowedShowLeavesTheUnread) {
   seen->Clear();
   s.MarkRead(QStringLiteral("10001"));
   EXPECT_EQ(seen->Only({"MarkedRead", "UpdateSign"}), (QStringList{"MarkedRead 10001", "UpdateSign off"}));
+}
+
+// Pop-ups at start ----------------------------------------------------------------
+
+// Only what arrived since the last run pops up: on a first start the
+// starter list the service hands out (two shows with news) pops up nothing,
+// a restart with the same counts neither, and a restart after the service
+// raised counts meanwhile pops up exactly those shows, a newly followed one
+// with news too. The badges and the update sign show every unread show
+// all along.
+TEST_F(SessionTest, OnlyWhatArrivedSinceTheLastRunPopsUp) {
+  // No poster of an earlier test on disk: the first start downloads them.
+  test::UseFreshXdgFolders();
+  ResetAppDataDirForTesting();
+  const QString name = user->GetLoginName();
+  // While the client is off: news without a push.
+  const auto news = [&](const QString& rid) {
+    return service.Control("POST", "/news", {{"rid", rid}, {"count", 1}, {"push", false}})
+        .toObject()
+        .value("ok")
+        .toBool();
+  };
+  QStringList unread;  // the starter list's shows with news
+  const struct {
+    const char* name;
+    std::function<bool()> meanwhile;
+    std::function<QStringList()> popUps;
+    int unread;
+  } runs[] = {
+      {"the first start", [] { return true; }, [] { return QStringList(); }, 2},
+      {"a restart with the same counts", [] { return true; }, [] { return QStringList(); }, 2},
+      {"a restart after one show's count rose", [&] { return news(unread.value(1)); },
+       [&] { return QStringList{"PopUp update " + unread.value(1)}; }, 2},
+      {"a restart after a show with news was followed elsewhere",
+       [&] {
+         const QJsonObject state = service.Control("GET", "/users/" + name).toObject();
+         QJsonArray follows = state.value("follows").toArray();
+         follows.append(QStringLiteral("10040"));
+         return service
+                    .Control("POST", "/users/" + name + "/follows",
+                             {{"rids", follows}, {"updates", state.value("updates")}})
+                    .toObject()
+                    .value("ok")
+                    .toBool() &&
+                news(QStringLiteral("10040")) && news(unread.value(0));
+       },
+       [&] {
+         QStringList lines{"PopUp update 10040", "PopUp update " + unread.value(0)};
+         lines.sort();
+         return lines;
+       },
+       2},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    ASSERT_TRUE(run.meanwhile());
+    TSession& s = StartLoaded();
+    Settle();
+    if (unread.isEmpty()) {
+      for (const TCollectionPair& pair : s.SubscriptionsMgr()->toArray())
+        if (s.SubscriptionsMgr()->GetItem(pair.first)->GetUpdateCount() > 0) unread << pair.first;
+      unread.sort();
+      ASSERT_EQ(unread.size(), 2) << "the starter list has two shows with news";
+    }
+    // The posters are on disk: nothing but the rule keeps a pop-up away.
+    for (const QString& rid : unread)
+      EXPECT_TRUE(QFileInfo::exists(s.SubscriptionsMgr()->GetItem(rid)->GetPosterFile()))
+          << rid.toStdString();
+    QStringList popUps = seen->Only({"PopUp"});
+    popUps.sort();
+    EXPECT_EQ(popUps.join(", ").toStdString(), run.popUps().join(", ").toStdString())
+        << seen->Lines.join(", ").toStdString();
+    EXPECT_GE(s.UnreadCount(), run.unread);
+    EXPECT_TRUE(seen->Lines.contains("UpdateSign on"));
+    Quit();
+  }
+  // During a run an update the service pushes pops up as it comes, even
+  // with a count told before.
+  TSession& s = StartLoaded();
+  Settle();
+  seen->Clear();
+  const IResourceInfoPtr told = s.SubscriptionsMgr()->GetItem(unread.value(1));
+  ASSERT_TRUE(told);
+  const QJsonObject update{
+      {"code", 1},
+      {"message", "ResourceUpdate"},
+      {"result", QJsonArray{Resource(told->GetResID(), told->GetUpdateTime(), told->GetUpdateCount())}}};
+  ASSERT_TRUE(service.Push(name, QJsonDocument(update).toJson(QJsonDocument::Compact)));
+  EXPECT_TRUE(WaitFor([&] { return seen->Lines.contains("PopUp update " + unread.value(1)); }, 5000))
+      << seen->Lines.join(", ").toStdString();
 }
 
 // Opening a show ----------------------------------------------------------------

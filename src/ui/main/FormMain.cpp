@@ -89,6 +89,7 @@ TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindow
   FPopupMgr->OnId = [this](const QString& id) { OpenDetails(id); };
   FPopupMgr->OnFollow = [this](const IResourceInfoPtr& info) { FSession.Follow(info); };
   FPopupMgr->OnMarkRead = [this](const QString& id) { FSession.MarkRead(id); };
+  FPopupMgr->SetPanel(this, [this] { return FDock->Folded(); });
   FPopupMgr->OnShowList = [this] {
     if (FSearch->isVisible()) FSearch->Close();
     SwitchPage(1);

@@ -1,14 +1,19 @@
 #include "ui/main/SideWindows.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "net/service/ServicePages.h"
 #include "session/Session.h"
 #include "shell/Defines.h"
 #include "shell/UserInfo.h"
+#include "ui/main/PanelClearance.h"
 #include "ui/main/login/FormAccount.h"
 #include "ui/maintenance/FormAbout.h"
 #include "ui/maintenance/FormSetting.h"
+#include "ui/widgets/CommonForm.h"
+#include "ui/widgets/ImageButton.h"
 
 namespace zefo {
 namespace {
@@ -20,6 +25,22 @@ void BringToFront(QWidget* window) {
   if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->raise();
   window->activateWindow();
+}
+
+// Moves a window off the panel, on the panel's screen. A panel on no screen
+// (parked off it until the tray shows it, or docked away) takes no room.
+void PlaceClearOf(QWidget* window, const QWidget* panel) {
+  if (!panel) return;
+  const QRect frame = panel->frameGeometry();
+  const QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) return;
+  // The common frame's close button; where a window has none of its own,
+  // the same corner.
+  QRect closeButton(window->width() - 27, 4, 21, 21);
+  if (const auto* form = qobject_cast<const TZFCommonForm*>(window))
+    closeButton = form->FButtonClose->geometry();
+  window->move(
+      PlaceClearOfPanel(screen->availableGeometry(), window->frameGeometry().size(), frame, closeButton));
 }
 
 }  // namespace
@@ -58,6 +79,9 @@ IResourceWindow* TSideWindows::Library() {
     FLibrary->OnFollowed = [this](const QString& text) { FSession.OnLibraryFollowed(text); };
     FLibrary->CancelFollow = [this](const QString& id) { FSession.CancelFollow(id); };
     FLibrary->OnMakeWish = [this](const QString&) { OpenFeedback(); };
+    // Made centred on the screen, where a narrow screen puts it under the
+    // panel; later openings find it where the user left it.
+    PlaceClearOf(FLibrary->Window(), FPanel);
   }
   FLibrary->SetUserName(FSession.LoginName());
   return FLibrary;

@@ -300,6 +300,35 @@ TEST_F(MainFormTest, AMinimisedDetailWindowComesBackWhenAShowIsOpened) {
   delete detail;
 }
 
+// A first start opens the beginner's guide beside the panel, never under
+// it: made centred on the screen, it moves into the room left of the panel.
+TEST_F(MainFormTest, TheFirstStartGuideNeverLiesUnderThePanel) {
+  // Nothing stored yet: a first start.
+  ini = std::make_unique<TIniHelper>(test::MakeTempDir(QStringLiteral("first")) +
+                                     QStringLiteral("/config.ini"));
+  user = std::make_unique<TUserInfo>(*ini);
+  ASSERT_TRUE(user->FirstLogin());
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  windows.CreateResourceWindow = [this, area]() -> IResourceWindow* {
+    library = new TRecordingLibrary(opened);
+    // As the library window makes itself: centred on the screen.
+    library->resize(area.width() / 2, area.height() / 2);
+    library->move(area.center() - library->rect().center());
+    return library;
+  };
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  f.show();
+  ASSERT_TRUE(library);
+  EXPECT_EQ(opened, QStringList{"新手引导"});
+  const QRect panel = f.frameGeometry();
+  const QRect guide = library->frameGeometry();
+  EXPECT_FALSE(guide.intersects(panel))
+      << "guide " << guide.x() << "," << guide.y() << " panel " << panel.x();
+  EXPECT_FALSE(QRect(guide.right() - 26, guide.y() + 4, 21, 21).intersects(panel)) << "its close button";
+  EXPECT_TRUE(area.contains(guide));
+}
+
 TEST_F(MainFormTest, TheLibraryIsMadeOnceAndWhatItsPagesFollowJoinsTheList) {
   TMainForm& f = Create();
   f.show();
@@ -649,6 +678,18 @@ TEST_F(MainFormTest, ABatchIsHandledOldestUpdateFirst) {
   EXPECT_EQ(Order(), (QStringList{"t3", "t2", "t1", "+"}));
   EXPECT_FALSE(f.PopupMgr().Updating());
   EXPECT_EQ(f.PopupMgr().Placements(), 1) << "a batch places the pop-ups once";
+}
+
+// The pop-ups know the panel's frame while it is on screen, so that they
+// never cover it.
+TEST_F(MainFormTest, ThePopUpsKeepClearOfThePanelOnScreen) {
+  ASSERT_TRUE(KeepVersionCheckFailing());
+  TMainForm& f = Create();
+  EXPECT_TRUE(f.PopupMgr().PanelFrame().isEmpty()) << "not shown yet";
+  f.show();
+  EXPECT_EQ(f.PopupMgr().PanelFrame(), f.frameGeometry());
+  f.hide();
+  EXPECT_TRUE(f.PopupMgr().PanelFrame().isEmpty());
 }
 
 TEST_F(MainFormTest, MarkingReadClearsTheTraySignWithTheLastUnread) {

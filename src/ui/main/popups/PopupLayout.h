@@ -36,6 +36,11 @@ TPopupHeights PopupHeightsFor(int entries);
 // The top-left points of windows of the given sizes, lowest first: the first
 // 5 px from the work area's right and bottom edges, each next one directly
 // above the one before and aligned with the first one's left.
-QList<QPoint> StackPopups(const QRect& workArea, const QList<QSize>& sizes);
+//
+// The stack never covers the main panel (its frame; an empty rectangle when
+// it is hidden or docked away): when the panel stands where the stack would
+// go, the stack stands to its left, still at the bottom, 5 px from it; in
+// the corner as before when the work area has no room left of the panel.
+QList<QPoint> StackPopups(const QRect& workArea, const QList<QSize>& sizes, const QRect& panel = QRect());
 
 }  // namespace zefo

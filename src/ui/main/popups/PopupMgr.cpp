@@ -1,8 +1,10 @@
 #include "ui/main/popups/PopupMgr.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWidget>
 
 #include "platform/FullScreenProbe.h"
 #include "shell/Delays.h"
@@ -39,6 +41,7 @@ TPopupManager::TPopupManager(QObject* parent)
 }
 
 TPopupManager::~TPopupManager() {
+  if (FPanel) FPanel->removeEventFilter(this);
   for (TPopupForm2* form : {FUpdateForm.get(), FWishForm.get(), FRecommendForm.get()}) {
     form->OnResize = nullptr;
     form->OnUpdateClick = nullptr;
@@ -94,6 +97,39 @@ void TPopupManager::Follow(const IResourceInfoPtr& info) {
   if (OnFollow) OnFollow(info);
 }
 
+void TPopupManager::SetPanel(QWidget* panel, std::function<bool()> dockedAway) {
+  if (FPanel) FPanel->removeEventFilter(this);
+  FPanel = panel;
+  FPanelDockedAway = std::move(dockedAway);
+  if (FPanel) FPanel->installEventFilter(this);
+}
+
+QRect TPopupManager::PanelFrame() const {
+  if (!FPanel || !FPanel->isVisible() || (FPanelDockedAway && FPanelDockedAway())) return QRect();
+  return FPanel->frameGeometry();
+}
+
+bool TPopupManager::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FPanel) {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize: {
+        // Only pop-ups on screen move along; none is shown by this.
+        bool shown = false;
+        for (const TPopupForm2* form : {FRecommendForm.get(), FWishForm.get(), FUpdateForm.get()})
+          shown = shown || form->isVisible();
+        if (shown) Arrange();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 bool TPopupManager::FullScreen() const { return IsFullScreenActive && IsFullScreenActive(); }
 
 void TPopupManager::StartRetry() {
@@ -131,7 +167,7 @@ void TPopupManager::Arrange() {
       form->hide();
     }
   }
-  const QList<QPoint> points = StackPopups(area, sizes);
+  const QList<QPoint> points = StackPopups(area, sizes, PanelFrame());
   for (int i = 0; i < stack.size(); ++i) {
     stack[i]->move(points[i]);
     stack[i]->show();

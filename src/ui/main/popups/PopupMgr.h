@@ -6,6 +6,8 @@
 // every 10 s until the screen is free.
 
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <functional>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "ui/main/popups/FormPopup2.h"
 
 class QTimer;
+class QWidget;
 
 namespace zefo {
 
@@ -30,6 +33,12 @@ class TPopupManager : public QObject {
   void BeginUpdate();
   void EndUpdate();
   void Clear();
+  // The main panel, which the pop-ups never cover: they stand beside it
+  // when it is at their corner, and move when it shows, hides, moves or
+  // changes its height. dockedAway: it is folded into the screen's edge.
+  void SetPanel(QWidget* panel, std::function<bool()> dockedAway);
+  // The panel's frame to keep clear of; empty when it is hidden or docked away.
+  QRect PanelFrame() const;
 
   // Open a resource (the main window's OpenDetails).
   std::function<void(const QString& id)> OnId;
@@ -59,6 +68,7 @@ class TPopupManager : public QObject {
   void TryShow();
   void Arrange();
   bool FullScreen() const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void StartRetry();
 
   std::unique_ptr<TPopupForm2> FUpdateForm;
@@ -67,6 +77,8 @@ class TPopupManager : public QObject {
   bool FUpdating = false;
   int FPlacements = 0;
   QTimer* FSupTimer;
+  QPointer<QWidget> FPanel;
+  std::function<bool()> FPanelDockedAway;
 };
 
 }  // namespace zefo

@@ -105,6 +105,45 @@ TEST_F(PopupMgrTest, OneUpdateRaisesTheUpdateWindowAtTheWorkAreaCorner) {
   EXPECT_EQ(entry->height(), kPopupRowHeight);
 }
 
+// A panel standing at the corner is never covered: the pop-ups stand to its
+// left, still at the bottom, and move along when the panel comes, goes or is
+// docked away.
+TEST_F(PopupMgrTest, ThePopUpsNeverCoverAPanelAtTheirCorner) {
+  QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  bool docked = false;
+  mgr->SetPanel(&panel, [&] { return docked; });
+  panel.setGeometry(Right() - 292 - 25, Bottom() - 400, 292, 400);
+  panel.show();
+  ASSERT_TRUE(panel.isVisible());
+  mgr->AddUpdate(Record(QStringLiteral("r1")));
+  mgr->AddWish(Record(QStringLiteral("w1")));
+  TPopupForm2* update = mgr->UpdateForm();
+  TPopupForm2* wish = mgr->WishForm();
+  ASSERT_TRUE(update->isVisible() && wish->isVisible());
+  const int beside = panel.frameGeometry().x() - 5 - 292;
+  for (TPopupForm2* form : {update, wish}) {
+    EXPECT_FALSE(form->frameGeometry().intersects(panel.frameGeometry()))
+        << form->windowTitle().toStdString();
+    EXPECT_EQ(form->x(), beside);
+  }
+  EXPECT_EQ(wish->geometry().bottom() + 1, Bottom() - 5) << "still at the bottom";
+  EXPECT_EQ(update->geometry().bottom() + 1, wish->y());
+
+  const auto inCorner = [&] { return update->x() == Right() - 292 - 5 && wish->x() == Right() - 292 - 5; };
+  panel.hide();
+  EXPECT_TRUE(inCorner()) << "back in the corner when the panel goes";
+  panel.show();
+  EXPECT_EQ(update->x(), beside);
+  panel.move(panel.x(), WorkArea().y());
+  panel.resize(292, 100);
+  EXPECT_TRUE(inCorner()) << "a panel moved away from the corner frees it";
+  panel.resize(292, WorkArea().height());
+  EXPECT_EQ(update->x(), beside);
+  docked = true;
+  panel.move(panel.x(), panel.y() - 1);
+  EXPECT_TRUE(inCorner()) << "a panel docked away takes no room";
+}
+
 TEST_F(PopupMgrTest, FiveUpdatesShowThreeRowsNewestOnTopAndTheFooter) {
   for (int i = 1; i <= 5; ++i) mgr->AddUpdate(Record(QStringLiteral("r%1").arg(i)));
   TPopupForm2* form = mgr->UpdateForm();
