@@ -29,7 +29,11 @@ run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target zefo zefo-refservice
 	@bash scripts/run.sh $(BUILD_DIR)
 
+# The end-to-end tests also run under real window managers, and weston's
+# XWayland (dbus-run-session gives xfwm4 its session bus).
+TEST_DESKTOPS = openbox xfwm4 dbus-daemon weston xwayland
 test: build
+	@ZEFO_EXTRA_PACKAGES="$(TEST_DESKTOPS)" bash scripts/install-deps.sh
 	@bash scripts/test.sh $(BUILD_DIR)
 
 # A picture of the running panel under Xvfb, for docs/.

@@ -10,7 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/MoveLoopProbe.h"
+#include "platform/WindowManagerProbe.h"
 #include "shell/CommonLog.h"
 #include "shell/Config.h"
 #include "shell/Delays.h"
@@ -196,10 +196,12 @@ void TEdgeDock::TimerFoldTimer() {
   // At or past the docked position: snap to it. A fold that starts while the
   // window is already docked away must not slide it off the screen.
   if (Top() <= dockedTop) {
+    // Docked away before the last step, so that what watches the window's
+    // size sees the end state.
     TimerFold->stop();
-    SetTop(dockedTop);
     FFolded = true;
     TimerMouseInClient->stop();
+    SetTop(dockedTop);
     return;
   }
   SetTop(Top() - kFoldStep);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "platform/SkipTaskbar.h"
 #include "session/Session.h"
 #include "session/StartupChain.h"
 #include "shell/CommandLine.h"
@@ -49,14 +50,18 @@ const QColor kFrameColor(0xB1, 0xB9, 0xBC);
 }  // namespace
 
 TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindows windows, QWidget* parent)
-    // Without a tray the panel keeps a taskbar button, so that it can always
-    // be found again.
-    : QWidget(parent,
-              Qt::Window | Qt::FramelessWindowHint | (TMainTray::Available() ? Qt::Tool : Qt::Widget)),
+    // An ordinary window, not a tool window: managers place tool windows
+    // themselves (weston's XWayland) and give them no keyboard focus.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       FSession(session),
       FWindows(std::make_unique<TSideWindows>(session, std::move(windows), this)) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Zefo"));
+  // With a tray the panel is found through its icon, not the taskbar;
+  // without one it keeps a taskbar button, so that it can always be found.
+  if (TMainTray::Available())
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>())
+      SetSkipTaskbar(x11->connection(), winId());
   setFont(UiFont(9));
   resize(kWidth, kHeight);
   QPalette pal = palette();
@@ -89,7 +94,7 @@ TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindow
   FPopupMgr->OnId = [this](const QString& id) { OpenDetails(id); };
   FPopupMgr->OnFollow = [this](const IResourceInfoPtr& info) { FSession.Follow(info); };
   FPopupMgr->OnMarkRead = [this](const QString& id) { FSession.MarkRead(id); };
-  FPopupMgr->SetPanel(this, [this] { return FDock->Folded(); });
+  FPopupMgr->SetPanel(this, [this] { return FDock->State() == TDockState::DockedAway; });
   FPopupMgr->OnShowList = [this] {
     if (FSearch->isVisible()) FSearch->Close();
     SwitchPage(1);

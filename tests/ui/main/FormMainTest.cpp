@@ -833,7 +833,7 @@ TEST_F(MainFormTest, ThePanelOpensWhereItWasLeftInsideTheScreen) {
 TEST_F(MainFormTest, WithoutATrayHidingMinimisesToTheTaskbar) {
   TMainTray::SetAvailableForTesting([] { return false; });
   TMainForm& f = Create({QStringLiteral("-tray")});
-  EXPECT_NE(f.windowType(), Qt::Tool) << "a taskbar button to come back by";
+  EXPECT_EQ(f.windowType(), Qt::Window) << "a taskbar button to come back by";
   f.show();
   EXPECT_TRUE(f.isVisible());
   EXPECT_TRUE(f.isMinimized()) << "-tray starts minimised";

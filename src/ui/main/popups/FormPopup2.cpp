@@ -25,8 +25,13 @@ constexpr int kListTop = 30;
 TPopupForm2::TPopupForm2(QWidget* parent) : TZFCommonForm(parent) {
   setObjectName(QStringLiteral("PopupForm2"));
   // Always on top, no taskbar button, and showing never takes the focus
-  // from what the user is doing.
-  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // from what the user is doing. A notice stands exactly where it is put:
+  // window managers place managed windows as they see fit (weston's XWayland
+  // puts a new one at its top left), so this one is not managed, as
+  // notification windows are; it needs no keyboard.
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                 Qt::X11BypassWindowManagerHint);
+  setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
   setAttribute(Qt::WA_ShowWithoutActivating);
   FButtonMin->hide();
   FButtonMax->hide();

@@ -1,4 +1,4 @@
-#include "platform/MoveLoopProbe.h"
+#include "platform/WindowManagerProbe.h"
 
 #include <xcb/xcb.h>
 

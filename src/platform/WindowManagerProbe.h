@@ -1,8 +1,8 @@
 #pragma once
-// What a window manager's move loop hides from the window it moves, asked of
-// the X server: the loop takes the pointer and reports nothing to the window,
-// not even the release that ends it, and the window learns where it was put
-// only when the manager gets round to telling it (openbox: after the loop).
+// What window managers keep from the windows they manage, asked of the X
+// server. A move loop takes the pointer and reports nothing to the window,
+// not even the release that ends it; and a window learns where the manager
+// put it only when the manager tells it (openbox: after the loop).
 
 #include <QByteArray>
 #include <QPoint>
