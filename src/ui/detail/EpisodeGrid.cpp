@@ -21,6 +21,9 @@ namespace zefo {
 namespace {
 
 constexpr int kMonthRowHeight = 43;
+// Between two rows of the grid, and between two labels of a row.
+constexpr int kRowGap = 20;
+constexpr int kLabelGap = 14;
 const QColor kGrey(0x66, 0x66, 0x66);
 
 }  // namespace
@@ -287,10 +290,13 @@ void TEpisodeGrid::PlaceLabel(TEpLabel* label, int& x, int& y, int width) {
   label->show();
   if (x + label->width() > width) {
     x = 0;
-    y += label->height() + 20;
+    y += label->height() + kRowGap;
   }
   label->move(x, y);
-  x = label->geometry().right() + 1 + 14;
+  x = label->geometry().right() + 1 + kLabelGap;
+  // A wheel notch moves the grid a row, so no row is left cut at the top
+  // whatever width the window gives the rows.
+  PanelEpListContainer->SetRowStep(label->height() + kRowGap);
   if (label->Selected()) label->SetSelected(true);
   label->SetPlayed(FEpMgr->GetEpPlayed(label->Episode));
 }

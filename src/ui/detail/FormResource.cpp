@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 
+#include "net/service/NetProtocol.h"
 #include "shell/CommonLog.h"
 #include "shell/ServiceConfig.h"
 #include "ui/common/ExternalCall.h"
@@ -40,6 +41,21 @@ TResourceForm::TResourceForm(QWidget* parent) : TZFCommonForm(parent) {
     if (OnMakeWish) OnMakeWish(text);
   };
   FBrowser->OnExternalClose = [this] { close(); };
+  // The guide links to the library: the caption follows the page the view
+  // shows, not only the one the window was opened with.
+  connect(FBrowser, &QWebEngineView::urlChanged, this, &TResourceForm::OnPageChanged);
+}
+
+QString TResourceForm::CaptionFor(const QUrl& page) {
+  const QString guide = QString::fromLatin1(proto::kPageBeginner).section(QLatin1Char('/'), 0, 1);
+  const QString path = page.path();
+  const bool inGuide = path == guide || path.startsWith(guide + QLatin1Char('/'));
+  return inGuide ? QStringLiteral("新手引导") : QStringLiteral("资源库");
+}
+
+void TResourceForm::OnPageChanged(const QUrl& page) {
+  if (page.isEmpty()) return;
+  setWindowTitle(CaptionFor(page));
 }
 
 QByteArray TResourceForm::UserNameHeader(const QString& name) {
@@ -81,6 +97,13 @@ QUrl TResourceForm::SearchUrl(const QString& keyword) {
 }
 
 void TResourceForm::Search(const QString& keyword) { Navi(SearchUrl(keyword).toString(QUrl::FullyEncoded)); }
+
+void TResourceForm::changeEvent(QEvent* event) {
+  TZFCommonForm::changeEvent(event);
+  // The frame copies the caption into its title bar when it paints, and a
+  // new page repaints only the view.
+  if (event->type() == QEvent::WindowTitleChange) update();
+}
 
 void TResourceForm::closeEvent(QCloseEvent* event) {
   // The window lives on; the next opening shows it with a new page.

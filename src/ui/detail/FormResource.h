@@ -21,6 +21,9 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
 
   // The address Search shows for a keyword.
   static QUrl SearchUrl(const QString& keyword);
+  // The caption for the page shown: "新手引导" on the beginner's guide, whose
+  // pages lie under the guide's folder, "资源库" on every other page.
+  static QString CaptionFor(const QUrl& page);
   // The "username" header's value: the name without control characters,
   // which could otherwise end the header and start another.
   static QByteArray UserNameHeader(const QString& name);
@@ -31,11 +34,13 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
   QString UserName;
 
  protected:
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ApplyUserName();
+  void OnPageChanged(const QUrl& page);
 
   QWidget* Wrap;
   QWidget* OutterContainer;

@@ -126,6 +126,8 @@ void TSideWindows::ShowAccount() {
   if (!FAccount) {
     FAccount = new TAccountForm(FSession.User(), FPanel);
     FAccount->OpenLogin = [this](const QString& url) { OpenLogin(url); };
+    // A binding's picture arrives after its login has been shown.
+    QObject::connect(&FSession, &TSession::AvatarLoaded, FAccount, &TAccountForm::ShowAvatar);
   }
   FAccount->UpdateState();
   FAccount->show();

@@ -90,15 +90,25 @@ void TWindowFrame::Move() {
 }
 
 void TWindowFrame::Maximize() {
+  // The work area is set before the window is maximised, not after: a window
+  // manager takes a geometry set on a maximised window for a move out of that
+  // state (restoring would then do nothing), and without a manager the
+  // geometry is all there is. So the manager records the work area as the
+  // geometry to go back to, and Restore puts the window's own back.
+  if (FFillsWorkArea && !FWindow.isMaximized())
+    if (const QScreen* s = FWindow.screen()) {
+      FNormalGeometry = FWindow.geometry();
+      FWindow.setGeometry(s->availableGeometry());
+    }
   FWindow.showMaximized();
-  if (FFillsWorkArea)
-    if (const QScreen* s = FWindow.screen()) FWindow.setGeometry(s->availableGeometry());
   if (FButtonMax) FButtonMax->hide();
   if (FButtonRestore) FButtonRestore->show();
 }
 
 void TWindowFrame::Restore() {
   FWindow.showNormal();
+  if (FNormalGeometry.isValid()) FWindow.setGeometry(FNormalGeometry);
+  FNormalGeometry = QRect();
   if (FButtonRestore) FButtonRestore->hide();
   if (FButtonMax) FButtonMax->show();
 }

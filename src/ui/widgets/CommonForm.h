@@ -58,7 +58,7 @@ class TWindowFrame : public QObject {
   // The maximise and restore buttons; their clicks maximise and restore.
   void SetButtons(TImageButton* maximize, TImageButton* restore);
   // A maximised window is set to the work area of its screen, so the task bar
-  // stays in sight.
+  // stays in sight; restored, it has its own geometry again.
   void SetFillsWorkArea(bool on) { FFillsWorkArea = on; }
   // `zone` pixels along each edge resize the window while it is not
   // maximised; 0 (as at first) for none.
@@ -86,6 +86,7 @@ class TWindowFrame : public QObject {
   TImageButton* FButtonMax = nullptr;
   TImageButton* FButtonRestore = nullptr;
   bool FFillsWorkArea = false;
+  QRect FNormalGeometry;  // before Maximize filled the work area
   int FResizeZone = 0;
   QHash<QObject*, TToggle> FTitles;
   std::function<void(QWindow*)> FSystemMove;

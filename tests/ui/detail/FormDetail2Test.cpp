@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
@@ -365,7 +366,7 @@ TEST_F(FormDetail2Test, AGridTallerThanItsPlaceScrollsByTheWheel) {
   TEpLabel* first = form->EpLabels().value("1");
   ASSERT_TRUE(first);
   const int top = first->mapTo(form, QPoint()).y();
-  // A notch over the grid moves it 40 pixels.
+  // A notch over the grid moves it a row: a label and the gap below it.
   const QPoint at = Find("PanelEpListContainer")->mapTo(form, QPoint(10, 10));
   QWheelEvent notch(at, form->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                     Qt::NoScrollPhase, false);
@@ -374,7 +375,7 @@ TEST_F(FormDetail2Test, AGridTallerThanItsPlaceScrollsByTheWheel) {
                    Qt::NoModifier);
   QCoreApplication::sendEvent(Find("PanelEpListContainer"), &move);
   QCoreApplication::sendEvent(form, &notch);
-  EXPECT_EQ(first->mapTo(form, QPoint()).y(), top - 40);
+  EXPECT_EQ(first->mapTo(form, QPoint()).y(), top - (first->height() + 20));
 }
 
 // A wider window takes more episodes a row, and fewer again when it narrows.
@@ -398,6 +399,70 @@ TEST_F(FormDetail2Test, TheGridReflowsWithTheWindowsWidth) {
   form->resize(1000, 667);
   QCoreApplication::processEvents();
   EXPECT_EQ(firstRow(), narrow);
+}
+
+// Maximised, the grid fills the width it has then: as many labels a row as
+// fit (more on a wider screen), and back when the window is restored; the
+// wheel goes by rows in either state. Run on X under a window manager too:
+// a geometry set on the maximised window made the manager take it for a
+// normal one, and restoring left it full size.
+TEST_F(FormDetail2Test, TheMaximisedWindowReflowsItsGridAndTheWheelGoesByRows) {
+  Open("10002", rc_CartoonShow);
+  QWidget* container = Find("PanelEpListContainer");
+  TEpLabel* first = form->EpLabels().value("1");
+  ASSERT_TRUE(first);
+  // The labels in the first row, and how many would fit in the width.
+  const auto row = [&] {
+    int count = 0;
+    for (TEpLabel* l : form->EpLabels())
+      if (l->isVisibleTo(form) && l->y() == first->y()) ++count;
+    return count;
+  };
+  const auto fit = [&] { return (container->width() + 14) / (first->width() + 14); };
+  const auto wheelMovesARow = [&] {
+    const int top = first->mapTo(form, QPoint()).y();
+    const QPoint at = container->mapTo(form, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), container->mapToGlobal(QPointF(10, 10)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(container, &move);
+    QWheelEvent notch(at, form->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(form, &notch);
+    const int moved = top - first->mapTo(form, QPoint()).y();
+    QWheelEvent back(at, form->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(form, &back);
+    return moved;
+  };
+  const int normalWidth = form->width();
+  const int narrow = row();
+  EXPECT_EQ(narrow, fit());
+  EXPECT_EQ(wheelMovesARow(), first->height() + 20);
+
+  emit Find<TImageButton>("ButtonMax")->Clicked();
+  ASSERT_TRUE(test::WaitFor([&] { return form->isMaximized(); }, 5000));
+  QCoreApplication::processEvents();
+  const QRect area = form->screen()->availableGeometry();
+  EXPECT_EQ(form->geometry(), area);
+  EXPECT_EQ(row(), fit()) << form->width();
+  if (area.width() > normalWidth) {
+    EXPECT_GT(row(), narrow);
+  }
+  for (TEpLabel* l : form->EpLabels()) {
+    if (l->isVisibleTo(form)) {
+      EXPECT_LE(l->geometry().right(), container->width()) << l->Episode.toStdString();
+    }
+  }
+  if (Find("VScrollBarEpPage")->isVisibleTo(form)) {
+    EXPECT_EQ(wheelMovesARow(), first->height() + 20);
+  }
+
+  emit Find<TImageButton>("ButtonRestore")->Clicked();
+  ASSERT_TRUE(test::WaitFor([&] { return !form->isMaximized() && form->width() == normalWidth; }, 5000))
+      << form->geometry().width() << " " << form->windowState();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(row(), narrow);
+  EXPECT_EQ(wheelMovesARow(), first->height() + 20);
 }
 
 TEST_F(FormDetail2Test, ADatedShowHasYearsAndMonthsAndAnEmptyYear) {

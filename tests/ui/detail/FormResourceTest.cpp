@@ -157,6 +157,43 @@ TEST_F(FormResourceTest, TheFrameFollowsTheCaptionAndTheIcon) {
   EXPECT_EQ(form->FButtonMin->x(), form->width() - 71);
 }
 
+// The guide links to the library: one window going from page to page says
+// which one it shows, in its title and in its own title bar.
+TEST_F(FormResourceTest, TheCaptionFollowsThePageShown) {
+  const auto shows = [&](const QString& path, const QString& caption) {
+    return test::WaitFor([&] {
+      return form->Browser()->url().path() == path && !form->Browser()->page()->isLoading() &&
+             form->windowTitle() == caption && form->CaptionLabel()->text() == caption;
+    });
+  };
+  const QString guide = QStringLiteral("新手引导"), library = QStringLiteral("资源库");
+  form->Navi(Service()->HttpUrl() + QStringLiteral("/beginner/index"));
+  ASSERT_TRUE(shows(QStringLiteral("/beginner/index"), guide)) << form->windowTitle().toStdString();
+  form->Browser()->page()->runJavaScript(
+      QStringLiteral("document.querySelector('a[href=\"/client/resource\"]').click()"));
+  ASSERT_TRUE(shows(QStringLiteral("/client/resource"), library)) << form->windowTitle().toStdString();
+  // The caption the owner sets goes with the page too.
+  form->Navi(Service()->HttpUrl() + QStringLiteral("/beginner/index"));
+  ASSERT_TRUE(shows(QStringLiteral("/beginner/index"), guide)) << form->windowTitle().toStdString();
+  form->Search(QStringLiteral("长安"));
+  ASSERT_TRUE(shows(QStringLiteral("/client/listSearch"), library)) << form->windowTitle().toStdString();
+
+  const struct {
+    const char* url;
+    const char* caption;
+  } cases[] = {
+      {"http://127.0.0.1:1/beginner/index", "新手引导"},
+      {"http://127.0.0.1:1/beginner", "新手引导"},
+      {"http://127.0.0.1:1/beginner/step2?x=1", "新手引导"},
+      {"http://127.0.0.1:1/beginners", "资源库"},
+      {"http://127.0.0.1:1/client/resource", "资源库"},
+      {"http://127.0.0.1:1/client/listSearch?keyWord=/beginner/index", "资源库"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TResourceForm::CaptionFor(QUrl(QString::fromLatin1(c.url))), QString::fromUtf8(c.caption))
+        << c.url;
+}
+
 TEST_F(FormResourceTest, DoubleClickOnTheTitleMaximisesAndRestores) {
   QWidget* title = form->findChild<QWidget*>(QStringLiteral("ImageTitle"));
   ASSERT_TRUE(title);

@@ -69,11 +69,17 @@ TAccountForm::TAccountForm(TUserInfo& user, QWidget* parent) : TZFCommonForm(par
 }
 
 void TAccountForm::UpdateState() {
-  const QString file = FUser.Avatar();
-  const QPixmap avatar = QFileInfo::exists(file) ? QPixmap(file) : QPixmap();
-  Avatar->SetPicture(avatar.isNull() ? QualityImage1->Picture() : RoundedAvatar(avatar, Avatar->size()));
+  ShowAvatar();
   RunRequest(this, std::make_shared<TGetUserBindings>(nullptr, FUser.GetLoginName()),
              [this](IOnData& data) { OnBindings(data.GetData()); });
+}
+
+void TAccountForm::ShowAvatar() {
+  const QString file = FUser.Avatar();
+  // Read through QImage: a pixmap loaded by name may come from the pixmap
+  // cache, which tells files apart only by their second and size.
+  const QPixmap avatar = QFileInfo::exists(file) ? QPixmap::fromImage(QImage(file)) : QPixmap();
+  Avatar->SetPicture(avatar.isNull() ? QualityImage1->Picture() : RoundedAvatar(avatar, Avatar->size()));
 }
 
 void TAccountForm::OnBindings(const QString& reply) {

@@ -19,6 +19,9 @@ class TAccountForm : public TZFCommonForm {
 
   // The avatar again, and the bindings asked of the service.
   void UpdateState();
+  // The user's picture as the file holds it now (the default one when it
+  // cannot be read): a binding brings a new one after the window opened.
+  void ShowAvatar();
   void OnBindings(const QString& reply);
   void CancelBind(const QString& third);
   void OnCanceled();

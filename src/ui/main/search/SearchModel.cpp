@@ -6,6 +6,35 @@
 #include "ui/main/search/Pinyin.h"
 
 namespace zefo {
+namespace {
+
+// The longest part of `source` that every name holds (trimmed), longest
+// first and leftmost among equals.
+QString CommonPart(const QString& source, const QStringList& names) {
+  for (qsizetype length = source.size(); length >= 2; --length)
+    for (qsizetype start = 0; start + length <= source.size(); ++start) {
+      const QString part = source.mid(start, length);
+      if (part.trimmed().size() < length) continue;  // the trimmed part comes up in its turn
+      if (std::all_of(names.begin(), names.end(), [&](const QString& n) { return n.contains(part); }))
+        return part;
+    }
+  return QString();
+}
+
+}  // namespace
+
+QString LibraryKeyword(const QString& text, const QStringList& found) {
+  if (found.isEmpty()) return text;
+  for (const QString& name : found)
+    if (name.contains(text, Qt::CaseInsensitive)) return text;
+  const QString shortest = *std::min_element(
+      found.begin(), found.end(), [](const QString& a, const QString& b) { return a.size() < b.size(); });
+  if (shortest.size() <= kLongestCommonName) {
+    const QString part = CommonPart(shortest, found);
+    if (!part.isEmpty()) return part;
+  }
+  return found.first();
+}
 
 bool TSearchModel::Add(const QString& id, const QString& name) {
   if (FIndexById.contains(id)) return false;

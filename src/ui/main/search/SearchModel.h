@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace zefo {
@@ -15,6 +16,19 @@ struct TSearchEntry {
   QString initials;   // ToPinyin(name, Initials)
   QString syllables;  // ToPinyin(name, Syllables)
 };
+
+// What the library is asked to search for the text typed, given the names of
+// the shows found for it (top first). The library finds the shows whose name
+// holds one keyword, and knows nothing of pinyin; so:
+// - nothing found, or a found name holding the text itself: the text;
+// - else the longest part every found name holds, when it has two or more
+//   characters (the name itself when one show was found): the library then
+//   finds all of them;
+// - else the first name.
+// Names longer than kLongestCommonName characters are never searched for a
+// common part (the first name stands), so a click never waits.
+inline constexpr qsizetype kLongestCommonName = 100;
+QString LibraryKeyword(const QString& text, const QStringList& found);
 
 class TSearchModel {
  public:

@@ -83,7 +83,7 @@ void TSearchPanel::Open(const QRect& geometry, const std::vector<TSource>& sourc
     FSearchItem->lbl1->setText(QStringLiteral("没找到？"));
     FSearchItem->Image2->SetPicture(FSearchItem->img1->Picture());
     FSearchItem->OnClick = [this] {
-      if (OnSearchInLibrary) OnSearchInLibrary(FKeyword);
+      if (OnSearchInLibrary) OnSearchInLibrary(LibrarySearchText());
     };
     FSearchItem->ApplyEvent();
     FSearchItem->hide();
@@ -175,6 +175,15 @@ QStringList TSearchPanel::VisibleIds() const {
   QStringList ids;
   for (int index : FVisible) ids << FModel.Entry(index).id;
   return ids;
+}
+
+QString TSearchPanel::LibrarySearchText() const {
+  QStringList names;
+  for (int index : FVisible) {
+    const IResourceInfoPtr& info = FSources[static_cast<size_t>(index)].info;
+    names << info->GetResName();
+  }
+  return LibraryKeyword(FKeyword, names);
 }
 
 TResourceItem* TSearchPanel::Item(const QString& id) const {

@@ -47,6 +47,9 @@ class TSearchPanel : public QWidget {
   void Wheel(int delta);
 
   QString Keyword() const { return FKeyword; }
+  // What "去资源库搜索" asks the library for: the names of the shows found
+  // for a pinyin text, or the text (LibraryKeyword).
+  QString LibrarySearchText() const;
   // The ids of the results shown, top first.
   QStringList VisibleIds() const;
   TResourceItem* Item(const QString& id) const;  // while its row is in view
@@ -57,7 +60,7 @@ class TSearchPanel : public QWidget {
 
   TEntryEvents Events;
   std::function<bool(const QString& id)> IsFollowed;
-  // "去资源库搜索": the library window searching the text.
+  // "去资源库搜索": the library window searching LibrarySearchText().
   std::function<void(const QString& keyword)> OnSearchInLibrary;
 
  protected:

@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <QEnterEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QPixmap>
 
 #include "ServiceFixture.h"
 #include "TestEnv.h"
 #include "WaitFor.h"
+#include "data/store/LocalCache.h"
+#include "session/Session.h"
 #include "shell/Defines.h"
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
+#include "ui/main/SideWindows.h"
+#include "ui/main/login/AvatarPicture.h"
 #include "ui/main/login/FormAccount.h"
 #include "ui/widgets/QualityImage.h"
 
@@ -70,6 +77,50 @@ TEST_F(FormAccountTest, ShowsTheDesignTextsThenTheRealStates) {
   EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("取消绑定"));
   Hover(form->LabelQQ, false);
   EXPECT_EQ(form->LabelQQ->text(), QStringLiteral("已绑定"));
+}
+
+// A provider bound from the open window: its login's picture arrives after
+// the login has been shown, and the window shows it then.
+TEST_F(FormAccountTest, ABindingsPictureShowsInTheOpenWindow) {
+  const QString dir = test::MakeTempDir(QStringLiteral("binding"));
+  QPixmap square(100, 100);
+  square.fill(Qt::red);
+  ASSERT_TRUE(square.save(dir + QStringLiteral("/face.png")));
+  user->SetAvatar(dir + QStringLiteral("/face.png"));
+  TDataModule2 cache;
+  ASSERT_TRUE(cache.init(dir + QStringLiteral("/cache.db")));
+  TSession session(*ini, *user, cache, QStringList());
+  QWidget panel;
+  TSideWindows windows(session, TMainFormWindows(), &panel);
+  windows.ShowAccount();
+  TAccountForm* account = windows.Account();
+  ASSERT_TRUE(account);
+  const auto shown = [&] { return account->Avatar->Picture().toImage(); };
+  EXPECT_EQ(shown().pixelColor(39, 39), QColor(Qt::red));
+
+  // What the Sina login page hands over for an account not bound yet.
+  const QJsonObject result{
+      {"code", 1},
+      {"user", QJsonArray{QJsonObject{
+                   {"name", QStringLiteral("微博新朋友")},
+                   {"idstr", "SINA40004"},
+                   {"Bind", false},
+                   {"profileImageUrl", Service()->HttpUrl() + QStringLiteral("/avatar/sina.png")}}}}};
+  windows.OnLogin(QString::fromUtf8(QJsonDocument(result).toJson()));
+  ASSERT_TRUE(test::WaitFor([&] {
+    return user->Avatar().endsWith(QStringLiteral(".png")) &&
+           user->Avatar() != dir + QStringLiteral("/face.png");
+  }));
+  const QImage picture(user->Avatar());
+  ASSERT_FALSE(picture.isNull());
+  const QImage expected = RoundedAvatar(QPixmap::fromImage(picture), account->Avatar->size()).toImage();
+  EXPECT_TRUE(test::WaitFor([&] { return shown() == expected; }));
+  EXPECT_NE(shown().pixelColor(39, 39), QColor(Qt::red));
+  EXPECT_TRUE(test::WaitFor([&] {
+    for (const auto& r : Service()->Requests())
+      if (r.path == QStringLiteral("/user/bind/zefo_qq_demo/SINA40004")) return true;
+    return false;
+  }));
 }
 
 // A square picture would stand out of the avatar's rounded frame.

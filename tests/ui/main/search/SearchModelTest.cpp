@@ -94,6 +94,40 @@ TEST_F(SearchModelTest, HugeAndControlTextsFindNothing) {
   EXPECT_TRUE(model.Filter(QString(QChar(0))).empty());
 }
 
+// The library's search holds one keyword, which a show's name must hold:
+// letters found as pinyin become the names found, or what they share.
+TEST(LibraryKeyword, TheNamesFoundOrTheirCommonPartStandForPinyin) {
+  struct TCase {
+    const char* text;
+    QStringList found;
+    const char* keyword;
+  };
+  const TCase cases[] = {
+      {"xyz", {}, "xyz"},                                      // nothing found: the text
+      {"jxy", {"锦绣谣"}, "锦绣谣"},                           // one show: its name
+      {"jx", {"锦绣谣", "锦绣赋"}, "锦绣"},                    // several: what all hold
+      {"qingyun", {"青云志3", "青云传", "平步青云"}, "青云"},  // wherever it stands
+      {"hl", {"红楼梦", "红楼梦SP", "红楼梦2"}, "红楼梦"},     // the longest part
+      {"xing", {"星河记", "凌霄行", "大唐行SP"}, "星河记"},    // nothing shared: the first
+      {"ch", {"长安歌", "北辰歌"}, "长安歌"},                  // one shared character is not enough
+      {"a", {" A 甲", " A 乙"}, "a"},                          // a name holding the text: the text
+      {"红", {"红楼梦", "红高粱"}, "红"},                      // typed as the name
+      {"sp", {"大唐赋SP", "盛世行SP"}, "sp"},                  // any case
+      {"ab", {"甲 乙丙", "丁 乙丙"}, "乙丙"},                  // blanks around a part left out
+      {"ab", {"甲  丙", "丁  戊"}, "甲  丙"},                  // blanks alone are no common part
+  };
+  for (const TCase& c : cases) {
+    QStringList found;
+    for (const QString& name : c.found) found << name;
+    EXPECT_EQ(LibraryKeyword(QString::fromUtf8(c.text), found), QString::fromUtf8(c.keyword))
+        << c.text << " " << found.join(QLatin1Char(',')).toStdString();
+  }
+  // Names too long to compare part by part: the first stands, at once.
+  const QString longName = QString(kLongestCommonName + 1, QChar(0x7EA2));
+  EXPECT_EQ(LibraryKeyword(QStringLiteral("h"), {longName + QStringLiteral("A"), longName}),
+            longName + QStringLiteral("A"));
+}
+
 // Filter turns long texts away by their length before upper-casing them,
 // which holds because upper-casing never makes a character shorter.
 TEST(SearchModelUpperCase, NeverShortens) {
