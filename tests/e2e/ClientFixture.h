@@ -25,11 +25,13 @@ namespace zefo::test {
 
 class ClientOnDesktopTest : public ::testing::Test {
  protected:
+  explicit ClientOnDesktopTest(TWindowManager wm = TWindowManager::None) : desktop(wm) {}
+
   void SetUp() override {
     UseFreshXdgFolders();
     ASSERT_TRUE(service.Ok()) << "reference service did not start";
     service.ExportEnvironment();
-    ASSERT_FALSE(desktop.Display().isEmpty()) << "Xvfb did not start";
+    ASSERT_FALSE(desktop.Display().isEmpty()) << "the X server or its window manager did not start";
     shots = QDir::current().absoluteFilePath(
         QStringLiteral("e2e-shots/") +
         QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
