@@ -13,6 +13,7 @@
 #include "net/QueryThread.h"
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
+#include "platform/DisplayPlatform.h"
 #include "platform/InstanceChannel.h"
 #include "session/Session.h"
 #include "shell/CommandLine.h"
@@ -39,7 +40,8 @@ bool AskDownload(const QString& caption, const QString& text) {
 }
 
 // What either start does once it holds its lock, before the application
-// object exists: the log, the asked-for delay, the web view's sandbox.
+// object exists: the log, the asked-for delay, the display platform, the web
+// view's sandbox.
 void PrepareProcess(const QStringList& args) {
   ConfigureLog(args);
 
@@ -50,6 +52,7 @@ void PrepareProcess(const QStringList& args) {
   }
 
   LogHigh(QStringLiteral("Application.Initialize"));
+  if (const QString note = ApplyDisplayPlatform(); !note.isEmpty()) LogHigh(note);
   // Chromium cannot sandbox the pages of a process run as root.
   if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");

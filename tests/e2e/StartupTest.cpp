@@ -13,6 +13,7 @@
 #include <QThread>
 #include <vector>
 
+#include "Desktop.h"
 #include "Processes.h"
 #include "ScopeGuard.h"
 #include "TestEnv.h"
@@ -184,6 +185,21 @@ TEST_F(StartupTest, DataFolderThatCannotBeCreatedStillStartsAndLogsTheError) {
   EXPECT_EQ(p.state(), QProcess::Running);
   EXPECT_TRUE(LogText().contains(QStringLiteral("ERROR: TIniHelper.WriteString: cannot write")))
       << LogText().toStdString();
+}
+
+// A Wayland session with XWayland (here: a Wayland socket that does not
+// exist, and an X server): the client starts on X11 and says so once.
+TEST_F(StartupTest, AWaylandSessionWithXWaylandRunsOnX11) {
+  test::TDesktop desktop;
+  ASSERT_FALSE(desktop.Display().isEmpty()) << "Xvfb did not start";
+  QProcessEnvironment env = desktop.Environment();
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("zefo-no-such-compositor"));
+  test::AddClientSanitizerOptions(env);
+  QProcess& client = procs_.Start(exe_, {QStringLiteral("-log"), QStringLiteral("-L")}, env);
+  ASSERT_TRUE(WaitForOwner()) << "the client did not start";
+  EXPECT_EQ(client.state(), QProcess::Running);
+  EXPECT_EQ(LogText().count(QStringLiteral("running on X11 through XWayland")), 1) << LogText().toStdString();
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ TEdgeDock::TEdgeDock(QWidget* window, QWidget* body)
       TimerFold(MakeTimer(this, TDelay::FoldTick)),
       TimerUnFold(MakeTimer(this, TDelay::FoldTick)),
       TimerMouseInClient(MakeTimer(this, TDelay::PointerTest)),
-      TimerMoveLoop(MakeTimer(this, TDelay::FoldTick)) {
+      TimerMoveLoop(MakeTimer(this, TDelay::FoldTick)),
+      // Wayland lets no client place its window, so none can slide into an edge.
+      FDockable(QGuiApplication::platformName() != QLatin1String("wayland")) {
   connect(TimerFold, &QTimer::timeout, this, &TEdgeDock::TimerFoldTimer);
   connect(TimerUnFold, &QTimer::timeout, this, &TEdgeDock::TimerUnFoldTimer);
   connect(TimerMouseInClient, &QTimer::timeout, this, &TEdgeDock::TimerMouseInClientTimer);
@@ -115,6 +117,7 @@ void TEdgeDock::SetSystemMove(TSystemMove move) {
 void TEdgeDock::SetSystemResize(TSystemResize resize) {
   if (resize) FSystemResize = std::move(resize);
 }
+void TEdgeDock::SetDockable(bool dockable) { FDockable = dockable; }
 void TEdgeDock::SetButtonHeldSource(TButtonHeld source) {
   if (source) FButtonHeld = std::move(source);
 }
@@ -182,7 +185,7 @@ void TEdgeDock::WindowHidden() {
 }
 
 void TEdgeDock::Dropped() {
-  if (Top() > kDockDropTop) {
+  if (Top() > kDockDropTop || !FDockable) {
     FFolded = false;
     LogLow(QStringLiteral("TEdgeDock.Dropped: free at top %1").arg(Top()));
   } else {

@@ -95,6 +95,8 @@ class TEdgeDock : public QObject {
   void SetSystemMove(TSystemMove move);
   void SetSystemResize(TSystemResize resize);
   void SetButtonHeldSource(TButtonHeld source);
+  // Off: a drop at the top edge leaves the window free (Wayland).
+  void SetDockable(bool dockable);
   void SetWindowOriginSource(TWindowOrigin source);
 
   [[nodiscard]] bool Folded() const { return FFolded; }
@@ -169,6 +171,7 @@ class TEdgeDock : public QObject {
   QTimer* TimerUnFold;
   QTimer* TimerMouseInClient;
   QTimer* TimerMoveLoop;
+  bool FDockable;
 
   TDrag FDrag = TDrag::None;
   // The last press, to tell it from its copies sent up to the parents.

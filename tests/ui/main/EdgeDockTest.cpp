@@ -292,6 +292,14 @@ TEST_F(EdgeDockTest, DraggingTheBackgroundDropsIntoFoldOrFree) {
   }
 }
 
+TEST_F(EdgeDockTest, WhereWindowsCannotBePlacedADropAtTheTopStaysFree) {
+  dock_->SetDockable(false);
+  window_->move(kLeft, 0);
+  dock_->Dropped();
+  EXPECT_EQ(dock_->State(), TDockState::Free);
+  EXPECT_FALSE(dock_->FoldRunning());
+}
+
 TEST_F(EdgeDockTest, AClickOnTheHeaderAtTheTopIsNotADrop) {
   for (const bool platformMove : {false, true}) {
     dock_->SetSystemMove([platformMove](QWindow*) { return platformMove; });
