@@ -1,7 +1,8 @@
-// A user's day with the real client on a real X server (Xvfb) against the
-// reference service: the client is driven through the X server's mouse and
-// keyboard at the places its own widgets report, and a screenshot of every
-// step is kept in e2e-shots/AUsersDay/ beside the test.
+// A user's day with the real client on a real X server (Xvfb) under a real
+// window manager (openbox) against the reference service: the client is
+// driven through the X server's mouse and keyboard at the places its own
+// widgets report, and a screenshot of every step is kept in
+// e2e-shots/AUsersDay/ beside the test.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ namespace {
 
 class DayWalkTest : public test::ClientOnDesktopTest {
  protected:
+  DayWalkTest() : ClientOnDesktopTest(test::TWindowManager::Openbox) {}
+
   // The watch-progress reports the service received, their query texts.
   QStringList Progress() {
     QStringList reports;
@@ -65,6 +68,15 @@ TEST_F(DayWalkTest, AUsersDay) {
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("ResourceForm")); }));
   state = TClientProbe::State();
 
+  // The panel dragged by its header (through the manager's move loop) to a
+  // place of the user's, which the next start keeps.
+  const QRect home = desktop.WindowRect(QStringLiteral("Zefo"));
+  ASSERT_FALSE(home.isEmpty());
+  const QPoint grip = home.topLeft() + QPoint(150, 30);
+  ASSERT_TRUE(desktop.Drag(grip, grip + QPoint(-20, 120)));
+  QRect placed;
+  ASSERT_TRUE(WaitFor([&] { return (placed = desktop.WindowRect(QStringLiteral("Zefo"))).top() > 60; }));
+
   // Restart: the cached list at once, while the service holds its reply;
   // then the service's, which gained a show meanwhile.
   ASSERT_TRUE(TClientProbe::Ask(kMsgQuit).has_value());
@@ -77,11 +89,17 @@ TEST_F(DayWalkTest, AUsersDay) {
   // The cache shows before the follow list is asked for, and the service
   // then holds its reply for 15 s: the cached list stays that long however
   // slowly the client starts.
+  // The version check, which comes first, is held as well: the cached list
+  // does not wait for it either.
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/version/update"), test::Delayed(8000, 1)));
   ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(15000, 1)));
   client = &StartClient();
   ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return Sorted(FollowIds(s)) == cached; }, 40000))
       << "the cached list did not show before the service answered: "
       << QJsonDocument(TClientProbe::State()).toJson().toStdString();
+  EXPECT_TRUE(WaitFor([&] {
+    return desktop.WindowRect(QStringLiteral("Zefo")).topLeft() == placed.topLeft();
+  })) << "the panel did not open where the user left it";
   Shot(QStringLiteral("03-restart-cached"));
   ASSERT_TRUE(
       WaitState([&](const QJsonObject& s) { return FollowIds(s).contains(QStringLiteral("10007")); }, 40000));
@@ -138,7 +156,7 @@ TEST_F(DayWalkTest, AUsersDay) {
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return s["page"].toInt() == 2; }));
   const QRect recent = WaitWhere(QStringLiteral("MainForm/LabelName~红楼梦"));
   ASSERT_FALSE(recent.isEmpty());
-  EXPECT_LT(recent.y(), 260) << "红楼梦 is not the first recent entry";
+  EXPECT_LT(recent.y() - placed.top(), 260) << "红楼梦 is not the first recent entry";
   Shot(QStringLiteral("08-recent"));
   ASSERT_TRUE(Click(QStringLiteral("MainForm/TabContainer>*=已关注")));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return s["page"].toInt() == 1; }));
@@ -169,7 +187,8 @@ TEST_F(DayWalkTest, AUsersDay) {
   ASSERT_TRUE(Click(QStringLiteral("JvMenuLogout~退出登录")));
   ASSERT_TRUE(WaitState([&](const QJsonObject& s) {
     return !s["logged"].toBool() && s["login"].toString() == userId && FollowIds(s).size() == follows.size();
-  })) << "the anonymous list did not come back";
+  })) << "the anonymous list did not come back: "
+      << QJsonDocument(TClientProbe::State()).toJson().toStdString();
 
   // Search by initials, Enter opens the match.
   ASSERT_TRUE(Click(QStringLiteral("MainForm/LabelInput")));
@@ -220,9 +239,27 @@ TEST_F(DayWalkTest, AUsersDay) {
   ASSERT_FALSE(WaitWhere(QStringLiteral("UpdateForm/ButtonCancel")).isEmpty());
   ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return FollowIds(s).size() == follows.size(); }));
   Shot(QStringLiteral("13-update-offered"));
+  // An optional offer blocks nothing: the panel's tabs still answer.
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/TabContainer>*=最近观看")));
+  EXPECT_TRUE(WaitState([](const QJsonObject& s) { return s["page"].toInt() == 2; }))
+      << "the panel does not answer while the offer is open";
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/TabContainer>*=已关注")));
   ASSERT_TRUE(Click(QStringLiteral("UpdateForm/ButtonCancel")));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("UpdateForm")); }));
   EXPECT_EQ(client->state(), QProcess::Running);
+
+  // "更新" in the menu asks the service now, and shows its answer.
+  ASSERT_TRUE(service.ClearRequests());
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/ButtonMenu")));
+  ASSERT_TRUE(Click(QStringLiteral("JvMenuTray~更新")));
+  EXPECT_TRUE(WaitFor([&] {
+    for (const test::TRecordedRequest& r : service.Requests())
+      if (r.path == QLatin1String("/version/update")) return true;
+    return false;
+  })) << "the menu's check did not reach the service";
+  EXPECT_FALSE(WaitWhere(QStringLiteral("UpdateForm/ButtonCancel")).isEmpty()) << "no answer shown";
+  Shot(QStringLiteral("14-update-asked"));
+  ASSERT_TRUE(Click(QStringLiteral("UpdateForm/ButtonCancel")));
   ASSERT_TRUE(TClientProbe::Ask(kMsgQuit).has_value());
   ASSERT_TRUE(client->waitForFinished(15000));
   EXPECT_EQ(client->exitCode(), 0);

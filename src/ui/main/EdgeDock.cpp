@@ -320,10 +320,17 @@ bool TEdgeDock::MousePressed(QWidget* widget, QMouseEvent* event) {
 }
 
 void TEdgeDock::BeginDrag(const QPoint& globalPos) {
-  TimerFold->stop();
-  TimerUnFold->stop();
+  // A drag once the pointer has moved: a click (on the profile name lying
+  // on the header, say) must not start the manager's move loop, which takes
+  // the pointer and closes the menu the click opens.
   FDragStartGlobal = globalPos;
   FDragStartGeometry = FWindow->geometry();
+  FDrag = TDrag::Pending;
+}
+
+void TEdgeDock::StartMove() {
+  TimerFold->stop();
+  TimerUnFold->stop();
   FDrag = FSystemMove(FWindow->windowHandle()) ? TDrag::System : TDrag::Manual;
   if (FDrag == TDrag::System) TimerMoveLoop->start();
 }
@@ -343,6 +350,11 @@ void TEdgeDock::MouseMovedWhileDragging(const QPoint& globalPos) {
   const int minH = std::max(FWindow->minimumHeight(), kMinTrackHeight);
   const int maxH = std::max(FWindow->maximumHeight(), minH);
   switch (FDrag) {
+    case TDrag::Pending:
+      if ((globalPos - FDragStartGlobal).manhattanLength() < QApplication::startDragDistance()) break;
+      StartMove();
+      if (FDrag == TDrag::Manual) FWindow->move(start.topLeft() + (globalPos - FDragStartGlobal));
+      break;
     case TDrag::Manual:
       FWindow->move(start.topLeft() + (globalPos - FDragStartGlobal));
       break;
@@ -375,6 +387,7 @@ void TEdgeDock::EndDrag() {
       FDrag = TDrag::None;
       if (FWindow->pos() != FDragStartGeometry.topLeft()) Dropped();
       break;
+    case TDrag::Pending:  // a click
     case TDrag::ResizeTop:
     case TDrag::ResizeBottom:
       FDrag = TDrag::None;
@@ -428,7 +441,6 @@ bool TEdgeDock::eventFilter(QObject* watched, QEvent* event) {
 
   auto* mouse = static_cast<QMouseEvent*>(event);
   const QPoint global = mouse->globalPosition().toPoint();
-  if (FDrag != TDrag::None) fprintf(stderr, "DBG move %d buttons %d\n", int(FDrag), int(mouse->buttons()));
   if (FDrag == TDrag::System) {
     // The platform ran the move loop; the first bare move after it is the drop.
     if (mouse->buttons() != Qt::NoButton) return false;

@@ -137,9 +137,10 @@ class TEdgeDock : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Settling: the platform's move loop is over; the drop waits until the
-  // window knows where it was put.
-  enum class TDrag { None, Manual, System, Settling, ResizeTop, ResizeBottom };
+  // Pending: pressed on the background, not moved yet. Settling: the
+  // platform's move loop is over; the drop waits until the window knows
+  // where it was put.
+  enum class TDrag { None, Pending, Manual, System, Settling, ResizeTop, ResizeBottom };
 
   [[nodiscard]] bool TimerRuns() const;
   [[nodiscard]] bool IsDragSource(QWidget* widget, const QPoint& localPos) const;
@@ -151,6 +152,7 @@ class TEdgeDock : public QObject {
   bool MousePressed(QWidget* widget, QMouseEvent* event);
   void MouseMovedWhileDragging(const QPoint& globalPos);
   void BeginDrag(const QPoint& globalPos);
+  void StartMove();
   bool BeginResize(THitBand band, const QPoint& globalPos);
   void EndDrag();
   void Settle();

@@ -50,6 +50,11 @@ void Release(QWidget* target, const QPoint& global) {
 void Hover(QWidget* target, const QPoint& global) {
   SendMouse(target, QEvent::MouseMove, global, Qt::NoButton, Qt::NoButton);
 }
+// A press, and a pull beyond the drag distance: a drag begins.
+void PressAndPull(QWidget* target, const QPoint& global) {
+  Press(target, global);
+  DragTo(target, global + QPoint(0, -20));
+}
 
 void ProcessUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   QDeadlineTimer deadline(timeoutMs);
@@ -302,11 +307,16 @@ TEST_F(EdgeDockTest, WhereWindowsCannotBePlacedADropAtTheTopStaysFree) {
 
 TEST_F(EdgeDockTest, AClickOnTheHeaderAtTheTopIsNotADrop) {
   for (const bool platformMove : {false, true}) {
-    dock_->SetSystemMove([platformMove](QWindow*) { return platformMove; });
+    int moves = 0;
+    dock_->SetSystemMove([platformMove, &moves](QWindow*) { return ++moves, platformMove; });
     window_->move(kLeft, 0);
     const QPoint at = header_->mapToGlobal(QPoint(30, 60));
     Press(header_, at);
+    DragTo(header_, at + QPoint(2, 3));  // a hand's tremble
     Release(header_, at);
+    // The manager's move loop would take the pointer from the menu the
+    // click opens (the profile name lies on the header).
+    EXPECT_EQ(moves, 0) << "a click started a move";
     if (platformMove) Hover(body_, at);  // the report after the platform's loop
     EXPECT_FALSE(dock_->Dragging()) << platformMove;
     EXPECT_EQ(dock_->State(), TDockState::Free) << platformMove;
@@ -344,7 +354,7 @@ TEST_F(EdgeDockTest, AfterThePlatformMoveLoopTheNextPointerReportIsTheDrop) {
     int moves = 0;
     dock_->SetSystemMove([&moves](QWindow*) { return ++moves, true; });
     window_->move(kLeft, 200);
-    Press(body_, Global(kBackground));
+    PressAndPull(body_, Global(kBackground));
     ASSERT_EQ(moves, 1);
     ASSERT_TRUE(dock_->Dragging());
     // The platform moves the window; the dock must not follow the mouse.
@@ -379,7 +389,7 @@ TEST_F(EdgeDockTest, ThePlatformMoveLoopEndsWhenTheServerSaysTheButtonIsUp) {
       [&]() -> std::optional<bool> { return answers[std::min(asked++, answers.size() - 1)]; });
   // On the header: the press the header ignores goes up to the body and
   // the window, and is still the same press.
-  Press(header_, header_->mapToGlobal(QPoint(30, 60)));
+  PressAndPull(header_, header_->mapToGlobal(QPoint(30, 60)));
   window_->move(kLeft, 2);  // the manager moved it to the top
   dock_->TimerMoveLoopTimer();
   dock_->TimerMoveLoopTimer();
@@ -393,7 +403,7 @@ TEST_F(EdgeDockTest, ThePlatformMoveLoopEndsWhenTheServerSaysTheButtonIsUp) {
   answers = {std::nullopt};
   asked = 0;
   window_->move(kLeft, 200);
-  Press(body_, Global(kBackground));
+  PressAndPull(body_, Global(kBackground));
   window_->move(kLeft, 1);
   dock_->TimerMoveLoopTimer();
   EXPECT_TRUE(dock_->Dragging());
@@ -409,7 +419,7 @@ TEST_F(EdgeDockTest, TheDropWaitsUntilTheWindowKnowsWhereTheManagerPutIt) {
   dock_->SetWindowOriginSource([&](QWidget*) { return std::optional<QPoint>(serverOrigin); });
   window_->move(kLeft, 200);
   const QPoint at = header_->mapToGlobal(QPoint(30, 60));
-  Press(header_, at);
+  PressAndPull(header_, at);
   Release(header_, at);
   EXPECT_TRUE(dock_->Dragging()) << "the window still believes it is at 200";
   dock_->TimerMoveLoopTimer();
@@ -423,7 +433,7 @@ TEST_F(EdgeDockTest, TheDropWaitsUntilTheWindowKnowsWhereTheManagerPutIt) {
   // A report that never comes: after a while the window's own idea counts.
   window_->move(kLeft, 200);
   serverOrigin = QPoint(kLeft, 0);
-  Press(header_, at + QPoint(0, 200));
+  PressAndPull(header_, at + QPoint(0, 200));
   Release(header_, at + QPoint(0, 200));
   for (int i = 0; i < 100 && dock_->Dragging(); ++i) dock_->TimerMoveLoopTimer();
   EXPECT_FALSE(dock_->Dragging());
