@@ -36,10 +36,12 @@ test: build
 	@ZEFO_EXTRA_PACKAGES="$(TEST_DESKTOPS)" bash scripts/install-deps.sh
 	@bash scripts/test.sh $(BUILD_DIR)
 
-# A picture of the running panel under Xvfb, for docs/.
+# Pictures of every window for docs/: the real client under openbox on a
+# virtual X server, against the reference service.
 screenshot: build
-	@ZEFO_EXTRA_PACKAGES="imagemagick xdotool" bash scripts/install-deps.sh
-	@bash scripts/screenshot.sh $(BUILD_DIR) docs/screenshot.png
+	@ZEFO_EXTRA_PACKAGES="$(TEST_DESKTOPS)" bash scripts/install-deps.sh
+	@cd $(BUILD_DIR) && ZEFO_SHOTS_OUT=$(CURDIR)/docs/screenshot QT_QPA_PLATFORM=offscreen \
+	  QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" bin/zefo-screenshot-tour
 
 clean:
 	rm -rf $(BUILD_DIR)
