@@ -1,34 +1,20 @@
 #include "platform/FullScreenProbe.h"
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/Xcb.h"
+
 namespace zefo {
 namespace {
 
-struct TDisconnect {
-  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
-};
-using TConnection = std::unique_ptr<xcb_connection_t, TDisconnect>;
-
-template <class T>
-using TReply = std::unique_ptr<T, decltype(&std::free)>;
-
-// XCB_ATOM_NONE when the server does not know the name: then no window can
-// carry it either, and nothing is created on the server by asking.
-xcb_atom_t AtomReply(xcb_connection_t* c, xcb_intern_atom_cookie_t cookie) {
-  TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
-
-xcb_intern_atom_cookie_t AskAtom(xcb_connection_t* c, const char* name) {
-  return xcb_intern_atom(c, 1, static_cast<uint16_t>(std::strlen(name)), name);
-}
+using xcb::AskAtom;
+using xcb::AtomReply;
+using xcb::TConnection;
+using xcb::TReply;
 
 // The 32-bit values of a window's property of the given type (none when it
 // has no such property or one of another type).
@@ -59,9 +45,9 @@ bool IsFullScreenActiveOn(const QByteArray& display) {
   const xcb_window_t root = it.data->root;
 
   // The three names go out together and their answers are read in turn.
-  const xcb_intern_atom_cookie_t activeCookie = AskAtom(c.get(), "_NET_ACTIVE_WINDOW");
-  const xcb_intern_atom_cookie_t stateCookie = AskAtom(c.get(), "_NET_WM_STATE");
-  const xcb_intern_atom_cookie_t fullCookie = AskAtom(c.get(), "_NET_WM_STATE_FULLSCREEN");
+  const xcb_intern_atom_cookie_t activeCookie = AskAtom(c.get(), "_NET_ACTIVE_WINDOW", true);
+  const xcb_intern_atom_cookie_t stateCookie = AskAtom(c.get(), "_NET_WM_STATE", true);
+  const xcb_intern_atom_cookie_t fullCookie = AskAtom(c.get(), "_NET_WM_STATE_FULLSCREEN", true);
   const xcb_atom_t active = AtomReply(c.get(), activeCookie);
   const xcb_atom_t state = AtomReply(c.get(), stateCookie);
   const xcb_atom_t fullScreen = AtomReply(c.get(), fullCookie);

@@ -1,24 +1,18 @@
 #include "platform/SkipTaskbar.h"
 
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
+
+#include "platform/Xcb.h"
 
 namespace zefo {
 namespace {
 
-template <class T>
-using TReply = std::unique_ptr<T, decltype(&std::free)>;
+using xcb::TReply;
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
-  TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  return xcb::AtomReply(c, xcb::AskAtom(c, name, false));
 }
 
 }  // namespace

@@ -1,20 +1,14 @@
 #include "platform/WindowManagerProbe.h"
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
-#include <memory>
+
+#include "platform/Xcb.h"
 
 namespace zefo {
 namespace {
 
-struct TDisconnect {
-  void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
-};
-using TConnection = std::unique_ptr<xcb_connection_t, TDisconnect>;
-
-template <class T>
-using TReply = std::unique_ptr<T, decltype(&std::free)>;
+using xcb::TConnection;
+using xcb::TReply;
 
 struct TDisplay {
   TConnection connection;

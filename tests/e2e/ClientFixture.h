@@ -71,6 +71,26 @@ class ClientOnDesktopTest : public ::testing::Test {
     EXPECT_FALSE(r.isEmpty()) << selector.toStdString() << " is not shown";
     return !r.isEmpty() && desktop.ClickAt(r.center());
   }
+  // In the open login window, QQ, then the first button of the service's
+  // page (with the keyboard, from the top of the page: the page may still be
+  // loading, so a few tries): a login with the QQ account the service has
+  // bound. True once the client is logged in as it.
+  bool LogInWithBoundQQ() {
+    if (!Click(QStringLiteral("LoginForm/ImageButtonQQ"))) return false;
+    const QRect loginWindow = WaitWhere(QStringLiteral("LoginForm"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      desktop.ClickAt(loginWindow.topLeft() + QPoint(12, 40));
+      desktop.Key(QStringLiteral("Tab"));
+      desktop.Key(QStringLiteral("Return"));
+      if (WaitState(
+              [](const QJsonObject& s) {
+                return s["logged"].toBool() && s["login"].toString() == QStringLiteral("zefo_qq_demo");
+              },
+              10000))
+        return true;
+    }
+    return false;
+  }
   void Shot(const QString& step) {
     EXPECT_TRUE(TClientProbe::Shot(shots + QLatin1Char('/') + step + QStringLiteral(".png")))
         << step.toStdString();

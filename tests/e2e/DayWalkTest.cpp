@@ -165,21 +165,7 @@ TEST_F(DayWalkTest, AUsersDay) {
   // the first button of the service's login page (with the keyboard, from
   // the top of the page); then log out from the menu under the name.
   ASSERT_TRUE(Click(QStringLiteral("MainForm/ImageMask")));
-  ASSERT_TRUE(Click(QStringLiteral("LoginForm/ImageButtonQQ")));
-  const QRect loginWindow = WaitWhere(QStringLiteral("LoginForm"));
-  bool loggedIn = false;
-  for (int attempt = 0; attempt < 3 && !loggedIn; ++attempt) {
-    desktop.ClickAt(loginWindow.topLeft() + QPoint(12, 40));
-    desktop.Key(QStringLiteral("Tab"));
-    desktop.Key(QStringLiteral("Return"));
-    loggedIn = WaitState(
-        [&](const QJsonObject& s) {
-          state = s;
-          return s["logged"].toBool() && s["login"].toString() == QStringLiteral("zefo_qq_demo");
-        },
-        10000);
-  }
-  ASSERT_TRUE(loggedIn) << QJsonDocument(state).toJson().toStdString();
+  ASSERT_TRUE(LogInWithBoundQQ()) << QJsonDocument(TClientProbe::State()).toJson().toStdString();
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !FollowIds(s).isEmpty(); }));
   Shot(QStringLiteral("09-logged-in"));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("LoginForm")); }));

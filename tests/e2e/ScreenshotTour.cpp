@@ -95,21 +95,12 @@ TEST_F(ScreenshotTour, EveryWindow) {
   Picture(QStringLiteral("ResourceForm"), QStringLiteral("-library"), 4000);
   CloseWindow(QStringLiteral("ResourceForm"));
 
-  // The login window; a login with the QQ account the service has bound
-  // (its page's first button, with the keyboard); the account window.
+  // The login window; a login with the QQ account the service has bound;
+  // the account window.
   ASSERT_TRUE(Click(QStringLiteral("MainForm/ImageMask")));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return HasWindow(s, QStringLiteral("LoginForm")); }));
   Picture(QStringLiteral("LoginForm"), QStringLiteral("-login"));
-  ASSERT_TRUE(Click(QStringLiteral("LoginForm/ImageButtonQQ")));
-  const QRect loginWindow = WaitWhere(QStringLiteral("LoginForm"));
-  bool loggedIn = false;
-  for (int attempt = 0; attempt < 3 && !loggedIn; ++attempt) {
-    desktop.ClickAt(loginWindow.topLeft() + QPoint(12, 40));
-    desktop.Key(QStringLiteral("Tab"));
-    desktop.Key(QStringLiteral("Return"));
-    loggedIn = WaitState([](const QJsonObject& s) { return s["logged"].toBool(); }, 10000);
-  }
-  ASSERT_TRUE(loggedIn);
+  ASSERT_TRUE(LogInWithBoundQQ());
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("LoginForm")); }));
   ASSERT_TRUE(Click(QStringLiteral("MainForm/LabelProfileName")));
   ASSERT_TRUE(Click(QStringLiteral("JvMenuLogout~账户信息")));
