@@ -437,7 +437,9 @@ void TSession::Login(const QString& json) {
     StopPush();
     LoadSubscriptions();
   } else {
-    RunRequest(this, std::make_shared<TUserBind>(nullptr, before, before, result->idstr));
+    // The account window shows the binding once the service has made it.
+    RunRequest(this, std::make_shared<TUserBind>(nullptr, before, before, result->idstr),
+               [this](IOnData&) { emit BindingsChanged(); });
   }
   QDir().mkpath(users);
   ShowProfile(result->name, users + LoginName(), result->avatarUrl);

@@ -142,6 +142,8 @@ class TSession : public QObject, public IObserver {
   void PopupBatch(bool begins);
   // ClearUserData: the lists, pop-ups and search results shown go.
   void UserDataCleared();
+  // The service answered a request to bind an account to the login.
+  void BindingsChanged();
 
   // The recently watched page: a resource on top, one put where the last
   // history has it, a newer record of one it shows.

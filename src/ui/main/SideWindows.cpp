@@ -128,6 +128,7 @@ void TSideWindows::ShowAccount() {
     FAccount->OpenLogin = [this](const QString& url) { OpenLogin(url); };
     // A binding's picture arrives after its login has been shown.
     QObject::connect(&FSession, &TSession::AvatarLoaded, FAccount, &TAccountForm::ShowAvatar);
+    QObject::connect(&FSession, &TSession::BindingsChanged, FAccount, &TAccountForm::UpdateState);
   }
   FAccount->UpdateState();
   FAccount->show();

@@ -121,6 +121,10 @@ TEST_F(FormAccountTest, ABindingsPictureShowsInTheOpenWindow) {
       if (r.path == QStringLiteral("/user/bind/zefo_qq_demo/SINA40004")) return true;
     return false;
   }));
+  // Once the service has made the binding, the open window says so.
+  EXPECT_TRUE(test::WaitFor([&] { return account->Tag(account->LabelSina) == 1; }))
+      << "the Sina row still says 未绑定";
+  EXPECT_EQ(account->BoundId(account->LabelSina), QStringLiteral("SINA40004"));
 }
 
 // A square picture would stand out of the avatar's rounded frame.
