@@ -1,6 +1,7 @@
 #include "ui/main/MainHeader.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -111,7 +112,9 @@ void TMainHeader::ShowProfile(const QString& name) {
 }
 
 void TMainHeader::ShowAvatar(const QString& file) {
-  const QPixmap avatar = RoundedAvatar(QPixmap(file), ImageAvatar->size());
+  // Read through QImage: a pixmap loaded by name may come from the pixmap
+  // cache, which tells files apart only by their second and length.
+  const QPixmap avatar = RoundedAvatar(QPixmap::fromImage(QImage(file)), ImageAvatar->size());
   if (!avatar.isNull()) ImageAvatar->SetPicture(avatar);
   ImageAvatar->show();
   ImageMask->show();

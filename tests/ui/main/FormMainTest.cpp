@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -425,6 +427,22 @@ TEST(MainHeaderAvatar, AUsersPictureIsCutToTheRoundedFrame) {
   const QImage before = header.ImageAvatar->Picture().toImage();
   header.ShowAvatar(file + QStringLiteral(".missing"));
   EXPECT_EQ(header.ImageAvatar->Picture().toImage(), before);
+  // A new picture in the same file, of the same length and in the same
+  // second (a binding right after another) shows, not the one shown before.
+  const QString same = file + QStringLiteral(".bmp");
+  ASSERT_TRUE(square.save(same, "BMP"));
+  header.ShowAvatar(same);
+  const QDateTime written = QFileInfo(same).lastModified();
+  QPixmap blue(100, 100);
+  blue.fill(Qt::blue);
+  ASSERT_TRUE(blue.save(same, "BMP"));
+  {
+    QFile f(same);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+  }
+  header.ShowAvatar(same);
+  EXPECT_EQ(header.ImageAvatar->Picture().toImage().pixelColor(25, 25), QColor(Qt::blue));
 }
 
 // The login window, recording what it is asked.
