@@ -96,7 +96,8 @@ TEdgeDock::TEdgeDock(QWidget* window, QWidget* body)
   connect(TimerMoveLoop, &QTimer::timeout, this, &TEdgeDock::TimerMoveLoopTimer);
   FWindow->setMinimumHeight(kMinTrackHeight);
   FBody->setGeometry(FWindow->rect());
-  TimerMouseInClient->start();
+  // The pointer test runs only while the panel is docked and slid out: an
+  // idle panel wakes nobody.
   qApp->installEventFilter(this);
 }
 
@@ -180,6 +181,7 @@ void TEdgeDock::WindowHidden() {
   // slid up would return out of reach.
   TimerFold->stop();
   TimerUnFold->stop();
+  TimerMouseInClient->stop();
   FFolded = false;
   if (Top() < 0) SetTop(0);
 }
@@ -187,6 +189,7 @@ void TEdgeDock::WindowHidden() {
 void TEdgeDock::Dropped() {
   if (Top() > kDockDropTop || !FDockable) {
     FFolded = false;
+    TimerMouseInClient->stop();
     LogLow(QStringLiteral("TEdgeDock.Dropped: free at top %1").arg(Top()));
   } else {
     StartFold();

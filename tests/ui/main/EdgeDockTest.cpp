@@ -183,10 +183,10 @@ TEST(RestoredPosition, StaysOnTheScreenThatShowsMostOfTheWindowOrFallsBack) {
         << (c.stored ? c.stored->x() : -1) << "," << (c.stored ? c.stored->y() : -1);
 }
 
-TEST_F(EdgeDockTest, StartsFreeWithThePointerTestRunningAndTheMinimumHeight) {
+TEST_F(EdgeDockTest, StartsFreeWithTheMinimumHeightAndNoPointerTest) {
   EXPECT_EQ(dock_->State(), TDockState::Free);
   EXPECT_FALSE(dock_->Folded());
-  EXPECT_TRUE(dock_->PointerTestRunning());
+  EXPECT_FALSE(dock_->PointerTestRunning()) << "a free panel wakes nobody";
   EXPECT_FALSE(dock_->FoldRunning());
   EXPECT_FALSE(dock_->UnfoldRunning());
   EXPECT_EQ(window_->minimumHeight(), kMinTrackHeight);
@@ -293,6 +293,9 @@ TEST_F(EdgeDockTest, DraggingTheBackgroundDropsIntoFoldOrFree) {
     EXPECT_FALSE(dock_->Dragging());
     EXPECT_EQ(dock_->State(), c.folds ? TDockState::Folding : TDockState::Free) << "drop at " << c.dropTop;
     EXPECT_EQ(dock_->Folded(), c.folds) << "a free drop clears the docked state";
+    if (!c.folds) {
+      EXPECT_FALSE(dock_->PointerTestRunning()) << "free again: nothing to test";
+    }
     dock_->WindowHidden();
   }
 }
@@ -584,6 +587,7 @@ TEST_F(EdgeDockTest, MinimiseOrHideToTrayClearsTheDockedStateFromAnyState) {
     EXPECT_FALSE(dock_->Folded()) << c.what;
     EXPECT_EQ(dock_->State(), TDockState::Free) << c.what;
     EXPECT_EQ(dock_->Top(), 0) << c.what << ": comes back whole";
+    EXPECT_FALSE(dock_->PointerTestRunning()) << c.what;
 
     pointer_ = QPoint(kLeft - 40, 900);
     dock_->TimerMouseInClientTimer();
