@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "ScopeGuard.h"
+#include "TestEnv.h"
 #include "WaitFor.h"
 #include "platform/FullScreenProbe.h"
 #include "shell/Delays.h"
@@ -78,6 +79,24 @@ class PopupMgrTest : public ::testing::Test {
   QStringList opened, markedRead;
   QList<IResourceInfoPtr> followed;
 };
+
+TEST_F(PopupMgrTest, APosterIsDecodedAtTheSizeItIsShownAt) {
+  const QString file = test::MakeTempDir(QStringLiteral("poster")) + QStringLiteral("/r1.jpg");
+  QImage big(600, 800, QImage::Format_RGB32);
+  big.fill(Qt::darkCyan);
+  ASSERT_TRUE(big.save(file, "JPG"));
+  auto record = Record(QStringLiteral("r1"));
+  record->FstrLocalPic = file;
+  mgr->AddUpdate(record);
+  auto* entry = EntryOf<TUpdateItem>(mgr->UpdateForm(), QStringLiteral("r1"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->PosterAvailable);
+  const QPixmap shown = entry->Poster->Picture();
+  const QSize box = (QSizeF(entry->Poster->size()) * shown.devicePixelRatio()).toSize();
+  EXPECT_EQ(shown.size(), QSize(600, 800).scaled(box, Qt::KeepAspectRatio)) << "not the full picture";
+  EXPECT_EQ(shown.toImage().pixelColor(shown.width() / 2, shown.height() / 2).rgb() & 0xF0F0F0,
+            QColor(Qt::darkCyan).rgb() & 0xF0F0F0);
+}
 
 TEST_F(PopupMgrTest, OneUpdateRaisesTheUpdateWindowAtTheWorkAreaCorner) {
   mgr->AddUpdate(Record(QStringLiteral("r1")));
