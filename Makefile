@@ -30,7 +30,7 @@ run: configure
 	@bash scripts/run.sh $(BUILD_DIR)
 
 # The end-to-end tests also run under real window managers, and weston's
-# XWayland (dbus-run-session gives xfwm4 its session bus).
+# XWayland (dbus-daemon gives xfwm4 a session bus of its own).
 TEST_DESKTOPS = openbox xfwm4 dbus-daemon weston xwayland
 test: build
 	@ZEFO_EXTRA_PACKAGES="$(TEST_DESKTOPS)" bash scripts/install-deps.sh

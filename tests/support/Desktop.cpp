@@ -80,15 +80,39 @@ const char* Name(TWindowManager wm) {
 }
 
 TDesktop::TDesktop(TWindowManager wm) {
-  const bool started =
-      wm == TWindowManager::WestonXWayland ? StartWeston() : StartXvfb() && StartWindowManager(wm);
-  if (!started) FDisplay.clear();
+  if (wm == TWindowManager::WestonXWayland) {
+    if (!StartWeston()) FDisplay.clear();
+    return;
+  }
+  // On a loaded machine a window manager now and then fails to start on a
+  // new display (it cannot open it, and ends or hangs); a new display and a
+  // new manager are tried then.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (StartXvfb() && StartWindowManager(wm)) return;
+    Stop(FManager);
+    Stop(FServer);
+    Stop(FBus);
+  }
+  FDisplay.clear();
 }
 
 TDesktop::~TDesktop() {
   // The manager first: it may keep windows of its own on the server.
   Stop(FManager);
   Stop(FServer);
+  Stop(FBus);
+}
+
+QString TDesktop::StartSessionBus() {
+  auto bus = std::make_unique<QProcess>();
+  bus->setStandardErrorFile(QProcess::nullDevice());
+  bus->start(QStringLiteral("dbus-daemon"),
+             {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+  if (!bus->waitForStarted(5000)) return {};
+  QByteArray out;
+  while (!out.contains('\n') && bus->waitForReadyRead(10000)) out += bus->readAllStandardOutput();
+  FBus = std::move(bus);
+  return QString::fromUtf8(out.trimmed());
 }
 
 bool TDesktop::StartXvfb() {
@@ -109,28 +133,51 @@ bool TDesktop::StartXvfb() {
   if (!ok) return false;
   FDisplay = QStringLiteral(":%1").arg(display);
   FServer = std::move(x);
-  return true;
+  // Xvfb names its display a moment before it takes connections, and a
+  // window manager started in that moment ends at once (xfwm4 does).
+  QDeadlineTimer deadline(10000);
+  while (!deadline.hasExpired()) {
+    xcb_connection_t* c = xcb_connect(FDisplay.toUtf8().constData(), nullptr);
+    const bool up = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    if (up) return true;
+    QThread::msleep(20);
+  }
+  return false;
 }
 
 bool TDesktop::StartWindowManager(TWindowManager wm) {
-  const QProcessEnvironment env = OnDisplay(FDisplay);
-  switch (wm) {
-    case TWindowManager::None:
-      return true;
-    case TWindowManager::Openbox:
-      FManager = Start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, env);
-      break;
-    case TWindowManager::Xfwm4:
-      // xfwm4 reads its settings over a session bus: a private one.
-      FManager = Start(QStringLiteral("dbus-run-session"),
-                       {QStringLiteral("--"), QStringLiteral("xfwm4"), QStringLiteral("--compositor=off"),
-                        QStringLiteral("--sm-client-disable")},
-                       env);
-      break;
-    case TWindowManager::WestonXWayland:
-      return false;
+  if (wm == TWindowManager::None) return true;
+  QProcessEnvironment env = OnDisplay(FDisplay);
+  QString program;
+  QStringList args;
+  if (wm == TWindowManager::Openbox) {
+    program = QStringLiteral("openbox");
+    args = {QStringLiteral("--sm-disable")};
+  } else if (wm == TWindowManager::Xfwm4) {
+    // xfwm4 reads its settings over a session bus: a private one, which
+    // ends with the desktop (and the settings daemon it starts with it).
+    // Without the accessibility bridge it asks for no accessibility bus.
+    const QString bus = StartSessionBus();
+    if (bus.isEmpty()) return false;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    program = QStringLiteral("xfwm4");
+    args = {QStringLiteral("--compositor=off"), QStringLiteral("--sm-client-disable")};
+  } else {
+    return false;
   }
-  return FManager && WaitForWindowManager();
+  FManager = Start(program, args, env);
+  if (!FManager) return false;
+  // It announces itself within a second or two; one that has not after
+  // five will not.
+  QDeadlineTimer deadline(5000);
+  while (!deadline.hasExpired()) {
+    if (ManagerRuns(FDisplay.toUtf8())) return true;
+    if (FManager->state() != QProcess::Running) return false;
+    QThread::msleep(50);
+  }
+  return false;
 }
 
 bool TDesktop::StartWeston() {

@@ -60,11 +60,14 @@ class TDesktop {
   bool StartWindowManager(TWindowManager wm);
   bool StartWeston();
   bool WaitForWindowManager() const;
+  // A private session bus; its address, or empty when it did not start.
+  QString StartSessionBus();
 
   QString FDisplay;
   QString FRuntimeDir;
   std::unique_ptr<QProcess> FServer;
   std::unique_ptr<QProcess> FManager;
+  std::unique_ptr<QProcess> FBus;
 };
 
 // The client's test requests over its instance channel.
