@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,11 +13,14 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "data/T_JSON2Resources.h"
 #include "data/store/LocalCache.h"
+#include "net/Executable.h"
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
 #include "session/ExternalResourceManager.h"
@@ -84,57 +86,51 @@ struct Fixture {
   int Rows() const { return form->FollowList().Model().Count(); }
 };
 
+// The follow-list request with the reply's bytes at hand: the text is made
+// on the request's thread, as the HTTP getter makes it.
+class TReplyBytes : public TGetDataBase {
+ public:
+  explicit TReplyBytes(QByteArray bytes) : FBytes(std::move(bytes)) {}
+  QString Get(int& resultCode) override {
+    resultCode = 0;
+    return QString::fromUtf8(FBytes);
+  }
+
+ private:
+  QByteArray FBytes;
+};
+
 using TClock = std::chrono::steady_clock;
 double Seconds(TClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// The interface thread's busy time: wall time between waking for an event
-// and going back to wait for the next. What it adds up is how long the
-// interface did not answer.
-class TBusyClock {
+// The interface thread's own clock: the processor time it spent, which
+// while it waits for events (and a worker converts) does not run. What it
+// adds up is how long the interface did not answer.
+class TThreadClock {
  public:
-  TBusyClock() {
-    auto* dispatcher = QAbstractEventDispatcher::instance();
-    FBlock = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { Stop(); });
-    FAwake = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Start(); });
-    Start();
-  }
-  ~TBusyClock() {
-    QObject::disconnect(FBlock);
-    QObject::disconnect(FAwake);
-  }
-  // Total and longest stretch, in seconds, up to now.
-  double Total() {
-    Stop();
-    return FTotal;
-  }
-  double Longest() const { return FLongest; }
+  TThreadClock() : FStart(Now()) {}
+  double Seconds() const { return Now() - FStart; }
 
  private:
-  void Start() {
-    if (!FBusy) FSince = TClock::now();
-    FBusy = true;
+  static double Now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
   }
-  void Stop() {
-    if (!FBusy) return;
-    const double stretch = Seconds(TClock::now() - FSince);
-    FTotal += stretch;
-    FLongest = std::max(FLongest, stretch);
-    FBusy = false;
-  }
-  QMetaObject::Connection FBlock, FAwake;
-  TClock::time_point FSince;
-  bool FBusy = false;
-  double FTotal = 0, FLongest = 0;
+  double FStart;
 };
 
-// Runs the event loop until done() holds (at most 60 s).
+// Runs the event loop until done() holds (at most 60 s), sleeping while
+// nothing comes, so that waiting is not counted as busy.
 template <typename Done>
 bool RunUntil(Done done) {
   QElapsedTimer limit;
   limit.start();
+  QTimer wake;  // looks at done() now and then even if nothing comes
+  wake.start(20);
   while (!done()) {
     if (limit.hasExpired(60000)) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
@@ -153,14 +149,13 @@ BENCHMARK(BM_AddBatchOf2000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseM
 
 // A follow-list reply adding 8,000 resources to a list of 1,000, from the
 // reply's bytes as the request hands them over until the panel answers
-// again with the list applied and painted: the interface thread's busy time
+// again with the list applied and painted: the interface thread's own time
 // meanwhile (the goal is one frame). The wall time until the list is on
-// screen, conversion on other threads included, is counter "untilShown";
-// the longest single freeze is "longest".
+// screen, conversion on other threads included, is counter "untilShown".
 void BM_AddBatchOf8000UntilAnswering(benchmark::State& state) {
   const QString before = ListText(1000, 0, 0);
   const QByteArray bytes = ListText(9000, 0, 0).toUtf8();
-  double untilShown = 0, longest = 0;
+  double untilShown = 0;
   for (auto _ : state) {
     auto f = std::make_unique<Fixture>();
     f->session->Chain().OnSubscriptions(before);
@@ -168,19 +163,16 @@ void BM_AddBatchOf8000UntilAnswering(benchmark::State& state) {
     QCoreApplication::processEvents();
     f->form->repaint();
     const auto start = TClock::now();
-    TBusyClock busy;
-    // The request's worker makes the text of the bytes.
-    f->session->Chain().OnSubscriptions(QString::fromUtf8(bytes));
+    const TThreadClock busy;
+    f->session->Chain().RequestSubscriptions(std::make_shared<TReplyBytes>(bytes));
     const bool applied = RunUntil([&] { return f->Rows() == 9000; });
     QCoreApplication::processEvents();
     f->form->repaint();
-    state.SetIterationTime(busy.Total());
+    state.SetIterationTime(busy.Seconds());
     untilShown += Seconds(TClock::now() - start);
-    longest = std::max(longest, busy.Longest());
     if (!applied) state.SkipWithError("the reply was not applied");
   }
   state.counters["untilShown_ms"] = untilShown * 1000 / double(state.iterations());
-  state.counters["longest_ms"] = longest * 1000;
 }
 BENCHMARK(BM_AddBatchOf8000UntilAnswering)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

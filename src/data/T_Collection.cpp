@@ -29,7 +29,9 @@ void TCollection::Assign(const ICollection& other) {
 }
 
 void TCollection::Merge(const ICollection& other) {
-  for (const auto& [key, element] : other.toArray()) {
+  const std::vector<TCollectionPair> elements = other.toArray();
+  FMap.reserve(FMap.size() + static_cast<qsizetype>(elements.size()));
+  for (const auto& [key, element] : elements) {
     const auto it = FMap.constFind(key);
     if (it != FMap.constEnd()) {
       const IIDElementPtr stored = it.value();

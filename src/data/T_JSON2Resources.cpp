@@ -306,6 +306,7 @@ ICollection& TJSON2Resources::HandleJSON(const QString& text) {
 }
 
 void TJSON2Resources::AddRecords(const std::vector<IResourceInfoPtr>& records) {
+  FMap.reserve(FMap.size() + static_cast<qsizetype>(records.size()));
   for (const IResourceInfoPtr& info : records) Add(info->GetResID(), info);
 }
 
