@@ -1,10 +1,12 @@
 // The local cache writing a follow list of 1,000 resources: a whole new
 // list (1,000 removals and 1,000 additions), the same list again (1,000
-// updates), and loading it for a user.
+// updates), and loading it for a user; and 5,000 new resources until they
+// are in the file. Each benchmark checks what the file holds afterwards.
 
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 
 #include "data/DBResources.h"
@@ -34,6 +36,13 @@ void Fill(TCollection& list, char tag, int count = kResources) {
   }
 }
 
+// How many resources the file holds for the user, read anew.
+int CountInFile(TDataModule2& db) {
+  TDBResources reader(db);
+  reader.SetUserName(QStringLiteral("bench"));
+  return reader.Count();
+}
+
 struct TCacheFixture {
   QTemporaryDir dir;
   TDataModule2 db;
@@ -57,6 +66,7 @@ void BM_AssignNewList1000(benchmark::State& state) {
     f.cache->Assign(useB ? f.b : f.a);
     useB = !useB;
   }
+  if (CountInFile(f.db) != kResources) state.SkipWithError("the list is not in the file");
   state.SetItemsProcessed(state.iterations() * kResources);
 }
 BENCHMARK(BM_AssignNewList1000)->Unit(benchmark::kMillisecond);
@@ -65,45 +75,45 @@ void BM_AssignSameList1000(benchmark::State& state) {
   TCacheFixture f;
   f.cache->Assign(f.a);
   for (auto _ : state) f.cache->Assign(f.a);
+  if (CountInFile(f.db) != kResources) state.SkipWithError("the list is not in the file");
   state.SetItemsProcessed(state.iterations() * kResources);
 }
 BENCHMARK(BM_AssignSameList1000)->Unit(benchmark::kMillisecond);
 
 // A follow list of 5,000 resources the cache has never seen, written for a
 // user (5,000 rows and 5,000 links in one batch), as the window does it:
-// the window's thread only takes the batch (Arg 0), the writer thread
-// writes it (Arg 1: until it is in the file).
+// from the window's call until the writer thread has it in the file. The
+// window's thread's own share is counter "uiThread_ms".
 void BM_AssignNewResources5000(benchmark::State& state) {
+  using TClock = std::chrono::steady_clock;
   TCollection list;
   Fill(list, 'n', 5000);
-  const bool untilWritten = state.range(0) == 1;
+  double uiThread = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     QTemporaryDir dir;
     TDataModule2 db;
     if (!db.init(dir.filePath(QStringLiteral("cache.db")))) std::abort();
     auto cache = std::make_unique<TDBResources>(db, TCacheWriting::Background);
     cache->SetUserName(QStringLiteral("bench"));
-    state.ResumeTiming();
+    const auto start = TClock::now();
     cache->Assign(list);
-    if (untilWritten) cache->Flush();
-    state.PauseTiming();
-    cache.reset();
-    state.ResumeTiming();
+    const auto handedOver = TClock::now();
+    cache->Flush();
+    state.SetIterationTime(std::chrono::duration<double>(TClock::now() - start).count());
+    uiThread += std::chrono::duration<double>(handedOver - start).count();
+    if (!cache->LastError().isEmpty() || CountInFile(db) != 5000)
+      state.SkipWithError("the list is not in the file");
   }
+  state.counters["uiThread_ms"] = uiThread * 1000 / double(state.iterations());
   state.SetItemsProcessed(state.iterations() * 5000);
 }
-BENCHMARK(BM_AssignNewResources5000)
-    ->ArgName("untilWritten")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+BENCHMARK(BM_AssignNewResources5000)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 void BM_LoadUser1000(benchmark::State& state) {
   TCacheFixture f;
   f.cache->Assign(f.a);
   for (auto _ : state) f.cache->SetUserName(QStringLiteral("bench"));
+  if (f.cache->Count() != kResources) state.SkipWithError("the list was not loaded");
   state.SetItemsProcessed(state.iterations() * kResources);
 }
 BENCHMARK(BM_LoadUser1000)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 
 #include "data/ResourceInfo.h"
 #include "data/T_CollectionSubject.h"
@@ -62,6 +63,7 @@ class TNoDownloads : public IDownloader {
 };
 
 void BM_ConvertAndAssignFollowList5000(benchmark::State& state) {
+  using TClock = std::chrono::steady_clock;
   QTemporaryDir data;
   qputenv("XDG_DATA_HOME", data.path().toUtf8());
   ResetAppDataDirForTesting();
@@ -69,14 +71,12 @@ void BM_ConvertAndAssignFollowList5000(benchmark::State& state) {
   const QByteArray bytes = text.toUtf8();
   state.counters["MB"] = bytes.size() / 1e6;
   for (auto _ : state) {
-    state.PauseTiming();
     auto follow = TResourceManager::Create(std::make_shared<TNoDownloads>());
-    state.ResumeTiming();
+    const auto start = TClock::now();
     const TListReply reply = state.range(0) ? ReadListReply(bytes) : ReadListReply(text);
-    follow->Assign(*reply.list);
-    state.PauseTiming();
-    follow.reset();
-    state.ResumeTiming();
+    if (reply.list) follow->Assign(*reply.list);
+    state.SetIterationTime(std::chrono::duration<double>(TClock::now() - start).count());
+    if (follow->Count() != 5000) state.SkipWithError("the list was not assigned");
   }
   ResetAppDataDirForTesting();
 }
@@ -84,7 +84,8 @@ BENCHMARK(BM_ConvertAndAssignFollowList5000)
     ->ArgName("fromBytes")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 class TCountingObserver : public IObserver {
  public:

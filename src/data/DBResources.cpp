@@ -22,6 +22,19 @@ TCacheRecord CacheRecordOf(const IResourceInfo& res) {
           res.GetPosterFile().toUtf8()};
 }
 
+TPreparedCacheRecords::TPreparedCacheRecords(const ICollection& list) {
+  const std::vector<TCollectionPair> elements = list.toArray();
+  FRecords.reserve(elements.size());
+  for (const auto& [id, element] : elements)
+    if (const auto* info = dynamic_cast<const IResourceInfo*>(element.get()))
+      FRecords.emplace(element.get(), CacheRecordOf(*info));
+}
+
+const TCacheRecord* TPreparedCacheRecords::Find(const IIDElement* element) const {
+  const auto it = FRecords.find(element);
+  return it == FRecords.end() ? nullptr : &it->second;
+}
+
 namespace {
 
 QString ColumnText(SQLite::Statement& q, const char* name) {
@@ -179,10 +192,31 @@ void TDBResources::RunBatch(const char* name, Op op) {
 }
 
 void TDBResources::Assign(const ICollection& other) {
+  if (FWriter) FBatch.writes.reserve(FBatch.writes.size() + static_cast<size_t>(Count() + other.Count()));
   RunBatch("Assign", [&] { TCollection::Assign(other); });
 }
 
+void TDBResources::Assign(const ICollection& other, const TPreparedCacheRecords* prepared) {
+  struct TUsing {
+    const TPreparedCacheRecords*& slot;
+    ~TUsing() { slot = nullptr; }
+  } using_{FPrepared = prepared};
+  Assign(other);
+}
+
+TCacheRecord TDBResources::RecordOf(const IResourceInfoPtr& res) const {
+  if (FPrepared)
+    if (const TCacheRecord* ready = FPrepared->Find(res.get())) {
+      TCacheRecord record = *ready;
+      // The poster found on disk since (the follow list looks as it adds).
+      record.posterFile = res->GetPosterFile().toUtf8();
+      return record;
+    }
+  return CacheRecordOf(*res);
+}
+
 void TDBResources::Merge(const ICollection& other) {
+  if (FWriter) FBatch.writes.reserve(FBatch.writes.size() + static_cast<size_t>(other.Count()));
   RunBatch("Merge", [&] { TCollection::Merge(other); });
 }
 
@@ -222,7 +256,7 @@ void TDBResources::Write(const QString& key, TCollectionKeyNotification action) 
       FBatch.writes.push_back({TCacheWrite::Remove, {}, key.toUtf8()});
     } else if (const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key))) {
       FBatch.writes.push_back(
-          {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, CacheRecordOf(*res), {}});
+          {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, RecordOf(res), {}});
     }
     return;
   }
@@ -232,9 +266,9 @@ void TDBResources::Write(const QString& key, TCollectionKeyNotification action) 
       const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key));
       if (!res) return;
       if (action == cnkAdded)
-        FDb.AddResource(CacheRecordOf(*res));
+        FDb.AddResource(RecordOf(res));
       else
-        FDb.UpdateResource(CacheRecordOf(*res));
+        FDb.UpdateResource(RecordOf(res));
       return;
     }
     case cnkRemoved:

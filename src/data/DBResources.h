@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "data/ResourceInfo.h"
 #include "data/T_Collection.h"
@@ -16,6 +17,19 @@ namespace zefo {
 // What the cache keeps of a record: its values now, taken on the thread that
 // owns the record.
 TCacheRecord CacheRecordOf(const IResourceInfo& res);
+
+// Cache records made ahead, on the thread that made a list before it is
+// handed over, for the very elements of that list: a batch that adds them
+// then only copies what is ready.
+class TPreparedCacheRecords {
+ public:
+  explicit TPreparedCacheRecords(const ICollection& list);
+  // Null for an element not of that list.
+  const TCacheRecord* Find(const IIDElement* element) const;
+
+ private:
+  std::unordered_map<const IIDElement*, TCacheRecord> FRecords;
+};
 
 class IDBResource {
  public:
@@ -46,6 +60,9 @@ class TDBResources : public TCollection, public IDBResource {
   // the next batch or Flush.
   void Assign(const ICollection& other) override;
   void Merge(const ICollection& other) override;
+  // The same, taking the records of elements added from prepared (made
+  // from the list other took its new elements from) instead of making them.
+  void Assign(const ICollection& other, const TPreparedCacheRecords* prepared);
 
   // Waits until the queued writes are in the file (and takes in a failure).
   void Flush();
@@ -64,6 +81,7 @@ class TDBResources : public TCollection, public IDBResource {
   template <typename Op>
   void RunBatch(const char* name, Op op);
   void Write(const QString& key, TCollectionKeyNotification action);
+  TCacheRecord RecordOf(const IResourceInfoPtr& res) const;
   void Load();
   void Post();
   void TakeFailure();
@@ -82,7 +100,8 @@ class TDBResources : public TCollection, public IDBResource {
   QString FLastError;
   std::unique_ptr<TCacheWriter> FWriter;
   std::shared_ptr<TFailures> FFailures;
-  TCacheBatch FBatch;  // the writes of the batch being made
+  TCacheBatch FBatch;                                // the writes of the batch being made
+  const TPreparedCacheRecords* FPrepared = nullptr;  // during an Assign that has them
 };
 
 }  // namespace zefo

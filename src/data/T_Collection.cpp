@@ -29,7 +29,12 @@ void TCollection::Assign(const ICollection& other) {
 }
 
 void TCollection::Merge(const ICollection& other) {
-  for (const auto& [key, element] : other.toArray()) {
+  const std::vector<TCollectionPair> elements = other.toArray();
+  // QHash::reserve rehashes even when there is room: only when there is none.
+  if (const qsizetype needed = FMap.size() + static_cast<qsizetype>(elements.size());
+      needed > FMap.capacity())
+    FMap.reserve(needed);
+  for (const auto& [key, element] : elements) {
     const auto it = FMap.constFind(key);
     if (it != FMap.constEnd()) {
       const IIDElementPtr stored = it.value();

@@ -306,6 +306,8 @@ ICollection& TJSON2Resources::HandleJSON(const QString& text) {
 }
 
 void TJSON2Resources::AddRecords(const std::vector<IResourceInfoPtr>& records) {
+  if (const qsizetype needed = FMap.size() + static_cast<qsizetype>(records.size()); needed > FMap.capacity())
+    FMap.reserve(needed);
   for (const IResourceInfoPtr& info : records) Add(info->GetResID(), info);
 }
 

@@ -32,15 +32,6 @@ namespace {
 
 QString UsersFolder() { return GetAppDataDir() + QStringLiteral("Users/"); }
 
-// The unread counts of a list, per show.
-QHash<QString, int> UnreadCounts(const ICollection& list) {
-  QHash<QString, int> counts;
-  for (const auto& [id, element] : list.toArray())
-    if (const auto info = std::dynamic_pointer_cast<IResourceInfo>(element))
-      counts.insert(id, info->GetUpdateCount());
-  return counts;
-}
-
 // Marks the merges of pushed lists, so the session tells them from the
 // lists it loads.
 class TMarkedPushFollowList : public IPushFollowList {
@@ -189,14 +180,15 @@ void TSession::DeclineVersion(const QString& version) {
     LogError(QStringLiteral("TMainForm: the choice could not be stored"));
 }
 
-void TSession::OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list) {
+void TSession::OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list,
+                               const std::shared_ptr<const TPreparedList>& prepared) {
   // A faulty list leaves the follow list (and the cache) as they are.
   if (list) {
     // The list of a first start is the service's choice, not news; later
     // lists pop up what rose since the user was last told.
-    FSeen.TakeList(UnreadCounts(*list));
+    FSeen.TakeList(prepared ? prepared->unreadCounts : UnreadCounts(*list));
     FSubscriptionsMgr->Assign(*list);
-    FDBResources->Assign(*FSubscriptionsMgr);
+    FDBResources->Assign(*FSubscriptionsMgr, prepared ? &prepared->cacheRecords : nullptr);
     FSeen.Store();
   }
   if (!FPush->IpInited()) FPush->Start();

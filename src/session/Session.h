@@ -169,7 +169,8 @@ class TSession : public QObject, public IObserver {
   void OnLoadSubscriptionsDue(bool first);
   void OnNewVersion(const TUpdateInfo& info);
   void LoadCachedList();
-  void OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list);
+  void OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list,
+                       const std::shared_ptr<const TPreparedList>& prepared);
   void OnAvatarLoaded(const QString& file);
   void OnRecommend(const IResourceInfoPtr& info);
   void OnWish(const IResourceInfoPtr& info);

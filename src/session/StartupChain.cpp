@@ -16,6 +16,46 @@
 
 namespace zefo {
 
+namespace {
+
+// Fetches the follow list and converts it on the request's own thread,
+// cache records included, so that a list of thousands never holds up the
+// window: it only applies the finished list.
+class TConvertedList : public IGetData {
+ public:
+  explicit TConvertedList(IGetDataPtr getter) : FGetter(std::move(getter)) {}
+  QString Get(int& resultCode) override {
+    const QString text = FGetter->Get(resultCode);
+    if (resultCode >= 0) {
+      Reply = ReadListReply(text);
+      if (Reply.list) Prepared = std::make_shared<const TPreparedList>(*Reply.list);
+    }
+    return {};
+  }
+  TNotifyEvent GetOnFail() const override { return FGetter->GetOnFail(); }
+  void SetOnFail(TNotifyEvent onFail) override { FGetter->SetOnFail(std::move(onFail)); }
+
+  // Written on the request's thread, read on the window's after the
+  // hand-over.
+  TListReply Reply;
+  std::shared_ptr<const TPreparedList> Prepared;
+
+ private:
+  IGetDataPtr FGetter;
+};
+
+}  // namespace
+
+QHash<QString, int> UnreadCounts(const ICollection& list) {
+  QHash<QString, int> counts;
+  const std::vector<TCollectionPair> elements = list.toArray();
+  counts.reserve(static_cast<qsizetype>(elements.size()));
+  for (const auto& [id, element] : elements)
+    if (const auto info = std::dynamic_pointer_cast<IResourceInfo>(element))
+      counts.insert(id, info->GetUpdateCount());
+  return counts;
+}
+
 TStartupChain::TStartupChain(TUserInfo& user, QObject* parent) : QObject(parent), FUser(user) {
   TimerCheckUpdate = new QTimer(this);
   TimerCheckUpdate->setInterval(DelayMs(TDelay::VersionRecheckFirst));
@@ -123,24 +163,42 @@ void TStartupChain::OnLatestVersionNow(const QString& text) {
 void TStartupChain::RetryLoadSubscriptions() { emit LoadSubscriptionsDue(false); }
 
 void TStartupChain::RequestSubscriptions() {
-  auto getter = std::make_shared<TGetSubscription>(
+  RequestSubscriptions(std::make_shared<TGetSubscription>(
       GuardedNotify(this,
                     [this](IExecutable*) {
                       RetryLater(DelayMs(TDelay::FollowListRetry), &TStartupChain::RetryLoadSubscriptions);
                     }),
-      LoginName());
-  RunRequest(this, getter, [this](IOnData& data) { OnSubscriptions(data.GetData()); });
+      LoginName()));
+}
+
+void TStartupChain::RequestSubscriptions(IGetDataPtr getter) {
+  const quint64 asked = ++FListAsked;
+  auto converted = std::make_shared<TConvertedList>(std::move(getter));
+  RunRequest(this, converted, [this, converted, asked](IOnData&) {
+    TakeSubscriptions(std::move(converted->Reply), std::move(converted->Prepared), asked);
+  });
 }
 
 void TStartupChain::OnSubscriptions(const QString& text) {
-  TListReply reply = ReadListReply(text);
+  TakeSubscriptions(ReadListReply(text), {}, ++FListAsked);
+}
+
+void TStartupChain::TakeSubscriptions(TListReply reply, const std::shared_ptr<const TPreparedList>& prepared,
+                                      quint64 asked) {
+  // Replies may overtake each other (a slow one for the user before a
+  // login, the quick one after): the newest request's answer stands.
+  if (asked < FListAnswered) {
+    LogMedium(QStringLiteral("TStartupChain: a follow list older than the one taken came late; dropped"));
+    return;
+  }
+  FListAnswered = asked;
   // A refusal is no answer: it changes nothing and is asked again, like a
   // failed request.
   if (reply.kind == TListReplyKind::Refused) {
     RetryLater(DelayMs(TDelay::FollowListRetry), &TStartupChain::RetryLoadSubscriptions);
     return;
   }
-  emit SubscriptionsArrived(reply.list);
+  emit SubscriptionsArrived(reply.list, prepared);
 }
 
 }  // namespace zefo

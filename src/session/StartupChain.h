@@ -4,9 +4,12 @@
 // version reply has come, each retried after its fixed delay for as long as
 // it fails. The session reacts to the signals.
 
+#include <QHash>
 #include <QObject>
 #include <memory>
 
+#include "data/DBResources.h"
+#include "net/NetInterfaces.h"
 #include "net/service/LatestVersion.h"
 
 class QTimer;
@@ -15,6 +18,18 @@ namespace zefo {
 
 class TJSON2Resources;
 class TUserInfo;
+struct TListReply;
+
+// The update counts of a list's resources, by id.
+QHash<QString, int> UnreadCounts(const ICollection& list);
+
+// What is made of a follow list besides the list itself, on the thread that
+// converted it, so that the window's thread only applies it.
+struct TPreparedList {
+  explicit TPreparedList(const ICollection& list) : cacheRecords(list), unreadCounts(UnreadCounts(list)) {}
+  TPreparedCacheRecords cacheRecords;
+  QHash<QString, int> unreadCounts;
+};
 
 // Why a check the user asked for brought no answer.
 enum class TVersionCheckError {
@@ -38,10 +53,16 @@ class TStartupChain : public QObject {
   // Asks the service for the follow list; a failure or a refusal asks the
   // session to load the follow list again after the retry delay.
   void RequestSubscriptions();
+  // The same with a getter of one's own (tests, benchmarks). The reply is
+  // converted, and its cache records made, on the request's thread; the
+  // window's thread only takes the finished list. A reply to an older
+  // request that comes after a newer one's is dropped.
+  void RequestSubscriptions(IGetDataPtr getter);
 
   // The replies (tests hand them in directly).
   void OnLatestVersion(const QString& text);
   void OnLatestVersionNow(const QString& text);
+  // Converted here and now, and taken as the answer to the newest request.
   void OnSubscriptions(const QString& text);
 
   bool VersionReceived() const { return FVersionReceived; }
@@ -59,8 +80,9 @@ class TStartupChain : public QObject {
   // request.
   void LoadSubscriptionsDue(bool first);
   // The follow list arrived; null when the service sent a faulty list, which
-  // changes nothing.
-  void SubscriptionsArrived(const std::shared_ptr<TJSON2Resources>& list);
+  // changes nothing. prepared, when given, was made of list.
+  void SubscriptionsArrived(const std::shared_ptr<TJSON2Resources>& list,
+                            const std::shared_ptr<const TPreparedList>& prepared);
 
  private:
   void RetryLater(int delayMs, void (TStartupChain::*step)());
@@ -71,11 +93,17 @@ class TStartupChain : public QObject {
   static bool ReadVersionReply(const QString& text, TUpdateInfo& info, QString& why);
   // A valid reply: kept for the menu, and the first opens the follow list.
   void TakeVersion(const TUpdateInfo& info);
+  // A converted follow-list reply to request number asked.
+  void TakeSubscriptions(TListReply reply, const std::shared_ptr<const TPreparedList>& prepared,
+                         quint64 asked);
 
   TUserInfo& FUser;
   QTimer* TimerCheckUpdate;
   bool FVersionReceived = false;
   bool FCheckingNow = false;
+  // Follow-list requests asked for, and the number of the newest answered.
+  quint64 FListAsked = 0;
+  quint64 FListAnswered = 0;
   TUpdateInfo FLatest;
 };
 

@@ -637,6 +637,56 @@ TEST_F(SessionTest, APlayPutsTheShowOnTopAndANewOneIsAskedForOnce) {
   EXPECT_FALSE(seen->Lines.contains("RecentOnTop "));
 }
 
+// Follow-list replies are converted on the request's thread and handed
+// over finished, so two may come in either order: a slow reply for the
+// user before a login, coming after the account's own, changes neither the
+// account's list nor its cache.
+TEST_F(SessionTest, AFollowListOvertakenByANewerOneChangesNothing) {
+  TSession& s = StartLoaded();
+  Settle();
+  const QString anonymous = user->GetLoginName();
+  const QString account = QStringLiteral("zefo_qq_demo");
+  ASSERT_TRUE(service.SetFollows(anonymous, {"10001", "10002"}));
+  ASSERT_TRUE(service.SetFollows(account, {"10003", "10004", "10005"}));
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(500, 1)));
+  service.ClearRequests();
+  s.LoadSubscriptions();  // held by the service
+  s.Login(LoginJson(QStringLiteral("QQ10001"), true, account, QString()));
+  ASSERT_EQ(user->GetLoginName(), account);
+  const auto answered = [&](const QString& name) {
+    for (const test::TRecordedRequest& r : service.Requests())
+      if (r.path == QLatin1String("/resource") && r.Header(QStringLiteral("username")) == name) return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitFor([&] { return answered(anonymous) && answered(account); }));
+  ASSERT_TRUE(WaitFor([&] { return RepliesHandled(); }));
+  EXPECT_EQ(Follows(), (QStringList{"10003", "10004", "10005"}));
+  Quit();
+  for (const char* id : {"10003", "10004", "10005"}) EXPECT_TRUE(Cached(QLatin1String(id))) << id;
+  for (const char* id : {"10001", "10002"}) EXPECT_FALSE(Cached(QLatin1String(id))) << id;
+}
+
+// The run may end while a follow list is on its way: nothing of it reaches
+// the list or the cache afterwards, and the run ends cleanly.
+TEST_F(SessionTest, AFollowListOnItsWayWhenTheRunEndsIsNotTaken) {
+  TSession& s = StartLoaded();
+  Settle();
+  const QStringList before = Follows();
+  QString other;  // a show not followed
+  for (int id = 10001; other.isEmpty() && id < 10100; ++id)
+    if (!before.contains(QString::number(id))) other = QString::number(id);
+  ASSERT_TRUE(service.SetFollows(user->GetLoginName(), {other}));
+  ASSERT_TRUE(service.InjectFailure(QStringLiteral("/resource"), test::Delayed(300, 1)));
+  service.ClearRequests();
+  s.LoadSubscriptions();  // held by the service
+  seen.reset();
+  session.reset();
+  ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("/resource")) == 1; }));
+  Quit();
+  for (const QString& id : before) EXPECT_TRUE(Cached(id)) << id.toStdString();
+  EXPECT_FALSE(Cached(other));
+}
+
 // Login and logout ---------------------------------------------------------------
 
 // What a login or logout signals.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "data/ResourceInfo.h"
@@ -18,12 +19,23 @@ struct TFollowRow {
   QString id;
   IResourceInfoPtr info;
   TOrderKey key;  // as of the last placement or refresh
+
+  // The model's own: the neighbours in display order, a number that grows
+  // along it, and the index as of the last time the model counted them.
+  TFollowRow* prev = nullptr;
+  TFollowRow* next = nullptr;
+  quint64 order = 0;
+  int index = 0;
 };
 
+// The rows are a linked list numbered in display order, so a row goes in
+// and out in constant time and two rows compare by their numbers; the
+// indexes are counted again once after a batch of changes, when the view
+// asks for a row. A batch of thousands therefore takes linear time.
 class TFollowListModel {
  public:
-  int Count() const { return static_cast<int>(FRows.size()); }
-  const TFollowRow& Row(int index) const { return *FRows[static_cast<size_t>(index)]; }
+  int Count() const { return static_cast<int>(FById.size()); }
+  const TFollowRow& Row(int index) const { return *Rows()[static_cast<size_t>(index)]; }
   TFollowRow* Find(const QString& id) const { return FById.value(id).get(); }
   // -1 when the id has no row.
   int IndexOf(const QString& id) const;
@@ -31,6 +43,8 @@ class TFollowListModel {
   // A new row where the order rules put it, or at the top; its index. An
   // id that has a row already keeps it (and its index is returned).
   int Add(const IResourceInfoPtr& info, bool atTop);
+  // The same without counting the index (for batches).
+  void Insert(const IResourceInfoPtr& info, bool atTop);
   void Remove(const QString& id);
   void MoveToTop(const QString& id);
   // The record changed (an update, marked read): the row's key is read
@@ -45,16 +59,32 @@ class TFollowListModel {
  private:
   using TRowPtr = std::shared_ptr<TFollowRow>;
   static TOrderKey KeyOf(const IResourceInfo& info);
+  const std::vector<TFollowRow*>& Rows() const;
   int IndexOfRow(const TFollowRow* row) const;
+  // The row a new row with this key goes above; null: at the bottom.
+  TFollowRow* PlaceBefore(const TOrderKey& key) const;
+  void Link(TFollowRow* row, TFollowRow* before);
+  void Unlink(TFollowRow* row);
+  // Makes room for a number between two neighbours (either may be null).
+  void Respace(TFollowRow* above, TFollowRow* below);
+  // Numbers the rows anew, evenly spaced, in display order.
+  void Renumber();
   void Index(TFollowRow* row);    // into FReferences / FUnread by its key
   void Unindex(TFollowRow* row);  // out of them
-  // The lowest display index among the rows of one time.
-  int FirstIndexOf(qint64 time) const;
+  // The first row in display order among the read, released rows of one
+  // time.
+  TFollowRow* FirstOf(qint64 time) const;
 
-  std::vector<TFollowRow*> FRows;  // display order
+  TFollowRow* FHead = nullptr;
+  TFollowRow* FTail = nullptr;
   QHash<QString, TRowPtr> FById;
+  // Display order as a vector, counted again when a change made it stale.
+  mutable std::vector<TFollowRow*> FRows;
+  mutable bool FRowsValid = true;
   // The read, released rows by update time: the references of an insert.
   std::multimap<qint64, TFollowRow*> FReferences;
+  // FirstOf's answers; a time whose first row left is looked up again.
+  mutable std::unordered_map<qint64, TFollowRow*> FFirstOfTime;
   int FUnread = 0;
 };
 

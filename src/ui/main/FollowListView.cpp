@@ -27,7 +27,7 @@ void TFollowListView::Apply(const std::vector<TCollectionChange>& changes,
       FModel.Remove(change.first);
     } else if (const IResourceInfoPtr info = followList.GetItem(change.first)) {
       if (change.second == cnkAdded)
-        FModel.Add(info, FNewAtTop);
+        FModel.Insert(info, FNewAtTop);
       else
         Update(info);
     }
