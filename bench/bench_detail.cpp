@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -65,6 +66,10 @@ QString Bin(const char* name) { return QCoreApplication::applicationDirPath() + 
 QString ShowId(int i) { return QString::number(10001 + i); }
 QString ShowName(int i) { return QStringLiteral("节目%1号").arg(i); }
 
+QString UpdateTime(int i) {
+  return QStringLiteral("2026-12-%1 08:00:00").arg(28 - i, 2, 10, QLatin1Char('0'));
+}
+
 void PrepareDataFolder(const QString& root) {
   for (const char* sub : {"data", "config", "runtime", "svc"}) QDir(root).mkpath(QLatin1String(sub));
   QFile::setPermissions(root + "/runtime",
@@ -84,7 +89,7 @@ void PrepareDataFolder(const QString& root) {
     auto r = std::make_shared<TResourceInfo>();
     r->FdwResID = ShowId(i);
     r->FstrResName = ShowName(i);
-    r->FstrUpdateTime = QStringLiteral("2026-12-%1 08:00:00").arg(28 - i, 2, 10, QLatin1Char('0'));
+    r->FstrUpdateTime = UpdateTime(i);
     r->FstrStatus = QStringLiteral("更新至 %1").arg(i + 1);
     r->FPlayStatus = psUpdating;
     list.Add(r->FdwResID, r);
@@ -110,10 +115,25 @@ struct TService {
     ca = m.captured(4);
     return true;
   }
-  // The cached list is what the panel shows: the service's own list is held
-  // (a held request ends after a few seconds).
-  bool HoldFollowList() {
-    const QByteArray body = R"({"path":"/resource","kind":"delay","delayMs":5000,"count":-1})";
+  // The service answers with the cached shows themselves: the list in the
+  // panel stays as it is however long a run takes.
+  bool AnswerFollowList() {
+    QJsonArray result;
+    for (int i = 0; i < kShows; ++i)
+      result.append(QJsonObject{{"rid", ShowId(i)},
+                                {"resName", ShowName(i)},
+                                {"category", 1},
+                                {"updateTime", UpdateTime(i)},
+                                {"status", QStringLiteral("更新至 %1").arg(i + 1)},
+                                {"updateCount", 0}});
+    const QByteArray list =
+        QJsonDocument(QJsonObject{{"code", 1}, {"result", result}}).toJson(QJsonDocument::Compact);
+    const QJsonObject answer{{"path", "/resource"},
+                             {"kind", "body"},
+                             {"status", 200},
+                             {"body", QString::fromUtf8(list)},
+                             {"count", -1}};
+    const QByteArray body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
     QTcpSocket socket;
     socket.connectToHost("127.0.0.1", quint16(control));
     if (!socket.waitForConnected(5000)) return false;
@@ -415,7 +435,7 @@ int main(int argc, char** argv) {
   QTemporaryDir root;
   PrepareDataFolder(root.path());
   TService service;
-  if (!service.Start(root.path() + "/svc") || !service.HoldFollowList()) {
+  if (!service.Start(root.path() + "/svc") || !service.AnswerFollowList()) {
     std::fprintf(stderr, "bench_detail: the reference service did not start\n");
     return 1;
   }
