@@ -22,6 +22,7 @@
 #include "shell/Defines.h"
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
+#include "ui/detail/FormDetail2.h"
 #include "ui/main/FormMain.h"
 #include "ui/maintenance/FormUninstall.h"
 
@@ -149,10 +150,15 @@ int RunUninstallSurvey(int& argc, char** argv, const QStringList& args, const TT
 
 TMainFormWindows WebWindows(TIniHelper& ini, TUserInfo& userInfo) {
   TMainFormWindows windows;
+  // The detail window is plain widgets and shows at once; only its play
+  // panel's view comes from the web windows' module, with the first play.
   windows.CreateDetailWindow = [&ini, &userInfo](const IResourceManagerPtr& followList) -> IDetailWindow* {
-    IWebWindows* web = LoadWebWindows();
-    return web ? web->CreateDetailWindow(followList, ini, [&userInfo] { return userInfo.GetLoginName(); })
-               : nullptr;
+    return new TDetailForm2(
+        followList, ini, [&userInfo] { return userInfo.GetLoginName(); },
+        [](QWidget* panel) -> IPlayView* {
+          IWebWindows* web = LoadWebWindows();
+          return web ? web->CreatePlayView(panel) : nullptr;
+        });
   };
   windows.CreateResourceWindow = []() -> IResourceWindow* {
     IWebWindows* web = LoadWebWindows();

@@ -13,7 +13,7 @@
 class QWidget;
 
 namespace zefo {
-class TIniHelper;
+class IPlayView;
 }
 
 namespace zefo {
@@ -74,10 +74,9 @@ class ILoginWindow {
 class IWebWindows {
  public:
   virtual ~IWebWindows() = default;
-  // followList may be null: the resource then always shows as not followed.
-  // ini: the settings ("UseBrowser"); loginName: whose watch progress.
-  virtual IDetailWindow* CreateDetailWindow(const IResourceManagerPtr& followList, TIniHelper& ini,
-                                            std::function<QString()> loginName) = 0;
+  // The detail window's play panel view, in `panel`: the detail window
+  // itself is plain widgets of the client's and shows without the module.
+  virtual IPlayView* CreatePlayView(QWidget* panel) = 0;
   virtual IResourceWindow* CreateResourceWindow() = 0;
   virtual ILoginWindow* CreateLoginWindow() = 0;
 };

@@ -35,6 +35,7 @@
 #include "ui/common/ExternalCall.h"
 #include "ui/detail/FormDetail2.h"
 #include "ui/detail/FormSiteItem.h"
+#include "ui/detail/Playback.h"
 #include "ui/detail/ScrollBox.h"
 #include "ui/detail/SiteList.h"
 #include "ui/widgets/ImageButton.h"
@@ -53,7 +54,8 @@ class FormDetail2Test : public test::ServiceTest {
     // browser, say) would hold for every test after it in the process.
     ini = std::make_unique<TIniHelper>(test::MakeTempDir(QStringLiteral("ini")) +
                                        QStringLiteral("/config.ini"));
-    form = new TDetailForm2(nullptr, *ini, [] { return QStringLiteral("detail-user"); });
+    form = new TDetailForm2(
+        nullptr, *ini, [] { return QStringLiteral("detail-user"); }, &MakePlayView);
     form->OnRecents = [this](const IResourceInfoPtr& r) { recents << r->GetResID(); };
     form->show();
   }
