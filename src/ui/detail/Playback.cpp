@@ -257,6 +257,7 @@ class TWebPlayView : public QObject, public IPlayView {
 
 IPlayView* MakePlayView(QWidget* panel) {
   auto* browser = new TExWebBrower(panel);
+  browser->setObjectName(QStringLiteral("PlayView"));
   browser->SetShowScroll(true);
   return new TWebPlayView(browser);
 }
