@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -148,11 +149,18 @@ int RunUninstallSurvey(int& argc, char** argv, const QStringList& args, const TT
   return RunEventLoop(app, surveyChannel);
 }
 
+// How long after a detail window opens the web windows' module is loaded:
+// the window is complete well before.
+constexpr int kPreloadAfterMs = 1000;
+
 TMainFormWindows WebWindows(TIniHelper& ini, TUserInfo& userInfo) {
   TMainFormWindows windows;
   // The detail window is plain widgets and shows at once; only its play
   // panel's view comes from the web windows' module, with the first play.
   windows.CreateDetailWindow = [&ini, &userInfo](const IResourceManagerPtr& followList) -> IDetailWindow* {
+    // Once the window is on screen the module is loaded beside it, for the
+    // play that may follow.
+    QTimer::singleShot(kPreloadAfterMs, [] { PreloadWebWindows(); });
     return new TDetailForm2(
         followList, ini, [&userInfo] { return userInfo.GetLoginName(); },
         [](QWidget* panel) -> IPlayView* {
