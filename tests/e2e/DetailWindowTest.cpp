@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "ClientFixture.h"
 
@@ -68,10 +69,20 @@ class TTopLevelWatch {
   xcb_window_t FRoot = 0;
 };
 
-class DetailWindowTest : public test::ClientOnDesktopTest {};
+// The engine with its GPU off draws its pages in software (the view is then
+// painted like any widget), with it on through OpenGL (the window is an
+// OpenGL one from the start).
+struct TEngine {
+  const char* name;
+  const char* flags;
+};
 
-TEST_F(DetailWindowTest, IsMadeOnceFromItsOpeningThroughItsFirstPlay) {
-  StartClient();
+class DetailWindowTest : public test::ClientOnDesktopTest, public ::testing::WithParamInterface<TEngine> {};
+
+TEST_P(DetailWindowTest, IsMadeOnceFromItsOpeningThroughItsFirstPlay) {
+  QProcessEnvironment engine;
+  engine.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromLatin1(GetParam().flags));
+  StartClient(engine);
   QJsonObject state;
   ASSERT_TRUE(WaitState([&](const QJsonObject& s) {
     state = s;
@@ -105,5 +116,12 @@ TEST_F(DetailWindowTest, IsMadeOnceFromItsOpeningThroughItsFirstPlay) {
   ASSERT_TRUE(Click(QStringLiteral("DetailForm2/ButtonClose")));
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("DetailForm2")); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, DetailWindowTest,
+                         ::testing::Values(TEngine{"Software", "--no-sandbox --disable-gpu"},
+                                           TEngine{"OpenGL", "--no-sandbox"}),
+                         [](const ::testing::TestParamInfo<TEngine>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

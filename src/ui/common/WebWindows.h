@@ -4,6 +4,7 @@
 // Qt WebEngine into the client would add more than 100 ms to every start.
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 #include "data/I_Collection.h"
@@ -80,6 +81,16 @@ class IWebWindows {
   virtual IResourceWindow* CreateResourceWindow() = 0;
   virtual ILoginWindow* CreateLoginWindow() = 0;
 };
+
+// Whether the web views draw without OpenGL. With the engine's GPU switched
+// off (a machine without one, a virtual display) its pages are drawn in
+// software anyway: Qt Quick's software renderer then puts them into their
+// window like any widget, where OpenGL would only copy each frame through a
+// software OpenGL and make every window with a web view an OpenGL window.
+inline bool WebViewsDrawInSoftware() {
+  return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--disable-gpu")) ||
+         qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
+}
 
 // The module's one entry point, "ZefoWebWindows".
 using TWebWindowsEntry = IWebWindows* (*)();

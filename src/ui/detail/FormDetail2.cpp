@@ -78,13 +78,16 @@ TDetailForm2::TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::fun
 }
 
 void TDetailForm2::KeepOpenGLSurface() {
-  // The web view composes its window through OpenGL. Brought into a window
-  // made for plain painting, it has Qt destroy the window and make it again
-  // (a flicker, and a frame thrown away); a hidden OpenGL widget makes the
-  // window an OpenGL one from the start. The offscreen platform has no
-  // OpenGL and never remakes a window.
+  // A web view drawn through OpenGL composes its window through OpenGL.
+  // Brought into a window made for plain painting, it has Qt destroy the
+  // window and make it again (a flicker, and a frame thrown away); a hidden
+  // OpenGL widget makes the window an OpenGL one from the start. A view
+  // drawn in software is painted like any widget, and the offscreen
+  // platform has no OpenGL: neither ever remakes a window.
   const QString platform = QGuiApplication::platformName();
-  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  if (WebViewsDrawInSoftware() || platform == QLatin1String("offscreen") ||
+      platform == QLatin1String("minimal"))
+    return;
   auto* keeper = new QOpenGLWidget(this);
   keeper->setObjectName(QStringLiteral("SurfaceKeeper"));
   keeper->hide();
