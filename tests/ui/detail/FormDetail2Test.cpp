@@ -940,6 +940,32 @@ TEST_F(FormDetail2Test, CloseHidesFirstAndFreesTheWindowOnceTheBlankPageLoaded) 
   EXPECT_TRUE(closed);
 }
 
+// The window shows without the web engine: the play panel's view is made
+// with the first play, and kept; a window that never played is freed as it
+// closes, with no page to blank.
+TEST_F(FormDetail2Test, ThePlayViewIsMadeWithTheFirstPlayOnly) {
+  Open("10001", rc_EpisodeShow);
+  EXPECT_EQ(form->Browser(), nullptr) << "a web view before anything played";
+  form->Play(QStringLiteral("1"), QStringLiteral("YOUKU"));
+  TExWebBrower* view = form->Browser();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisibleTo(form));
+  form->ShowDetailPanel();
+  form->Play(QStringLiteral("2"), QStringLiteral("YOUKU"));
+  EXPECT_EQ(form->Browser(), view);
+
+  delete form.data();
+  form = new TDetailForm2(
+      nullptr, *ini, [] { return QStringLiteral("detail-user"); }, &MakePlayView);
+  form->show();
+  Open("10001", rc_EpisodeShow);
+  bool closed = false;
+  form->OnClosed = [&] { closed = true; };
+  form->close();
+  ASSERT_TRUE(test::WaitFor([&] { return form.isNull(); }, 5000));
+  EXPECT_TRUE(closed);
+}
+
 // The show's texts come from the service: drawn as markup, a name like
 // "<img src=...>" would make the window read local files.
 TEST_F(FormDetail2Test, TheShowsTextsShowAsTheCharactersTheyHold) {
