@@ -19,7 +19,8 @@ class IPlayView;
 
 namespace zefo {
 
-// A resource's detail window: its episodes, its sites, playback.
+// A resource's detail window: its episodes, its sites, playback. Plain
+// widgets of the client's: only its play panel's view comes from the module.
 class IDetailWindow {
  public:
   virtual ~IDetailWindow() = default;
