@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev qt6-svg-dev
-  libqt6svg6 qt6-qpa-plugins libgl-dev libxcb1-dev
+  libqt6svg6 qt6-qpa-plugins libgl-dev libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev
   libcurl4-openssl-dev libssl-dev openssl
   libsqlite3-dev libsqlitecpp-dev libcpp-httplib-dev libsimdjson-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -22,6 +23,7 @@
 #include "shell/Defines.h"
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
+#include "ui/detail/FormDetail2.h"
 #include "ui/main/FormMain.h"
 #include "ui/maintenance/FormUninstall.h"
 
@@ -147,12 +149,24 @@ int RunUninstallSurvey(int& argc, char** argv, const QStringList& args, const TT
   return RunEventLoop(app, surveyChannel);
 }
 
+// How long after a detail window opens the web windows' module is loaded:
+// the window is complete well before.
+constexpr int kPreloadAfterMs = 1000;
+
 TMainFormWindows WebWindows(TIniHelper& ini, TUserInfo& userInfo) {
   TMainFormWindows windows;
+  // The detail window is plain widgets and shows at once; only its play
+  // panel's view comes from the web windows' module, with the first play.
   windows.CreateDetailWindow = [&ini, &userInfo](const IResourceManagerPtr& followList) -> IDetailWindow* {
-    IWebWindows* web = LoadWebWindows();
-    return web ? web->CreateDetailWindow(followList, ini, [&userInfo] { return userInfo.GetLoginName(); })
-               : nullptr;
+    // Once the window is on screen the module is loaded beside it, for the
+    // play that may follow.
+    QTimer::singleShot(kPreloadAfterMs, [] { PreloadWebWindows(); });
+    return new TDetailForm2(
+        followList, ini, [&userInfo] { return userInfo.GetLoginName(); },
+        [](QWidget* panel) -> IPlayView* {
+          IWebWindows* web = LoadWebWindows();
+          return web ? web->CreatePlayView(panel) : nullptr;
+        });
   };
   windows.CreateResourceWindow = []() -> IResourceWindow* {
     IWebWindows* web = LoadWebWindows();

@@ -6,19 +6,16 @@
 #include <QtGlobal>
 
 #include "ui/common/WebWindows.h"
-#include "ui/detail/FormDetail2.h"
 #include "ui/detail/FormLogin.h"
 #include "ui/detail/FormResource.h"
+#include "ui/detail/Playback.h"
 
 namespace zefo {
 namespace {
 
 class TWebWindows : public IWebWindows {
  public:
-  IDetailWindow* CreateDetailWindow(const IResourceManagerPtr& followList, TIniHelper& ini,
-                                    std::function<QString()> loginName) override {
-    return new TDetailForm2(followList, ini, std::move(loginName));
-  }
+  IPlayView* CreatePlayView(QWidget* panel) override { return MakePlayView(panel); }
   IResourceWindow* CreateResourceWindow() override { return new TResourceForm; }
   ILoginWindow* CreateLoginWindow() override { return new TLoginForm; }
 };

@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QLibrary>
+#include <QThread>
+#include <mutex>
 
+#include "net/WorkerRegistry.h"
 #include "shell/CommonLog.h"
 #include "ui/common/WebWindows.h"
 
@@ -22,6 +25,20 @@ IWebWindows* LoadWebWindows() {
     return entry();
   }();
   return windows;
+}
+
+void PreloadWebWindows() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Loading binds some hundred thousand relocations of Qt WebEngine: that
+    // is done beside the main thread, which stays free for the window.
+    QThread* loader = QThread::create([] { (void)LoadWebWindows(); });
+    loader->setObjectName(QStringLiteral("web module loader"));
+    TWorkerRegistry::AddKind({"web module loader",
+                              [loader](const QDeadlineTimer& deadline) { return loader->wait(deadline); },
+                              nullptr});
+    loader->start(QThread::LowPriority);
+  });
 }
 
 }  // namespace zefo

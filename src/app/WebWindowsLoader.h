@@ -5,7 +5,12 @@ namespace zefo {
 
 class IWebWindows;
 
-// The module's windows; null (and logged once) when it cannot be loaded.
+// The module's windows; null (and logged once) when it cannot be loaded. A
+// load in progress on the preloading thread is waited for.
 IWebWindows* LoadWebWindows();
+
+// Loads the module on a thread of its own, once, so that the first play
+// does not wait for it; shutdown waits for that thread.
+void PreloadWebWindows();
 
 }  // namespace zefo

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QMenu>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebChannel>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineProfile>
@@ -18,6 +20,7 @@
 
 #include "shell/CommonLog.h"
 #include "shell/ServiceConfig.h"
+#include "ui/common/WebWindows.h"
 
 namespace zefo {
 namespace {
@@ -62,7 +65,11 @@ const char* const kBridgeScript = R"JS(
 // program. This module is loaded later (to keep that cost off every start),
 // so the context is made here, before the first view.
 void PrepareWebEngine() {
-  static const bool prepared = (QtWebEngineQuick::initialize(), true);
+  static const bool prepared = [] {
+    if (WebViewsDrawInSoftware()) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QtWebEngineQuick::initialize();
+    return true;
+  }();
   (void)prepared;
 }
 

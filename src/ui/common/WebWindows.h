@@ -4,6 +4,7 @@
 // Qt WebEngine into the client would add more than 100 ms to every start.
 
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 #include "data/I_Collection.h"
@@ -13,12 +14,13 @@
 class QWidget;
 
 namespace zefo {
-class TIniHelper;
+class IPlayView;
 }
 
 namespace zefo {
 
-// A resource's detail window: its episodes, its sites, playback.
+// A resource's detail window: its episodes, its sites, playback. Plain
+// widgets of the client's: only its play panel's view comes from the module.
 class IDetailWindow {
  public:
   virtual ~IDetailWindow() = default;
@@ -74,13 +76,22 @@ class ILoginWindow {
 class IWebWindows {
  public:
   virtual ~IWebWindows() = default;
-  // followList may be null: the resource then always shows as not followed.
-  // ini: the settings ("UseBrowser"); loginName: whose watch progress.
-  virtual IDetailWindow* CreateDetailWindow(const IResourceManagerPtr& followList, TIniHelper& ini,
-                                            std::function<QString()> loginName) = 0;
+  // The detail window's play panel view, in `panel`: the detail window
+  // itself is plain widgets of the client's and shows without the module.
+  virtual IPlayView* CreatePlayView(QWidget* panel) = 0;
   virtual IResourceWindow* CreateResourceWindow() = 0;
   virtual ILoginWindow* CreateLoginWindow() = 0;
 };
+
+// Whether the web views draw without OpenGL. With the engine's GPU switched
+// off (a machine without one, a virtual display) its pages are drawn in
+// software anyway: Qt Quick's software renderer then puts them into their
+// window like any widget, where OpenGL would only copy each frame through a
+// software OpenGL and make every window with a web view an OpenGL window.
+inline bool WebViewsDrawInSoftware() {
+  return qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--disable-gpu")) ||
+         qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software");
+}
 
 // The module's one entry point, "ZefoWebWindows".
 using TWebWindowsEntry = IWebWindows* (*)();

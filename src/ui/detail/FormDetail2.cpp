@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -18,7 +19,6 @@
 #include "net/service/Requests.h"
 #include "shell/CommonLog.h"
 #include "shell/Defines.h"
-#include "ui/common/ExternalCall.h"
 #include "ui/detail/DetailStyle.h"
 #include "ui/detail/EpisodeGrid.h"
 #include "ui/detail/EpisodeSelector.h"
@@ -55,9 +55,10 @@ TImageButton* SkinButton(QWidget* parent, const char* name, const char* skin,
 // ---- building ----------------------------------------------------------------------------
 
 TDetailForm2::TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::function<QString()> loginName,
-                           QWidget* parent)
+                           TMakePlayView makePlayView, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       FResMgr(std::move(resMgr)),
+      FMakePlayView(std::move(makePlayView)),
       FCfg(ini),
       FLoginName(std::move(loginName)) {
   setObjectName(QStringLiteral("DetailForm2"));
@@ -73,6 +74,23 @@ TDetailForm2::TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::fun
   BuildPlayPanel();
   PanelDetail->raise();
   Relayout();
+  KeepOpenGLSurface();
+}
+
+void TDetailForm2::KeepOpenGLSurface() {
+  // A web view drawn through OpenGL composes its window through OpenGL.
+  // Brought into a window made for plain painting, it has Qt destroy the
+  // window and make it again (a flicker, and a frame thrown away); a hidden
+  // OpenGL widget makes the window an OpenGL one from the start. A view
+  // drawn in software is painted like any widget, and the offscreen
+  // platform has no OpenGL: neither ever remakes a window.
+  const QString platform = QGuiApplication::platformName();
+  if (WebViewsDrawInSoftware() || platform == QLatin1String("offscreen") ||
+      platform == QLatin1String("minimal"))
+    return;
+  auto* keeper = new QOpenGLWidget(this);
+  keeper->setObjectName(QStringLiteral("SurfaceKeeper"));
+  keeper->hide();
 }
 
 TDetailForm2::~TDetailForm2() {
@@ -168,14 +186,6 @@ void TDetailForm2::BuildPlayPanel() {
   connect(FHeader, &TPlayHeader::SelEpClicked, this, &TDetailForm2::SelEpClick);
   connect(FHeader, &TPlayHeader::SelSiteClicked, this, &TDetailForm2::SelSiteClick);
 
-  FBrowser = new TExWebBrower(PanelPlay);
-  FBrowser->SetShowScroll(true);
-  FPlayback = new TPlayback(FBrowser, this);
-  FHeader->SetPlayback(FPlayback);
-  connect(FPlayback, &TPlayback::DocumentComplete, this, [this] {
-    if (FClosing) close();
-  });
-
   FSiteSelector = new TSiteSelector(this);
   connect(FSiteSelector, &TSiteSelector::SiteClicked, this, &TDetailForm2::SiteSelectorClick);
   connect(FSiteSelector->Box(), &TScrollBox::Hovered, this, [this] { FActiveScroll = 1; });
@@ -183,6 +193,23 @@ void TDetailForm2::BuildPlayPanel() {
   connect(FEpSelector, &TEpisodeSelector::EpClicked, this, &TDetailForm2::epClick);
   connect(FEpSelector, &TEpisodeSelector::EpSelected, this, &TDetailForm2::EpSelectorSelected);
   connect(FEpSelector->Box(), &TScrollBox::Hovered, this, [this] { FActiveScroll = 2; });
+}
+
+bool TDetailForm2::EnsurePlayView() {
+  if (FPlayback) return true;
+  FPlayback = FMakePlayView ? FMakePlayView(PanelPlay) : nullptr;
+  if (!FPlayback) {
+    LogError(QStringLiteral("TDetailForm2: no play view in this build"));
+    return false;
+  }
+  FHeader->SetPlayback(FPlayback);
+  FPlayback->OnDocumentComplete = [this](bool) {
+    if (FClosing) close();
+  };
+  const QRect body = PanelPlay->rect();
+  FPlayback->View()->setGeometry(0, kPlayHeaderHeight, body.width(), body.height() - kPlayHeaderHeight);
+  FPlayback->View()->show();
+  return true;
 }
 
 void TDetailForm2::Relayout() {
@@ -208,7 +235,8 @@ void TDetailForm2::Relayout() {
   FGrid->SetGeometry(QRect(30, kHeaderHeight, body.width() - 30 - 12, qMax(0, listBottom - kHeaderHeight)));
 
   FHeader->Place(body.width());
-  FBrowser->setGeometry(0, kPlayHeaderHeight, body.width(), body.height() - kPlayHeaderHeight);
+  if (FPlayback)
+    FPlayback->View()->setGeometry(0, kPlayHeaderHeight, body.width(), body.height() - kPlayHeaderHeight);
   // Placed even while hidden: a play lays out the episode selector before
   // it is first opened.
   PlaceSelectors();
@@ -449,6 +477,7 @@ void TDetailForm2::Play(const QString& episode, const QString& site) {
   if (FCfg.OpenBrowser()) {
     (void)OpenUrl(item->GetsourceUrl());
   } else {
+    if (!EnsurePlayView()) return;
     ShowCaption(item->GetDisplayedep());
     PanelPlay->raise();
     for (QWidget* panel : {static_cast<QWidget*>(FSiteSelector), static_cast<QWidget*>(FEpSelector)})
@@ -489,6 +518,7 @@ void TDetailForm2::ReportProgress(const IItemInfoPtr& item) {
 }
 
 void TDetailForm2::SetPlayMode(TPlayMode mode) {
+  if (!EnsurePlayView()) return;
   QString page;
   if (FEpMgr)
     if (const IItemInfoPtr item = FEpMgr->GetEp(FCurEp, FSite)) page = item->GetsourceUrl();
@@ -504,7 +534,7 @@ void TDetailForm2::ShowCaption(const QString& episode) {
 }
 
 void TDetailForm2::BackClick() {
-  FPlayback->Blank();
+  if (FPlayback) FPlayback->Blank();
   FGrid->ShowEpisodes();
   ShowDetailPanel();
 }
@@ -602,8 +632,12 @@ void TDetailForm2::closeEvent(QCloseEvent* event) {
   }
   // Playback stops at once and the window goes out of sight; it is freed
   // once the blank page has loaded (or after a moment if the view never
-  // says so).
+  // says so). A window that never played goes at once.
   FClosing = true;
+  if (!FPlayback) {
+    event->accept();
+    return;
+  }
   FPlayback->Blank();
   hide();
   event->ignore();

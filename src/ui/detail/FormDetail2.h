@@ -18,7 +18,7 @@
 #include "ui/detail/EpLabel.h"
 #include "ui/detail/ImageTab.h"
 #include "ui/detail/PlayRules.h"
-#include "ui/detail/Playback.h"
+#include "ui/detail/PlayView.h"
 
 class QLabel;
 class QMessageBox;
@@ -42,9 +42,10 @@ class TWindowFrame;
 class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   Q_OBJECT
  public:
-  // loginName: the user the watch progress is reported for.
+  // loginName: the user the watch progress is reported for; makePlayView:
+  // the play panel's view, asked for with the first play.
   TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::function<QString()> loginName,
-               QWidget* parent = nullptr);
+               TMakePlayView makePlayView, QWidget* parent = nullptr);
   ~TDetailForm2() override;
 
   // IDetailWindow
@@ -63,7 +64,7 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void SetEpisode(const QString& key) { FCurEp = key; }
   bool Followed() const { return FFollowed; }
   void SetFollowed(bool value);
-  TPlayMode PlayMode() const { return FPlayback->PlayMode(); }
+  TPlayMode PlayMode() const { return FPlayback ? FPlayback->PlayMode() : pmVideo; }
   void SetPlayMode(TPlayMode mode);
   bool Closing() const { return FClosing; }
   // Runs the platform's move loop for the window; a test records it instead.
@@ -78,8 +79,10 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   const QMap<QString, TSiteItem*>& SiteSelectorItems() const;
   const TPager& Pager() const;
   const TDatePager& DatePager() const;
-  TExWebBrower* Browser() const { return FBrowser; }
-  TPlayback* Playback() const { return FPlayback; }
+  // The play panel's view and what it is made of; null until the first play.
+  IPlayView* PlayView() const { return FPlayback; }
+  TExWebBrower* Browser() const { return FPlayback ? FPlayback->Browser() : nullptr; }
+  TPlayback* Playback() const { return FPlayback ? FPlayback->Playback() : nullptr; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -94,6 +97,9 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void BuildTitleBar();
   void BuildDetailPanel();
   void BuildPlayPanel();
+  void KeepOpenGLSurface();
+  // The play panel's view, made on first use; false when it cannot be made.
+  bool EnsurePlayView();
   void Relayout();
   void PlaceSelectors();
   void InitResInfo(const IResourceInfoPtr& info);
@@ -127,8 +133,8 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   IResourceInfoPtr FResInfo;
   bool FFollowed = false;
   QString FCurEp;
-  TExWebBrower* FBrowser;
-  TPlayback* FPlayback;
+  TMakePlayView FMakePlayView;
+  IPlayView* FPlayback = nullptr;
   int FActiveScroll = 0;  // the list the wheel turns: grid, site selector, episode selector
   TConfig FCfg;
   std::function<QString()> FLoginName;

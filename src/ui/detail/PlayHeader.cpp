@@ -94,12 +94,12 @@ TPlayHeader::TPlayHeader(QWidget* parent) : QWidget(parent) {
   connect(ButtonSelSite, &TImageSwitch::Clicked, this, &TPlayHeader::SelSiteClicked);
 }
 
-void TPlayHeader::SetPlayback(TPlayback* playback) {
+void TPlayHeader::SetPlayback(IPlayView* playback) {
   FPlayback = playback;
-  connect(playback, &TPlayback::AddressChanged, this, &TPlayHeader::SetURL);
+  playback->OnAddressChanged = [this](const QString& url) { SetURL(url); };
   // However the mode changes (a button, a play on a page-mode site), the
   // buttons say which one is in force.
-  connect(playback, &TPlayback::PlayModeChanged, this, &TPlayHeader::ShowPlayMode);
+  playback->OnPlayModeChanged = [this](TPlayMode) { ShowPlayMode(); };
   ShowPlayMode();
 }
 

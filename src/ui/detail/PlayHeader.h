@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "ui/detail/Playback.h"
+#include "ui/detail/PlayView.h"
 
 namespace zefo {
 
@@ -19,8 +19,9 @@ class TPlayHeader : public QWidget {
  public:
   explicit TPlayHeader(QWidget* parent);
 
-  // The view the header reloads and whose addresses and mode it shows.
-  void SetPlayback(TPlayback* playback);
+  // The view the header reloads and whose addresses and mode it shows
+  // (made with the first play).
+  void SetPlayback(IPlayView* playback);
   // Across the top of a play panel `width` wide.
   void Place(int width);
   // The address label shows `text`; the browse button follows it, shown
@@ -43,7 +44,7 @@ class TPlayHeader : public QWidget {
  private:
   void ModeClick();
 
-  TPlayback* FPlayback = nullptr;
+  IPlayView* FPlayback = nullptr;
   TImageButton *ButtonBack, *ButtonRefresh, *ButtonBrowse;
   TLinkLabel* LabelURL;
   TModeButton *ButtonVideo, *ButtonPage;

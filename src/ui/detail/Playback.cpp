@@ -219,3 +219,47 @@ bool TPlayback::WritePlayPage(const QString& outerHtml) {
 }
 
 }  // namespace zefo
+
+namespace zefo {
+namespace {
+
+// Lives as long as its web view (a child of it).
+class TWebPlayView : public QObject, public IPlayView {
+ public:
+  explicit TWebPlayView(TExWebBrower* browser)
+      : QObject(browser), FBrowser(browser), FPlayback(new TPlayback(browser, this)) {
+    connect(FPlayback, &TPlayback::AddressChanged, this, [this](const QString& url) {
+      if (OnAddressChanged) OnAddressChanged(url);
+    });
+    connect(FPlayback, &TPlayback::DocumentComplete, this, [this](bool ok) {
+      if (OnDocumentComplete) OnDocumentComplete(ok);
+    });
+    connect(FPlayback, &TPlayback::PlayModeChanged, this, [this](TPlayMode mode) {
+      if (OnPlayModeChanged) OnPlayModeChanged(mode);
+    });
+  }
+
+  QWidget* View() override { return FBrowser; }
+  TPlayMode PlayMode() const override { return FPlayback->PlayMode(); }
+  void SetPlayMode(TPlayMode mode, const QString& pageUrl) override { FPlayback->SetPlayMode(mode, pageUrl); }
+  void Open(const QString& pageUrl, bool videoMode) override { FPlayback->Open(pageUrl, videoMode); }
+  void Blank() override { FPlayback->Blank(); }
+  void Reload() override { FPlayback->Reload(); }
+  TExWebBrower* Browser() override { return FBrowser; }
+  TPlayback* Playback() override { return FPlayback; }
+
+ private:
+  TExWebBrower* FBrowser;
+  TPlayback* FPlayback;
+};
+
+}  // namespace
+
+IPlayView* MakePlayView(QWidget* panel) {
+  auto* browser = new TExWebBrower(panel);
+  browser->setObjectName(QStringLiteral("PlayView"));
+  browser->SetShowScroll(true);
+  return new TWebPlayView(browser);
+}
+
+}  // namespace zefo

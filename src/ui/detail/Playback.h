@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "ui/detail/FlashExtract.h"
+#include "ui/detail/PlayView.h"
 
 class QTimer;
 class QUrl;
@@ -16,8 +17,6 @@ class QUrl;
 namespace zefo {
 
 class TExWebBrower;
-
-enum TPlayMode { pmPage = 0, pmVideo = 1 };
 
 class TPlayback : public QObject {
   Q_OBJECT
@@ -65,5 +64,9 @@ class TPlayback : public QObject {
   bool FAttempting = false;  // an attempt waits for the page's answer
   quint64 FGeneration = 0;   // counts the addresses asked for
 };
+
+// A web view in `panel` (with scroll bars) driven by a TPlayback: the play
+// panel's view of the detail window.
+IPlayView* MakePlayView(QWidget* panel);
 
 }  // namespace zefo

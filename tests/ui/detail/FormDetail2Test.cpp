@@ -35,6 +35,7 @@
 #include "ui/common/ExternalCall.h"
 #include "ui/detail/FormDetail2.h"
 #include "ui/detail/FormSiteItem.h"
+#include "ui/detail/Playback.h"
 #include "ui/detail/ScrollBox.h"
 #include "ui/detail/SiteList.h"
 #include "ui/widgets/ImageButton.h"
@@ -53,7 +54,8 @@ class FormDetail2Test : public test::ServiceTest {
     // browser, say) would hold for every test after it in the process.
     ini = std::make_unique<TIniHelper>(test::MakeTempDir(QStringLiteral("ini")) +
                                        QStringLiteral("/config.ini"));
-    form = new TDetailForm2(nullptr, *ini, [] { return QStringLiteral("detail-user"); });
+    form = new TDetailForm2(
+        nullptr, *ini, [] { return QStringLiteral("detail-user"); }, &MakePlayView);
     form->OnRecents = [this](const IResourceInfoPtr& r) { recents << r->GetResID(); };
     form->show();
   }
@@ -935,6 +937,32 @@ TEST_F(FormDetail2Test, CloseHidesFirstAndFreesTheWindowOnceTheBlankPageLoaded) 
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->Closing());
   ASSERT_TRUE(test::WaitFor([&] { return form.isNull(); }, 20000));
+  EXPECT_TRUE(closed);
+}
+
+// The window shows without the web engine: the play panel's view is made
+// with the first play, and kept; a window that never played is freed as it
+// closes, with no page to blank.
+TEST_F(FormDetail2Test, ThePlayViewIsMadeWithTheFirstPlayOnly) {
+  Open("10001", rc_EpisodeShow);
+  EXPECT_EQ(form->Browser(), nullptr) << "a web view before anything played";
+  form->Play(QStringLiteral("1"), QStringLiteral("YOUKU"));
+  TExWebBrower* view = form->Browser();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisibleTo(form));
+  form->ShowDetailPanel();
+  form->Play(QStringLiteral("2"), QStringLiteral("YOUKU"));
+  EXPECT_EQ(form->Browser(), view);
+
+  delete form.data();
+  form = new TDetailForm2(
+      nullptr, *ini, [] { return QStringLiteral("detail-user"); }, &MakePlayView);
+  form->show();
+  Open("10001", rc_EpisodeShow);
+  bool closed = false;
+  form->OnClosed = [&] { closed = true; };
+  form->close();
+  ASSERT_TRUE(test::WaitFor([&] { return form.isNull(); }, 5000));
   EXPECT_TRUE(closed);
 }
 

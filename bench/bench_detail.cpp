@@ -1,0 +1,476 @@
+// A click on a show in the panel until its detail window is complete on the
+// X server, beside a bare Qt window started and painted on the same display
+// in the same run.
+//
+// The client runs on Xvfb with a cached follow list. The pointer is moved
+// over a show's name, and the click goes to the X server through the XTEST
+// extension; from then the X server's damage reports on every window made
+// after the click are watched, and the window counts as complete at its last
+// change before the picture has stayed still for a while. The bare window is
+// timed the same way from the start of its process. This program keeps its
+// own connection to the display for the whole run, so the X server never
+// resets between runs.
+//
+// Each run starts the client once: its first opening of a detail window,
+// then later openings (each window closed as a user does before the next). Medians, ranges and ratios to the
+// bare window are printed, with how many windows each opening mapped and destroyed.
+//
+//   bench_detail [runs]     (5 by default; ZEFO_BENCH_TRACE=1 prints every X event seen)
+
+#include <poll.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "data/DBResources.h"
+#include "data/store/LocalCache.h"
+#include "platform/InstanceChannel.h"
+#include "shell/Defines.h"
+
+namespace {
+
+using namespace zefo;
+
+constexpr int kShows = 12;
+constexpr int kLaterOpenings = 3;
+// The picture counts as complete once nothing changed for this long.
+constexpr int kQuietMs = 600;
+const QString kUser = QStringLiteral("BENCHUSER0000000000000000000000");
+
+QString Bin(const char* name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
+
+// Shows of the reference service's catalogue (10001...), so their episodes
+// arrive as on any day.
+QString ShowId(int i) { return QString::number(10001 + i); }
+QString ShowName(int i) { return QStringLiteral("节目%1号").arg(i); }
+
+QString UpdateTime(int i) {
+  return QStringLiteral("2026-12-%1 08:00:00").arg(28 - i, 2, 10, QLatin1Char('0'));
+}
+
+void PrepareDataFolder(const QString& root) {
+  for (const char* sub : {"data", "config", "runtime", "svc"}) QDir(root).mkpath(QLatin1String(sub));
+  QFile::setPermissions(root + "/runtime",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
+  qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
+  ResetAppDataDirForTesting();
+  QFile ini(GetAppDataDir() + "config.ini");
+  if (ini.open(QIODevice::WriteOnly)) ini.write(("[UserInfo]\nUserId=" + kUser + "\n").toUtf8());
+  ini.close();
+  TDataModule2 db;
+  db.init(GetAppDataDir() + "cache.db");
+  TDBResources cache(db);
+  cache.SetUserName(kUser);
+  TCollection list;
+  for (int i = 0; i < kShows; ++i) {
+    auto r = std::make_shared<TResourceInfo>();
+    r->FdwResID = ShowId(i);
+    r->FstrResName = ShowName(i);
+    r->FstrUpdateTime = UpdateTime(i);
+    r->FstrStatus = QStringLiteral("更新至 %1").arg(i + 1);
+    r->FPlayStatus = psUpdating;
+    list.Add(r->FdwResID, r);
+  }
+  cache.Assign(list);
+}
+
+struct TService {
+  QProcess process;
+  int http = 0, control = 0;
+  QString ca;
+  bool Start(const QString& dir) {
+    process.start(Bin("zefo-refservice"),
+                  {"--http-port", "0", "--push-port", "0", "--control-port", "0", "--data", dir});
+    if (!process.waitForStarted(10000)) return false;
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
+    const auto m =
+        QRegularExpression("http=(\\d+) push=(\\d+) control=(\\d+) ca=(\\S+)").match(QString::fromUtf8(out));
+    if (!m.hasMatch()) return false;
+    http = m.captured(1).toInt();
+    control = m.captured(3).toInt();
+    ca = m.captured(4);
+    return true;
+  }
+  // The service answers with the cached shows themselves: the list in the
+  // panel stays as it is however long a run takes.
+  bool AnswerFollowList() {
+    QJsonArray result;
+    for (int i = 0; i < kShows; ++i)
+      result.append(QJsonObject{{"rid", ShowId(i)},
+                                {"resName", ShowName(i)},
+                                {"category", 1},
+                                {"updateTime", UpdateTime(i)},
+                                {"status", QStringLiteral("更新至 %1").arg(i + 1)},
+                                {"updateCount", 0}});
+    const QByteArray list =
+        QJsonDocument(QJsonObject{{"code", 1}, {"result", result}}).toJson(QJsonDocument::Compact);
+    const QJsonObject answer{{"path", "/resource"},
+                             {"kind", "body"},
+                             {"status", 200},
+                             {"body", QString::fromUtf8(list)},
+                             {"count", -1}};
+    const QByteArray body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", quint16(control));
+    if (!socket.waitForConnected(5000)) return false;
+    socket.write(
+        "POST /fail HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    socket.waitForBytesWritten(5000);
+    QByteArray reply;
+    while (socket.waitForReadyRead(5000)) reply += socket.readAll();
+    return reply.startsWith("HTTP/1.1 200");
+  }
+  ~TService() {
+    process.terminate();
+    process.waitForFinished(5000);
+  }
+};
+
+struct TXServer {
+  QProcess process;
+  QString display;
+  bool Start() {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) return false;
+    // -displayfd 1: Xvfb picks a free display and writes its number when ready.
+    process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!process.waitForStarted(5000)) return false;
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
+    if (!out.contains('\n')) return false;
+    display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
+    return true;
+  }
+  ~TXServer() {
+    process.terminate();
+    process.waitForFinished(5000);
+  }
+};
+
+// What one opening (or start) looked like on the X server.
+struct TSeen {
+  double completeMs = -1;   // the last change before the picture stood still
+  int mapped = 0;           // windows made after the trigger and mapped
+  int destroyed = 0;        // of those, destroyed again
+  xcb_window_t window = 0;  // the last one mapped
+};
+
+// The display as a probe sees it: new top-level windows, their damage, and
+// input through XTEST. Its connection also holds the display.
+class TProbe {
+ public:
+  bool Open(const QString& display) {
+    FConn = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (!FConn || xcb_connection_has_error(FConn)) return false;
+    FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConn)).data->root;
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(FConn, &xcb_damage_id);
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(FConn, &xcb_test_id);
+    if (!damage || !damage->present || !xtest || !xtest->present) return false;
+    FDamageEvent = damage->first_event;
+    free(xcb_damage_query_version_reply(FConn, xcb_damage_query_version(FConn, 1, 1), nullptr));
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(FConn, FRoot, XCB_CW_EVENT_MASK, &mask);
+    FProtocols = Atom("WM_PROTOCOLS");
+    FDelete = Atom("WM_DELETE_WINDOW");
+    xcb_flush(FConn);
+    return true;
+  }
+  ~TProbe() {
+    if (FConn) xcb_disconnect(FConn);
+  }
+
+  void MovePointer(QPoint at) {
+    xcb_test_fake_input(FConn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, FRoot, int16_t(at.x()),
+                        int16_t(at.y()), 0);
+    xcb_flush(FConn);
+  }
+  // Forgets what happened so far: the next Watch sees only what follows.
+  void Drain() {
+    xcb_aux_sync();
+    while (xcb_generic_event_t* e = xcb_poll_for_event(FConn)) free(e);
+  }
+  void Click() {
+    xcb_test_fake_input(FConn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, FRoot, 0, 0, 0);
+    xcb_test_fake_input(FConn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, FRoot, 0, 0, 0);
+    xcb_flush(FConn);
+  }
+  // Asks the window to close, as a window manager's close button does.
+  void Close(xcb_window_t window) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = window;
+    m.type = FProtocols;
+    m.data.data32[0] = FDelete;
+    m.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(FConn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    xcb_flush(FConn);
+  }
+  // Waits until the window is destroyed (true) or timeoutMs passed.
+  bool WaitDestroyed(xcb_window_t window, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+      xcb_generic_event_t* e = Next(50);
+      if (!e) continue;
+      const bool gone = (e->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+                        reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == window;
+      free(e);
+      if (gone) return true;
+    }
+    return false;
+  }
+
+  // From `clock`'s start (the trigger): the windows made since, until one is
+  // mapped and painted and nothing changed for kQuietMs (or timeoutMs).
+  TSeen Watch(const QElapsedTimer& clock, int timeoutMs) {
+    TSeen seen;
+    std::set<xcb_window_t> made;
+    std::vector<xcb_damage_damage_t> damages;
+    double last = -1;
+    bool painted = false;
+    while (clock.elapsed() < timeoutMs) {
+      if (painted && clock.nsecsElapsed() / 1e6 - last >= kQuietMs) break;
+      xcb_generic_event_t* e = Next(20);
+      if (!e) continue;
+      const double now = clock.nsecsElapsed() / 1e6;
+      const uint8_t type = e->response_type & 0x7f;
+      if (FTrace) std::fprintf(stderr, "      %8.1f ms event %d\n", now, int(type));
+      if (type == XCB_CREATE_NOTIFY) {
+        const auto* c = reinterpret_cast<xcb_create_notify_event_t*>(e);
+        // Pop-ups that bypass the window manager (tool tips, menus) are not
+        // what is timed.
+        if (c->parent == FRoot && !c->override_redirect && made.insert(c->window).second) {
+          const xcb_damage_damage_t d = xcb_generate_id(FConn);
+          xcb_damage_create(FConn, d, c->window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+          damages.push_back(d);
+          xcb_flush(FConn);
+        }
+      } else if (type == XCB_MAP_NOTIFY) {
+        const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
+        if (made.count(m->window)) {
+          ++seen.mapped;
+          seen.window = m->window;
+          last = now;
+        }
+      } else if (type == XCB_DESTROY_NOTIFY) {
+        if (made.count(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) ++seen.destroyed;
+      } else if (type == FDamageEvent + XCB_DAMAGE_NOTIFY) {
+        const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(e);
+        if (made.count(d->drawable)) {
+          last = now;
+          painted = seen.mapped > 0;
+        }
+      }
+      free(e);
+    }
+    for (xcb_damage_damage_t d : damages) xcb_damage_destroy(FConn, d);
+    xcb_flush(FConn);
+    if (painted) seen.completeMs = last;
+    return seen;
+  }
+
+ private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(FConn, xcb_intern_atom(FConn, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return atom;
+  }
+  void xcb_aux_sync() { free(xcb_get_input_focus_reply(FConn, xcb_get_input_focus(FConn), nullptr)); }
+  xcb_generic_event_t* Next(int timeoutMs) {
+    if (xcb_generic_event_t* e = xcb_poll_for_event(FConn)) return e;
+    pollfd p{xcb_get_file_descriptor(FConn), POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return nullptr;
+    return xcb_poll_for_event(FConn);
+  }
+
+  xcb_connection_t* FConn = nullptr;
+  xcb_window_t FRoot = 0;
+  uint8_t FDamageEvent = 0;
+  xcb_atom_t FProtocols = 0, FDelete = 0;
+  // ZEFO_BENCH_TRACE=1: every event seen while watching, with its time.
+  const bool FTrace = qEnvironmentVariableIsSet("ZEFO_BENCH_TRACE");
+};
+
+// Where the client shows a widget (its test requests), in screen pixels.
+std::optional<QRect> Where(const QString& selector, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < timeoutMs) {
+    const std::optional<QString> answer =
+        TInstanceChannel(kClientChannel).Send(QStringLiteral("test-where ") + selector, 2000);
+    const QJsonObject o = answer ? QJsonDocument::fromJson(answer->toUtf8()).object() : QJsonObject();
+    if (o.contains("w")) return QRect(o["x"].toInt(), o["y"].toInt(), o["w"].toInt(), o["h"].toInt());
+    QThread::msleep(50);
+  }
+  return std::nullopt;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct TFigures {
+  std::vector<double> bare, first, later, firstRatio, laterRatio;
+  int mappedMax = 0, destroyedMax = 0;
+  void Saw(const TSeen& seen) {
+    mappedMax = std::max(mappedMax, seen.mapped);
+    destroyedMax = std::max(destroyedMax, seen.destroyed);
+  }
+};
+
+void Print(const char* what, const std::vector<double>& ms, const std::vector<double>& ratio,
+           const char* goal) {
+  if (ms.empty()) return;
+  std::printf("  %-22s %7.1f ms (%.1f-%.1f)   %5.2f x the bare window (%.2f-%.2f, goal %s)\n", what,
+              Median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
+              Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+              *std::max_element(ratio.begin(), ratio.end()), goal);
+}
+
+// One run: the bare window, then the client's first and later openings.
+bool Run(TProbe& probe, const QProcessEnvironment& env, const QString& logFile, TFigures& figures) {
+  QElapsedTimer clock;
+  probe.Drain();
+  QProcess bare;
+  bare.setProcessEnvironment(env);
+  clock.start();
+  bare.start(Bin("bare_window"));
+  const TSeen bareSeen = probe.Watch(clock, 10000);
+  bare.kill();
+  bare.waitForFinished(5000);
+  if (bareSeen.completeMs < 0) return false;
+
+  // The log goes to a file: a full pipe would hold the client up.
+  QProcess client;
+  client.setProcessEnvironment(env);
+  client.setStandardOutputFile(QProcess::nullDevice());
+  client.setStandardErrorFile(logFile);
+  client.start(Bin("zefo-test-client"), {"-debug"});
+  QFile log(logFile);
+  for (QElapsedTimer wait;
+       !log.open(QIODevice::ReadOnly) || !log.readAll().contains("the follow list is on screen");) {
+    log.close();
+    if (!wait.isValid()) wait.start();
+    if (wait.elapsed() > 20000 || client.state() == QProcess::NotRunning) {
+      std::fprintf(stderr, "bench_detail: the client did not show its list\n");
+      return false;
+    }
+    QThread::msleep(20);
+  }
+  std::vector<double> later;
+  for (int opening = 0; opening <= kLaterOpenings; ++opening) {
+    const std::optional<QRect> name = Where("MainForm/LabelName~" + ShowName(0), 10000);
+    if (!name) {
+      std::fprintf(stderr, "bench_detail: %s is not in the panel\n", qPrintable(ShowName(0)));
+      return false;
+    }
+    probe.MovePointer(name->center());
+    QThread::msleep(300);  // the entry's hover look is drawn before the click
+    probe.Drain();
+    clock.start();
+    probe.Click();
+    const TSeen seen = probe.Watch(clock, 15000);
+    if (seen.completeMs < 0) {
+      std::fprintf(stderr, "bench_detail: no window came\n");
+      return false;
+    }
+    figures.Saw(seen);
+    if (opening == 0) {
+      figures.first.push_back(seen.completeMs);
+      figures.firstRatio.push_back(seen.completeMs / bareSeen.completeMs);
+    } else {
+      figures.later.push_back(seen.completeMs);
+      figures.laterRatio.push_back(seen.completeMs / bareSeen.completeMs);
+    }
+    std::printf("    %s opening: %.1f ms, %d window(s) mapped, %d destroyed\n", opening ? "later" : "first",
+                seen.completeMs, seen.mapped, seen.destroyed);
+    probe.Close(seen.window);
+    if (!probe.WaitDestroyed(seen.window, 5000)) {
+      std::fprintf(stderr, "bench_detail: the window did not close\n");
+      return false;
+    }
+  }
+  figures.bare.push_back(bareSeen.completeMs);
+  std::printf("    bare window: %.1f ms\n", bareSeen.completeMs);
+  std::fflush(stdout);
+  client.kill();
+  client.waitForFinished(5000);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+  QTemporaryDir root;
+  PrepareDataFolder(root.path());
+  TService service;
+  if (!service.Start(root.path() + "/svc") || !service.AnswerFollowList()) {
+    std::fprintf(stderr, "bench_detail: the reference service did not start\n");
+    return 1;
+  }
+  TXServer x;
+  TProbe probe;
+  if (!x.Start() || !probe.Open(x.display)) {
+    std::fprintf(stderr, "bench_detail: no X server with the DAMAGE and XTEST extensions (Xvfb)\n");
+    return 1;
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_DATA_HOME", root.path() + "/data");
+  env.insert("XDG_CONFIG_HOME", root.path() + "/config");
+  env.insert("XDG_RUNTIME_DIR", root.path() + "/runtime");
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("DISPLAY", x.display);
+  if (!env.contains("QTWEBENGINE_CHROMIUM_FLAGS"))
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+  const QString base = QStringLiteral("http://127.0.0.1:%1").arg(service.http);
+  for (const char* name : {"ZEFO_SERVICE_URL", "ZEFO_ROUTER_URL"}) env.insert(name, base);
+  env.insert("ZEFO_PUSH_CA_FILE", service.ca);
+
+  std::printf("click on a show -> detail window complete on the X server (Xvfb), %d runs\n", runs);
+  TFigures figures;
+  for (int i = 0; i < runs; ++i)
+    if (!Run(probe, env, root.path() + "/client.log", figures)) {
+      std::fprintf(stderr, "bench_detail: run %d did not complete\n", i + 1);
+      return 1;
+    }
+  std::printf("medians (min-max); ratios to the bare window of the same run\n");
+  std::printf("  %-22s %7.1f ms (%.1f-%.1f)\n", "bare Qt window", Median(figures.bare),
+              *std::min_element(figures.bare.begin(), figures.bare.end()),
+              *std::max_element(figures.bare.begin(), figures.bare.end()));
+  Print("first opening", figures.first, figures.firstRatio, "<= 1.5");
+  Print("later openings", figures.later, figures.laterRatio, "<= 1");
+  std::printf("  windows per opening: at most %d mapped, %d destroyed\n", figures.mappedMax,
+              figures.destroyedMax);
+  return 0;
+}
