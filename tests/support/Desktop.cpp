@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <cstdlib>
@@ -116,32 +117,35 @@ QString TDesktop::StartSessionBus() {
 }
 
 bool TDesktop::StartXvfb() {
-  // Xvfb picks a free display itself and writes its number on its output
-  // (two tests starting at once cannot end up on one display).
-  auto x = std::make_unique<QProcess>();
-  x->setProcessChannelMode(QProcess::SeparateChannels);
-  x->setStandardErrorFile(QProcess::nullDevice());
-  x->start(QStringLiteral("Xvfb"),
-           {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp")});
-  if (!x->waitForStarted(5000)) return false;
-  QByteArray out;
-  while (!out.contains('\n') && x->waitForReadyRead(10000)) out += x->readAllStandardOutput();
-  bool ok = false;
-  const int display = out.trimmed().toInt(&ok);
-  if (!ok) return false;
-  FDisplay = QStringLiteral(":%1").arg(display);
-  FServer = std::move(x);
-  // Xvfb names its display a moment before it takes connections, and a
-  // window manager started in that moment ends at once (xfwm4 does).
-  QDeadlineTimer deadline(10000);
-  while (!deadline.hasExpired()) {
-    xcb_connection_t* c = xcb_connect(FDisplay.toUtf8().constData(), nullptr);
-    const bool up = !xcb_connection_has_error(c);
-    xcb_disconnect(c);
-    if (up) return true;
-    QThread::msleep(20);
+  // A display number of its own, drawn from a range no other X server here
+  // uses (Xvfb's own pick, -displayfd, takes the lowest free one, and two
+  // servers starting at once over a stale lock file could both take it).
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int display = 100 + int(QRandomGenerator::global()->bounded(800));
+    if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))) continue;
+    auto x = std::make_unique<QProcess>();
+    x->setStandardOutputFile(QProcess::nullDevice());
+    x->setStandardErrorFile(QProcess::nullDevice());
+    x->start(QStringLiteral("Xvfb"),
+             {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+              QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight), QStringLiteral("-nolisten"),
+              QStringLiteral("tcp")});
+    if (!x->waitForStarted(5000)) return false;
+    const QByteArray name = QStringLiteral(":%1").arg(display).toUtf8();
+    // Ready once it takes connections; gone when another took the number.
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && x->state() == QProcess::Running) {
+      xcb_connection_t* c = xcb_connect(name.constData(), nullptr);
+      const bool up = !xcb_connection_has_error(c);
+      xcb_disconnect(c);
+      if (up) {
+        FDisplay = QString::fromUtf8(name);
+        FServer = std::move(x);
+        return true;
+      }
+      QThread::msleep(20);
+    }
+    Stop(x);
   }
   return false;
 }
