@@ -498,6 +498,12 @@ void ShowUpdateWindow(const TUpdateInfo& info, bool fromReply, std::function<voi
   if (fromReply) {
     const TUpdateOffer offer = ClassifyUpdate(info, GetProductVersion());
     if (offer == TUpdateOffer::Latest || offer == TUpdateOffer::Invalid) return;
+    // An optional offer the user closed stays closed for the run: the
+    // routine checks ask every half hour or so, and the menu's "更新" shows it
+    // again. A newer or compulsory reply is shown.
+    if (form && !form->isVisible() && offer == TUpdateOffer::Optional &&
+        form->State() == TUpdateForm::TState::Offer && SameReply(form->Info(), info))
+      return;
     if (form && !(form->Busy() && SameReply(form->Info(), info))) {
       // Possibly called from within the old window's event handling: it
       // goes once control is back in the event loop.

@@ -150,7 +150,9 @@ class TUpdateForm : public TZFCommonForm {
 // optional offer leaves the client usable), replacing the window of an
 // earlier reply (the old one is freed with deleteLater, never under its own
 // handler) unless that window is already downloading or installing this
-// very reply; a reply that is not newer, or not valid, shows nothing. From
+// very reply; a reply that is not newer, or not valid, shows nothing, and
+// an optional offer the user closed is not shown again for the same reply
+// (the routine checks come every half hour or so). From
 // the menu the current window is shown again, or one is made from info,
 // not modal. quit ends the client (see TUpdateForm::Quit); declined is
 // told the version of an optional offer turned down.

@@ -194,6 +194,33 @@ TEST_F(UpdateFormTest, AnOptionalUpdateCanBeRefusedAndShownAgain) {
   EXPECT_EQ(declined, QStringList{"9.0.0"}) << "closing is no choice";
 }
 
+// The routine checks ask every half hour or so: an optional offer the user
+// closed is not brought back by them, only by the menu or a newer reply.
+TEST_F(UpdateFormTest, AClosedOptionalOfferIsNotReopenedByTheRoutineChecks) {
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), true, CountQuit());
+  QPointer<TUpdateForm> form = CurrentUpdateWindow();
+  ASSERT_TRUE(form);
+  Click(form->FButtonClose);
+  ASSERT_FALSE(form->isVisible());
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), true, CountQuit());
+  test::PumpFor(20);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(CurrentUpdateWindow(), form.data());
+  EXPECT_FALSE(form->isVisible()) << "the same offer came back by itself";
+
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), false, CountQuit());
+  EXPECT_TRUE(form->isVisible()) << "the menu shows it";
+  Click(form->FButtonClose);
+  ShowUpdateWindow(Info(QStringLiteral("9.1.0")), true, CountQuit());
+  ASSERT_NE(CurrentUpdateWindow(), nullptr);
+  EXPECT_TRUE(CurrentUpdateWindow()->isVisible()) << "a newer version is offered";
+  Click(CurrentUpdateWindow()->FButtonClose);
+  ShowUpdateWindow(Info(QStringLiteral("9.1.0"), QStringLiteral("9.0.0")), true, CountQuit());
+  ASSERT_NE(CurrentUpdateWindow(), nullptr);
+  EXPECT_TRUE(CurrentUpdateWindow()->isVisible()) << "a compulsory reply is shown";
+  EXPECT_EQ(quits, 0);
+}
+
 TEST_F(UpdateFormTest, ACompulsoryUpdateEndsTheClientWhenRefusedOrClosed) {
   for (const bool byClose : {false, true}) {
     SCOPED_TRACE(byClose ? "closed" : "refused");
