@@ -1,11 +1,11 @@
 #include "ui/detail/EpisodeGrid.h"
 
 #include <QLabel>
-#include <QMessageBox>
 #include <algorithm>
 
 #include "shell/Defines.h"
 #include "shell/ServiceConfig.h"
+#include "ui/detail/BrowserLink.h"
 #include "ui/detail/DetailStyle.h"
 #include "ui/detail/EpLabel.h"
 #include "ui/detail/EpisodeTabs.h"
@@ -73,14 +73,7 @@ void TEpisodeGrid::BuildIndicators() {
        {LabelNoRes1, static_cast<QLabel*>(LabelNoRes2), LabelError1, static_cast<QLabel*>(LabelError2)})
     l->hide();
   connect(LabelNoRes2, &TLinkLabel::Clicked, this, [this] {
-    const QString url = ServiceConfig::ForumUrl() + QStringLiteral("/thread-3362-1.html");
-    if (OpenUrl(url)) return;
-    // Without a browser the click would do nothing at all: the user is told.
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Zefo"), NoBrowserText(url), QMessageBox::Ok,
-                    LabelNoRes2->window());
-    box.setObjectName(QStringLiteral("MessageWindow"));
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    OpenInBrowserOrSay(ServiceConfig::ForumUrl() + QStringLiteral("/thread-3362-1.html"), LabelNoRes2);
   });
   // The requests start again and pass through loading to a new result.
   connect(LabelError2, &TLinkLabel::Clicked, this, [this] {

@@ -19,6 +19,7 @@
 #include "net/service/Requests.h"
 #include "shell/CommonLog.h"
 #include "shell/Defines.h"
+#include "ui/detail/BrowserLink.h"
 #include "ui/detail/DetailStyle.h"
 #include "ui/detail/EpisodeGrid.h"
 #include "ui/detail/EpisodeSelector.h"
@@ -475,7 +476,7 @@ void TDetailForm2::Play(const QString& episode, const QString& site) {
   if (!item) return;
   if (item->GetsourceOfSite() != FSite) SetSite(item->GetsourceOfSite());
   if (FCfg.OpenBrowser()) {
-    (void)OpenUrl(item->GetsourceUrl());
+    OpenInBrowserOrSay(item->GetsourceUrl(), this);
   } else {
     if (!EnsurePlayView()) return;
     ShowCaption(item->GetDisplayedep());

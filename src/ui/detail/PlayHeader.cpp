@@ -5,6 +5,7 @@
 
 #include "shell/Defines.h"
 #include "shell/ServiceConfig.h"
+#include "ui/detail/BrowserLink.h"
 #include "ui/detail/DetailStyle.h"
 #include "ui/detail/LinkLabel.h"
 #include "ui/widgets/ImageButton.h"
@@ -78,7 +79,7 @@ TPlayHeader::TPlayHeader(QWidget* parent) : QWidget(parent) {
   connect(ButtonRefresh, &TImageButton::Clicked, this, [this] {
     if (FPlayback) FPlayback->Reload();
   });
-  const auto browse = [this] { (void)OpenUrl(LabelURL->text()); };
+  const auto browse = [this] { OpenInBrowserOrSay(LabelURL->text(), this); };
   connect(LabelURL, &TLinkLabel::Clicked, this, browse);
   connect(ButtonBrowse, &TImageButton::Clicked, this, browse);
   connect(ButtonVideo, &TImageSwitch::Clicked, this, [this] {

@@ -831,6 +831,35 @@ TEST_F(FormDetail2Test, WithTheBrowserSettingAnEpisodeOpensInTheBrowserAndStillC
   EXPECT_TRUE(opened.readAll().contains("/video/YOUKU/10001/4"));
 }
 
+// Without a browser, what would open one says so instead of doing nothing.
+TEST_F(FormDetail2Test, WithoutABrowserTheBrowserLinksSaySo) {
+  QStringList told;
+  const auto tell = [&] {
+    QTimer::singleShot(0, form, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+          told << box->text();
+          box->close();
+        }
+    });
+  };
+  Open("10001", rc_EpisodeShow);
+  {
+    const test::ScopedEnv noBrowser("PATH", test::MakeTempDir(QStringLiteral("nobrowser")).toUtf8());
+    form->Play(QStringLiteral("4"), QStringLiteral("YOUKU"));  // in the play panel
+    ASSERT_TRUE(form->PlayPanelShown());
+    tell();
+    emit Find<TImageButton>("ButtonBrowse")->Clicked();
+    TConfig(*ini).SetOpenBrowser(true);
+    tell();
+    form->Play(QStringLiteral("5"), QStringLiteral("YOUKU"));
+  }
+  ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+  for (const QString& text : told)
+    EXPECT_TRUE(text.startsWith(QStringLiteral("无法打开网页"))) << text.toStdString();
+  EXPECT_TRUE(told[1].contains(QStringLiteral("/video/YOUKU/10001/5"))) << told[1].toStdString();
+}
+
 TEST_F(FormDetail2Test, OddEpisodeKeysNeverReachTheGrid) {
   const auto entry = [](const QString& episode, const QString& site) {
     return QJsonObject{{"resourceId", "10002"},
