@@ -25,6 +25,7 @@
 #include <map>
 #include <vector>
 
+#include "BenchProcesses.h"
 #include "data/DBResources.h"
 #include "data/store/LocalCache.h"
 #include "data/store/PosterStore.h"
@@ -33,11 +34,12 @@
 namespace {
 
 using namespace zefo;
+using bench::Bin;
+using bench::TService;
+using bench::TXServer;
 
 constexpr int kResources = 1000;
 const QString kUser = QStringLiteral("BENCHUSER0000000000000000000000");
-
-QString Bin(const char* name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
 
 QString UpdateTime(int i) {
   return QStringLiteral("2026-%1-%2 08:00:00")
@@ -76,71 +78,30 @@ void PrepareDataFolder(const QString& root) {
   cache.Assign(list);
 }
 
-struct TService {
-  QProcess process;
-  int http = 0, control = 0;
-  QString ca;
-  bool Start(const QString& dir) {
-    process.start(Bin("zefo-refservice"),
-                  {"--http-port", "0", "--push-port", "0", "--control-port", "0", "--data", dir});
-    if (!process.waitForStarted(10000)) return false;
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
-    const auto m =
-        QRegularExpression("http=(\\d+) push=(\\d+) control=(\\d+) ca=(\\S+)").match(QString::fromUtf8(out));
-    if (!m.hasMatch()) return false;
-    http = m.captured(1).toInt();
-    control = m.captured(3).toInt();
-    ca = m.captured(4);
-    return true;
+// While the start is timed the service's own list does not arrive: only the
+// cached one shows. A held request ends after a few seconds, so the
+// service's threads are not used up run after run.
+bool HoldFollowList(TService& service) {
+  return service.Control("/fail", R"({"path":"/resource","kind":"delay","delayMs":5000,"count":-1})");
+}
+
+// For the idle phase the service answers with the same 1,000 shows, so the
+// client settles as it does every day: list merged, push connected.
+bool AnswerFollowList(TService& service) {
+  QJsonArray shows;
+  for (int i = 0; i < kResources; ++i) {
+    const QString rid = QString::number(200000 + i);
+    shows.append(QJsonObject{
+        {"rid", rid},
+        {"resName", QStringLiteral("节目 %1").arg(i)},
+        {"category", 1},
+        {"updateTime", UpdateTime(i)},
+        {"placard", QStringLiteral("http://127.0.0.1:%1/poster/%2.jpg").arg(service.http).arg(rid)},
+        {"status", QStringLiteral("更新至 %1").arg(i % 40)},
+        {"updateCount", 0}});
   }
-  bool Control(const QByteArray& path, const QByteArray& body) {
-    QTcpSocket socket;
-    socket.connectToHost("127.0.0.1", quint16(control));
-    if (!socket.waitForConnected(5000)) return false;
-    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
-                 "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                 body);
-    socket.waitForBytesWritten(5000);
-    QByteArray reply;
-    while (socket.waitForReadyRead(5000)) reply += socket.readAll();
-    return reply.startsWith("HTTP/1.1 200");
-  }
-  // While the start is timed the service's own list does not arrive: only
-  // the cached one shows. A held request ends after a few seconds, so the
-  // service's threads are not used up run after run.
-  bool HoldFollowList() {
-    return Control("/fail", R"({"path":"/resource","kind":"delay","delayMs":5000,"count":-1})");
-  }
-  // For the idle phase the service answers with the same 1,000 shows, so the
-  // client settles as it does every day: list merged, push connected.
-  bool AnswerFollowList() {
-    QJsonArray result;
-    for (int i = 0; i < kResources; ++i) {
-      const QString rid = QString::number(200000 + i);
-      result.append(
-          QJsonObject{{"rid", rid},
-                      {"resName", QStringLiteral("节目 %1").arg(i)},
-                      {"category", 1},
-                      {"updateTime", UpdateTime(i)},
-                      {"placard", QStringLiteral("http://127.0.0.1:%1/poster/%2.jpg").arg(http).arg(rid)},
-                      {"status", QStringLiteral("更新至 %1").arg(i % 40)},
-                      {"updateCount", 0}});
-    }
-    const QByteArray list =
-        QJsonDocument(QJsonObject{{"code", 1}, {"result", result}}).toJson(QJsonDocument::Compact);
-    const QJsonObject failure{{"path", "/resource"},
-                              {"kind", "body"},
-                              {"status", 200},
-                              {"body", QString::fromUtf8(list)},
-                              {"count", -1}};
-    return Control("/reset", "{}") && Control("/fail", QJsonDocument(failure).toJson(QJsonDocument::Compact));
-  }
-  ~TService() {
-    process.terminate();
-    process.waitForFinished(5000);
-  }
-};
+  return service.Control("/reset", "{}") && service.AnswerFollowList(shows);
+}
 
 QProcessEnvironment Environment(const QString& root, const TService& service) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -235,27 +196,6 @@ void Measure(const char* platform, const QProcessEnvironment& env, int runs) {
   std::fflush(stdout);
 }
 
-struct TXServer {
-  QProcess process;
-  QString display;
-  bool Start() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return false;
-    // -displayfd 1: Xvfb picks a free display and writes its number when ready.
-    process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!process.waitForStarted(5000)) return false;
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
-    if (!out.contains('\n')) return false;
-    display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
-    return true;
-  }
-  ~TXServer() {
-    process.terminate();
-    process.waitForFinished(5000);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,7 +209,7 @@ int main(int argc, char** argv) {
   QTemporaryDir root;
   PrepareDataFolder(root.path());
   TService service;
-  if (!service.Start(root.path() + "/svc") || !service.HoldFollowList()) {
+  if (!service.Start(root.path() + "/svc") || !HoldFollowList(service)) {
     std::fprintf(stderr, "bench_coldstart: the reference service did not start\n");
     return 1;
   }
@@ -286,7 +226,7 @@ int main(int argc, char** argv) {
   }
 
   QProcess idle;
-  if (!service.AnswerFollowList()) return 1;
+  if (!AnswerFollowList(service)) return 1;
   if (StartUntil(idle, Bin("zefo"), {"-debug"}, env, "the follow list is on screen") < 0) return 1;
   QThread::sleep(4);  // settled: list shown, requests made
   const auto before = Switches(idle.processId());

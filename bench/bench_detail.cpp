@@ -44,6 +44,7 @@
 #include <set>
 #include <vector>
 
+#include "BenchProcesses.h"
 #include "data/DBResources.h"
 #include "data/store/LocalCache.h"
 #include "platform/InstanceChannel.h"
@@ -52,14 +53,15 @@
 namespace {
 
 using namespace zefo;
+using bench::Bin;
+using bench::TService;
+using bench::TXServer;
 
 constexpr int kShows = 12;
 constexpr int kLaterOpenings = 3;
 // The picture counts as complete once nothing changed for this long.
 constexpr int kQuietMs = 600;
 const QString kUser = QStringLiteral("BENCHUSER0000000000000000000000");
-
-QString Bin(const char* name) { return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name; }
 
 // Shows of the reference service's catalogue (10001...), so their episodes
 // arrive as on any day.
@@ -97,80 +99,19 @@ void PrepareDataFolder(const QString& root) {
   cache.Assign(list);
 }
 
-struct TService {
-  QProcess process;
-  int http = 0, control = 0;
-  QString ca;
-  bool Start(const QString& dir) {
-    process.start(Bin("zefo-refservice"),
-                  {"--http-port", "0", "--push-port", "0", "--control-port", "0", "--data", dir});
-    if (!process.waitForStarted(10000)) return false;
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
-    const auto m =
-        QRegularExpression("http=(\\d+) push=(\\d+) control=(\\d+) ca=(\\S+)").match(QString::fromUtf8(out));
-    if (!m.hasMatch()) return false;
-    http = m.captured(1).toInt();
-    control = m.captured(3).toInt();
-    ca = m.captured(4);
-    return true;
-  }
-  // The service answers with the cached shows themselves: the list in the
-  // panel stays as it is however long a run takes.
-  bool AnswerFollowList() {
-    QJsonArray result;
-    for (int i = 0; i < kShows; ++i)
-      result.append(QJsonObject{{"rid", ShowId(i)},
-                                {"resName", ShowName(i)},
-                                {"category", 1},
-                                {"updateTime", UpdateTime(i)},
-                                {"status", QStringLiteral("更新至 %1").arg(i + 1)},
-                                {"updateCount", 0}});
-    const QByteArray list =
-        QJsonDocument(QJsonObject{{"code", 1}, {"result", result}}).toJson(QJsonDocument::Compact);
-    const QJsonObject answer{{"path", "/resource"},
-                             {"kind", "body"},
-                             {"status", 200},
-                             {"body", QString::fromUtf8(list)},
-                             {"count", -1}};
-    const QByteArray body = QJsonDocument(answer).toJson(QJsonDocument::Compact);
-    QTcpSocket socket;
-    socket.connectToHost("127.0.0.1", quint16(control));
-    if (!socket.waitForConnected(5000)) return false;
-    socket.write(
-        "POST /fail HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
-        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    socket.waitForBytesWritten(5000);
-    QByteArray reply;
-    while (socket.waitForReadyRead(5000)) reply += socket.readAll();
-    return reply.startsWith("HTTP/1.1 200");
-  }
-  ~TService() {
-    process.terminate();
-    process.waitForFinished(5000);
-  }
-};
-
-struct TXServer {
-  QProcess process;
-  QString display;
-  bool Start() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) return false;
-    // -displayfd 1: Xvfb picks a free display and writes its number when ready.
-    process.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!process.waitForStarted(5000)) return false;
-    QByteArray out;
-    while (!out.contains('\n') && process.waitForReadyRead(10000)) out += process.readAllStandardOutput();
-    if (!out.contains('\n')) return false;
-    display = QLatin1Char(':') + QString::fromLatin1(out.trimmed());
-    return true;
-  }
-  ~TXServer() {
-    process.terminate();
-    process.waitForFinished(5000);
-  }
-};
+// The service answers with the cached shows themselves: the list in the
+// panel stays as it is however long a run takes.
+bool AnswerFollowList(TService& service) {
+  QJsonArray shows;
+  for (int i = 0; i < kShows; ++i)
+    shows.append(QJsonObject{{"rid", ShowId(i)},
+                             {"resName", ShowName(i)},
+                             {"category", 1},
+                             {"updateTime", UpdateTime(i)},
+                             {"status", QStringLiteral("更新至 %1").arg(i + 1)},
+                             {"updateCount", 0}});
+  return service.AnswerFollowList(shows);
+}
 
 // What one opening (or start) looked like on the X server.
 struct TSeen {
@@ -435,7 +376,7 @@ int main(int argc, char** argv) {
   QTemporaryDir root;
   PrepareDataFolder(root.path());
   TService service;
-  if (!service.Start(root.path() + "/svc") || !service.AnswerFollowList()) {
+  if (!service.Start(root.path() + "/svc") || !AnswerFollowList(service)) {
     std::fprintf(stderr, "bench_detail: the reference service did not start\n");
     return 1;
   }
