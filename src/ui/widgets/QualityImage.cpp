@@ -1,5 +1,7 @@
 #include "ui/widgets/QualityImage.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 namespace zefo {
@@ -121,6 +123,31 @@ void TQualityImage::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The first show delivers a resize to the size already built for.
   if (size() != FBuiltSize) Invalidate();
+}
+
+namespace {
+
+// The picture's size in device pixels once fitted into the box.
+QSize Fitted(QSize picture, QSize box, qreal dpr) {
+  const QSize fitted =
+      TQualityImage::DrawingRect(picture, box, /*stretch=*/false, /*proportional=*/true, /*center=*/true)
+          .size();
+  return (QSizeF(fitted) * dpr).toSize();
+}
+
+}  // namespace
+
+QPixmap DecodeFitted(const QString& path, QSize box, qreal dpr) {
+  QImageReader reader(path);
+  const QSize full = reader.size();
+  if (full.isValid()) reader.setScaledSize(Fitted(full, box, dpr));
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  const QSize pixels = Fitted(full.isValid() ? full : image.size(), box, dpr);
+  if (pixels != image.size()) image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPixmap picture = QPixmap::fromImage(std::move(image));
+  picture.setDevicePixelRatio(dpr);
+  return picture;
 }
 
 }  // namespace zefo

@@ -73,4 +73,10 @@ class TQualityImage : public QWidget {
   mutable QSize FBuiltSize;
 };
 
+// A picture file decoded at the size it is drawn at in box (kept
+// proportional, never enlarged, as a proportional centred image draws it)
+// for a screen of dpr: told that size, the JPEG reader decodes a fraction of
+// the full picture instead of all of it. Null when the file is no picture.
+QPixmap DecodeFitted(const QString& path, QSize box, qreal dpr);
+
 }  // namespace zefo

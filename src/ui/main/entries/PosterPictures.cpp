@@ -1,23 +1,10 @@
 #include "ui/main/entries/PosterPictures.h"
 
 #include <QFileInfo>
-#include <QImage>
-#include <QImageReader>
 
 #include "ui/widgets/QualityImage.h"
 
 namespace zefo {
-namespace {
-
-// The picture's size in device pixels once fitted into the box.
-QSize Fitted(QSize picture, QSize box, qreal dpr) {
-  const QSize fitted =
-      TQualityImage::DrawingRect(picture, box, /*stretch=*/false, /*proportional=*/true, /*center=*/true)
-          .size();
-  return (QSizeF(fitted) * dpr).toSize();
-}
-
-}  // namespace
 
 TPosterPictures& TPosterPictures::Instance() {
   static TPosterPictures pictures;
@@ -40,19 +27,7 @@ QPixmap TPosterPictures::Get(const QString& path, QSize box, qreal dpr) {
       return it->picture;
     }
   ++FDecodes;
-  QImageReader reader(path);
-  // Told the size it will be shown at, the JPEG reader decodes at a fraction
-  // of the full size instead of decoding it all and scaling it down.
-  const QSize full = reader.size();
-  if (full.isValid()) reader.setScaledSize(Fitted(full, box, dpr));
-  QImage image = reader.read();
-  QPixmap picture;
-  if (!image.isNull()) {
-    const QSize pixels = Fitted(full.isValid() ? full : image.size(), box, dpr);
-    if (pixels != image.size()) image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    picture = QPixmap::fromImage(std::move(image));
-    picture.setDevicePixelRatio(dpr);
-  }
+  const QPixmap picture = DecodeFitted(path, box, dpr);
   FEntries.push_front({key, picture});
   if (static_cast<int>(FEntries.size()) > kKept) FEntries.pop_back();
   return picture;

@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QFile>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTextLayout>
@@ -154,19 +153,9 @@ void TPopupItem::ShowPoster(const IResourceInfo& info) {
   // A missing or broken poster leaves the template's picture.
   const QString file = info.GetPosterFile();
   if (file.isEmpty() || !QFile::exists(file)) return;
-  // Decoded at the size it is drawn at (kept proportional, never enlarged):
-  // told that size, the JPEG reader decodes a fraction of the full picture.
-  QImageReader reader(file);
-  const qreal dpr = Poster->devicePixelRatioF();
-  const QSize full = reader.size();
-  if (full.isValid()) {
-    const QSize shown = full.scaled((QSizeF(Poster->size()) * dpr).toSize(), Qt::KeepAspectRatio);
-    if (shown.width() < full.width()) reader.setScaledSize(shown);
-  }
-  QImage image = reader.read();
-  if (image.isNull()) return;
-  QPixmap picture = QPixmap::fromImage(std::move(image));
-  picture.setDevicePixelRatio(dpr);
+  // Decoded at the size it is drawn at, not whole on the interface thread.
+  const QPixmap picture = DecodeFitted(file, Poster->size(), Poster->devicePixelRatioF());
+  if (picture.isNull()) return;
   Poster->SetPicture(picture);
   PosterAvailable = true;
 }
