@@ -117,6 +117,9 @@ QString TDesktop::StartSessionBus() {
 }
 
 bool TDesktop::StartXvfb() {
+  // -noreset: an X server resets when its last client leaves, and a client
+  // connecting meanwhile is refused; the readiness and manager checks here
+  // connect and leave again and again.
   // A display number of its own, drawn from a range no other X server here
   // uses (Xvfb's own pick, -displayfd, takes the lowest free one, and two
   // servers starting at once over a stale lock file could both take it).
@@ -129,7 +132,7 @@ bool TDesktop::StartXvfb() {
     x->start(QStringLiteral("Xvfb"),
              {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
               QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight), QStringLiteral("-nolisten"),
-              QStringLiteral("tcp")});
+              QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!x->waitForStarted(5000)) return false;
     const QByteArray name = QStringLiteral(":%1").arg(display).toUtf8();
     // Ready once it takes connections; gone when another took the number.
