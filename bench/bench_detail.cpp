@@ -15,6 +15,13 @@
 // then later openings (each window closed as a user does before the next). Medians, ranges and ratios to the
 // bare window are printed, with how many windows each opening mapped and destroyed.
 //
+// Then the memory of the client and every process under it (proportional
+// set sizes: pages shared between them counted once): with the list shown,
+// with a detail window open playing an episode, and after the window
+// closed and the web host's quiet while passed (delays scaled by 0.1 in
+// these runs: 6 s instead of a minute). Once more with the web views in
+// the client's own process, as they were before the web host.
+//
 //   bench_detail [runs]     (5 by default; ZEFO_BENCH_TRACE=1 prints every X event seen)
 
 #include <poll.h>
@@ -39,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -368,6 +376,115 @@ bool Run(TProbe& probe, const QProcessEnvironment& env, const QString& logFile, 
   return true;
 }
 
+// The processes under `root`, itself included.
+std::vector<qint64> ProcessTree(qint64 root) {
+  std::multimap<qint64, qint64> children;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!number || !stat.open(QIODevice::ReadOnly)) continue;
+    // "pid (name) state ppid ...": the name may hold spaces and brackets.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).trimmed().split(' ');
+    if (fields.size() > 1) children.emplace(fields[1].toLongLong(), pid);
+  }
+  std::vector<qint64> tree{root};
+  for (size_t i = 0; i < tree.size(); ++i)
+    for (auto [it, end] = children.equal_range(tree[i]); it != end; ++it) tree.push_back(it->second);
+  return tree;
+}
+
+// Proportional set size of the process tree, MB.
+double TreeMemoryMb(qint64 root) {
+  double kb = 0;
+  for (const qint64 pid : ProcessTree(root)) {
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : rollup.readAll().split('\n'))
+      if (line.startsWith("Pss:")) kb += line.mid(4).trimmed().split(' ').first().toDouble();
+  }
+  return kb / 1024;
+}
+
+std::optional<QString> Prop(const QString& selector, const char* name) {
+  return TInstanceChannel(kClientChannel)
+      .Send(QStringLiteral("test-prop %1 %2").arg(selector, QLatin1String(name)), 2000);
+}
+
+bool ClickOn(TProbe& probe, const QString& selector) {
+  const std::optional<QRect> at = Where(selector, 10000);
+  if (!at) return false;
+  probe.MovePointer(at->center());
+  QThread::msleep(100);
+  probe.Click();
+  return true;
+}
+
+struct TMemory {
+  double before = 0, open = 0, after = 0;
+};
+
+// The memory before, with and after a detail window playing an episode.
+std::optional<TMemory> MeasureMemory(TProbe& probe, QProcessEnvironment env, const QString& logFile,
+                                     bool inProcess) {
+  env.insert("ZEFO_DELAY_SCALE", "0.1");
+  if (inProcess) env.insert("ZEFO_WEB_VIEWS", "in-process");
+  QProcess client;
+  client.setProcessEnvironment(env);
+  client.setStandardOutputFile(QProcess::nullDevice());
+  client.setStandardErrorFile(logFile);
+  client.start(Bin("zefo-test-client"), {"-debug"});
+  const auto fail = [&](const char* why) -> std::optional<TMemory> {
+    std::fprintf(stderr, "bench_detail: %s\n", why);
+    client.kill();
+    client.waitForFinished(5000);
+    return std::nullopt;
+  };
+  if (!Where("MainForm/LabelName~" + ShowName(0), 20000)) return fail("the client did not show its list");
+  QThread::sleep(3);
+  TMemory memory;
+  memory.before = TreeMemoryMb(client.processId());
+  if (!ClickOn(probe, "MainForm/LabelName~" + ShowName(0)) || !ClickOn(probe, "DetailForm2/EpLabel=1"))
+    return fail("no episode to play");
+  QElapsedTimer wait;
+  wait.start();
+  while (!Prop("DetailForm2/LabelURL", "text").value_or(QString()).contains("/video/")) {
+    if (wait.elapsed() > 30000) return fail("the episode did not play");
+    QThread::msleep(100);
+  }
+  QThread::sleep(5);  // the page and its player loaded
+  memory.open = TreeMemoryMb(client.processId());
+  if (!ClickOn(probe, "DetailForm2/ButtonClose")) return fail("the detail window did not close");
+  QThread::sleep(10);  // the quiet while (6 s here) and the host's end
+  memory.after = TreeMemoryMb(client.processId());
+  client.kill();
+  client.waitForFinished(5000);
+  return memory;
+}
+
+void PrintMemory(const char* what, const std::vector<TMemory>& runs) {
+  if (runs.empty()) return;
+  std::vector<double> before, open, after, ratio;
+  for (const TMemory& m : runs) {
+    before.push_back(m.before);
+    open.push_back(m.open);
+    after.push_back(m.after);
+    ratio.push_back(m.after / m.before);
+  }
+  const auto range = [](const std::vector<double>& v) {
+    return QStringLiteral("%1-%2")
+        .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 1)
+        .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 1);
+  };
+  std::printf("  memory, %s (client and the processes under it, PSS, MB)\n", what);
+  std::printf("    list shown               %7.1f (%s)\n", Median(before), qPrintable(range(before)));
+  std::printf("    a detail window playing  %7.1f (%s)   goal <= 300\n", Median(open),
+              qPrintable(range(open)));
+  std::printf("    after it closed          %7.1f (%s)   %.2f x the list shown (%s, goal <= 2.2)\n",
+              Median(after), qPrintable(range(after)), Median(ratio), qPrintable(range(ratio)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -413,5 +530,18 @@ int main(int argc, char** argv) {
   Print("later openings", figures.later, figures.laterRatio, "<= 1");
   std::printf("  windows per opening: at most %d mapped, %d destroyed\n", figures.mappedMax,
               figures.destroyedMax);
+  std::fflush(stdout);
+
+  std::vector<TMemory> hosted, inProcess;
+  for (int i = 0; i < std::min(runs, 3); ++i) {
+    const std::optional<TMemory> m = MeasureMemory(probe, env, root.path() + "/client.log", false);
+    if (!m) return 1;
+    hosted.push_back(*m);
+  }
+  const std::optional<TMemory> m = MeasureMemory(probe, env, root.path() + "/client.log", true);
+  if (!m) return 1;
+  inProcess.push_back(*m);
+  PrintMemory("web views in the web host", hosted);
+  PrintMemory("web views in the client (before)", inProcess);
   return 0;
 }

@@ -24,8 +24,12 @@
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
 #include "ui/detail/FormDetail2.h"
+#include "ui/detail/FormLogin.h"
+#include "ui/detail/FormResource.h"
 #include "ui/main/FormMain.h"
 #include "ui/maintenance/FormUninstall.h"
+#include "ui/webhost/WebHostLink.h"
+#include "ui/webhost/WebHostServer.h"
 
 namespace zefo {
 namespace {
@@ -153,30 +157,77 @@ int RunUninstallSurvey(int& argc, char** argv, const QStringList& args, const TT
 // the window is complete well before.
 constexpr int kPreloadAfterMs = 1000;
 
-TMainFormWindows WebWindows(TIniHelper& ini, TUserInfo& userInfo) {
+// The windows, with their web views made by the web host process when
+// there is one (`host`), else by the web windows' module in this process.
+TMainFormWindows WebWindows(TIniHelper& ini, TUserInfo& userInfo, TWebHostLink* host) {
+  const auto views = [host]() -> IWebWindows* { return host ? host : LoadWebWindows(); };
   TMainFormWindows windows;
   // The detail window is plain widgets and shows at once; only its play
-  // panel's view comes from the web windows' module, with the first play.
-  windows.CreateDetailWindow = [&ini, &userInfo](const IResourceManagerPtr& followList) -> IDetailWindow* {
-    // Once the window is on screen the module is loaded beside it, for the
-    // play that may follow.
-    QTimer::singleShot(kPreloadAfterMs, [] { PreloadWebWindows(); });
+  // panel's view comes with the first play.
+  windows.CreateDetailWindow = [&ini, &userInfo, host,
+                                views](const IResourceManagerPtr& followList) -> IDetailWindow* {
+    // Once the window is on screen the engine is made ready beside it, for
+    // the play that may follow.
+    if (host)
+      QTimer::singleShot(kPreloadAfterMs, host, [host] { host->Prestart(); });
+    else
+      QTimer::singleShot(kPreloadAfterMs, [] { PreloadWebWindows(); });
     return new TDetailForm2(
         followList, ini, [&userInfo] { return userInfo.GetLoginName(); },
-        [](QWidget* panel) -> IPlayView* {
-          IWebWindows* web = LoadWebWindows();
+        [views](QWidget* panel) -> IPlayView* {
+          IWebWindows* web = views();
           return web ? web->CreatePlayView(panel) : nullptr;
-        });
+        },
+        host == nullptr);
   };
-  windows.CreateResourceWindow = []() -> IResourceWindow* {
-    IWebWindows* web = LoadWebWindows();
-    return web ? web->CreateResourceWindow() : nullptr;
+  const TMakeWebView makeWebView = [views](QWidget* parent) -> IWebView* {
+    IWebWindows* web = views();
+    return web ? web->CreateWebView(parent) : nullptr;
   };
-  windows.CreateLoginWindow = []() -> ILoginWindow* {
-    IWebWindows* web = LoadWebWindows();
-    return web ? web->CreateLoginWindow() : nullptr;
+  windows.CreateResourceWindow = [makeWebView]() -> IResourceWindow* {
+    return new TResourceForm(makeWebView);
   };
+  windows.CreateLoginWindow = [makeWebView]() -> ILoginWindow* { return new TLoginForm(makeWebView); };
   return windows;
+}
+
+// On X11 the web views live in a process of their own, which goes when no
+// page is shown (with Qt WebEngine's hundreds of megabytes); elsewhere a
+// window cannot show another process's view, and the module is loaded here.
+std::unique_ptr<TWebHostLink> MakeWebHostLink(const QStringList& args) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+      qEnvironmentVariable("ZEFO_WEB_VIEWS") == QLatin1String("in-process"))
+    return nullptr;
+  // Views have windows of their own; the widgets beside them stay without.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+  QStringList logSwitches;
+  for (const QString& s : {QStringLiteral("-log"), QStringLiteral("-H"), QStringLiteral("-M"),
+                           QStringLiteral("-L"), QStringLiteral("-debug")})
+    if (FindSwitch(args, s) > 0) logSwitches << s;
+  return std::make_unique<TWebHostLink>(QCoreApplication::applicationFilePath(), logSwitches);
+}
+
+// "-webhost <socket>": the web host, started by the client (see
+// TWebHostLink); it ends when the client asks or goes away.
+int RunWebHost(int& argc, char** argv, const QStringList& args) {
+  const int at = FindSwitch(args, QStringLiteral("-webhost"));
+  bool ok = false;
+  const int socket = at > 0 && at < args.size() ? args[at].toInt(&ok) : -1;
+  if (!ok || socket < 0) return 2;
+  ConfigureLog(args);
+  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  // Qt WebEngine draws through OpenGL contexts shared with the windows'.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  app.setApplicationName(QStringLiteral("Zefo"));
+  app.setQuitOnLastWindowClosed(false);
+  IWebWindows* views = LoadWebWindows();
+  if (!views) return 1;
+  TWebHostServer server(socket, *views);
+  QObject::connect(&server, &TWebHostServer::Finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  LogMedium(QStringLiteral("TWebHostServer: serving the client"));
+  return app.exec();
 }
 
 int RunClient(int& argc, char** argv, const QStringList& args, const TTestHooks& hooks) {
@@ -198,7 +249,10 @@ int RunClient(int& argc, char** argv, const QStringList& args, const TTestHooks&
   // The run's data and rules; the main window, made after it and gone
   // before it, is its view.
   auto session = std::make_unique<TSession>(objects.ini, objects.userInfo, objects.cache, args);
-  auto mainForm = std::make_unique<TMainForm>(*session, args, WebWindows(objects.ini, objects.userInfo));
+  // Gone after the windows whose views it holds.
+  std::unique_ptr<TWebHostLink> webHost = MakeWebHostLink(args);
+  auto mainForm =
+      std::make_unique<TMainForm>(*session, args, WebWindows(objects.ini, objects.userInfo, webHost.get()));
   // Ends the process the way its own window would. Not QCoreApplication::
   // quit: that asks every visible window to close first, and the panel
   // refuses (it hides instead), so the request would be lost.
@@ -229,6 +283,7 @@ QStringList RequiredFiles() { return {}; }
 int RunZefo(int& argc, char** argv, const TTestHooks& hooks) {
   const QStringList args = Arguments(argc, argv);
   if (IsFirstSwitch(args, QStringLiteral("-uninstall"))) return RunUninstallSurvey(argc, argv, args, hooks);
+  if (IsFirstSwitch(args, QStringLiteral("-webhost"))) return RunWebHost(argc, argv, args);
   return RunClient(argc, argv, args, hooks);
 }
 

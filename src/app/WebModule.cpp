@@ -5,9 +5,8 @@
 
 #include <QtGlobal>
 
+#include "ui/common/ExternalCall.h"
 #include "ui/common/WebWindows.h"
-#include "ui/detail/FormLogin.h"
-#include "ui/detail/FormResource.h"
 #include "ui/detail/Playback.h"
 
 namespace zefo {
@@ -16,8 +15,7 @@ namespace {
 class TWebWindows : public IWebWindows {
  public:
   IPlayView* CreatePlayView(QWidget* panel) override { return MakePlayView(panel); }
-  IResourceWindow* CreateResourceWindow() override { return new TResourceForm; }
-  ILoginWindow* CreateLoginWindow() override { return new TLoginForm; }
+  IWebView* CreateWebView(QWidget* parent) override { return new TExWebBrower(parent); }
 };
 
 }  // namespace

@@ -65,6 +65,8 @@ int RealDelayMs(TDelay delay) {
       return 10000;
     case TDelay::InstallerPause:
       return 1500;
+    case TDelay::WebHostQuiet:
+      return 60 * 1000;
   }
   return 0;
 }

@@ -27,6 +27,7 @@ enum class TDelay {
   UninstallReclose,     // 1 s
   UninstallStatWait,    // 10 s, how long the survey waits for the service before the uninstall goes on
   InstallerPause,       // 1.5 s
+  WebHostQuiet,         // 1 min, the web host process without a view before it is ended
 };
 
 // The delay in milliseconds, scaled for tests (never below 1 ms when the

@@ -209,6 +209,9 @@ TExWebBrower::TExWebBrower(QWidget* parent)
   settings->setAttribute(QWebEngineSettings::ShowScrollBars, FShowScroll);
 
   connect(FPage, &QWebEnginePage::loadStarted, this, &TExWebBrower::NewDocument);
+  connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+    if (OnPageChanged) OnPageChanged(url);
+  });
   NewDocument();
 }
 

@@ -18,12 +18,11 @@
 #include <QWebEngineView>
 #include <functional>
 
+#include "ui/common/WebView.h"
+
 class QWebChannel;
 
 namespace zefo {
-
-using TStrCallBack = std::function<void(const QString&)>;
-using TVoidCallBack = std::function<void()>;
 
 // The callbacks a page can reach, as they stood when its document began.
 // One per document.
@@ -113,20 +112,18 @@ class TExWebPage : public QWebEnginePage {
   bool FCarriesHeaders = false;  // the top frame's navigation started at their origin
 };
 
-class TExWebBrower : public QWebEngineView {
+// The web view every window embeds in this process; its callbacks are
+// IWebView's.
+class TExWebBrower : public QWebEngineView, public IWebView {
   Q_OBJECT
  public:
   explicit TExWebBrower(QWidget* parent = nullptr);
 
-  TStrCallBack OnFollowResource;
-  TStrCallBack OnObtainUser;
-  TStrCallBack OnNoFollow;
-  TStrCallBack OnMakeWish;
-  TVoidCallBack OnExternalClose;
-
-  // Scroll bars for the documents loaded from now on (none by default).
-  void SetShowScroll(bool show) { FShowScroll = show; }
+  QWidget* Widget() override { return this; }
+  void Load(const QUrl& url) override { load(url); }
+  void SetShowScroll(bool show) override { FShowScroll = show; }
   bool ShowScroll() const { return FShowScroll; }
+  TExWebBrower* Browser() override { return this; }
 
   // The origin whose pages may call the bridge and whose requests carry the
   // service headers: the service's by default.
@@ -136,7 +133,7 @@ class TExWebBrower : public QWebEngineView {
   // A header sent with every request to the trusted origin from now on
   // (the pages' own navigations, forms and resources too), never with one
   // to another origin. Until one is set, requests carry none.
-  void SetServiceHeader(const QByteArray& name, const QByteArray& value);
+  void SetServiceHeader(const QByteArray& name, const QByteArray& value) override;
 
   // Bridge calls turned away from the current document.
   int RefusedCalls() const;

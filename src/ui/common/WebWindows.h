@@ -10,6 +10,7 @@
 #include "data/I_Collection.h"
 #include "data/ResourceInfo.h"
 #include "data/episodes/EpisodeManager.h"
+#include "ui/common/WebView.h"
 
 class QWidget;
 
@@ -73,14 +74,15 @@ class ILoginWindow {
   std::function<void()> OnClosed;
 };
 
+// The web views, made by the module in this process or by the web host
+// process. The windows around them are plain widgets of the client's.
 class IWebWindows {
  public:
   virtual ~IWebWindows() = default;
-  // The detail window's play panel view, in `panel`: the detail window
-  // itself is plain widgets of the client's and shows without the module.
+  // The detail window's play panel view, in `panel`.
   virtual IPlayView* CreatePlayView(QWidget* panel) = 0;
-  virtual IResourceWindow* CreateResourceWindow() = 0;
-  virtual ILoginWindow* CreateLoginWindow() = 0;
+  // A view of the service's pages (the library and login windows).
+  virtual IWebView* CreateWebView(QWidget* parent) = 0;
 };
 
 // Whether the web views draw without OpenGL. With the engine's GPU switched

@@ -56,7 +56,7 @@ TImageButton* SkinButton(QWidget* parent, const char* name, const char* skin,
 // ---- building ----------------------------------------------------------------------------
 
 TDetailForm2::TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::function<QString()> loginName,
-                           TMakePlayView makePlayView, QWidget* parent)
+                           TMakePlayView makePlayView, bool viewsHere, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       FResMgr(std::move(resMgr)),
       FMakePlayView(std::move(makePlayView)),
@@ -75,7 +75,7 @@ TDetailForm2::TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::fun
   BuildPlayPanel();
   PanelDetail->raise();
   Relayout();
-  KeepOpenGLSurface();
+  if (viewsHere) KeepOpenGLSurface();
 }
 
 void TDetailForm2::KeepOpenGLSurface() {
@@ -84,7 +84,8 @@ void TDetailForm2::KeepOpenGLSurface() {
   // window and make it again (a flicker, and a frame thrown away); a hidden
   // OpenGL widget makes the window an OpenGL one from the start. A view
   // drawn in software is painted like any widget, and the offscreen
-  // platform has no OpenGL: neither ever remakes a window.
+  // platform has no OpenGL: neither ever remakes a window. (A view the web
+  // host draws has a window of its own.)
   const QString platform = QGuiApplication::platformName();
   if (WebViewsDrawInSoftware() || platform == QLatin1String("offscreen") ||
       platform == QLatin1String("minimal"))
@@ -481,6 +482,7 @@ void TDetailForm2::Play(const QString& episode, const QString& site) {
     if (!EnsurePlayView()) return;
     ShowCaption(item->GetDisplayedep());
     PanelPlay->raise();
+    FPlayback->View()->show();
     for (QWidget* panel : {static_cast<QWidget*>(FSiteSelector), static_cast<QWidget*>(FEpSelector)})
       if (panel->isVisible()) panel->raise();
     ShowEpSelector();
@@ -554,6 +556,9 @@ void TDetailForm2::ShowDetailPanel() {
   // The caption named the episode playing; the grid is the show's.
   ShowCaption(QString());
   PanelDetail->raise();
+  // A view the web host draws has a window of its own, which no widget
+  // raised over it covers.
+  if (FPlayback) FPlayback->View()->hide();
 }
 
 // ---- what a test reads ------------------------------------------------------------------------

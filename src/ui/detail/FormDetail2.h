@@ -43,9 +43,10 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   Q_OBJECT
  public:
   // loginName: the user the watch progress is reported for; makePlayView:
-  // the play panel's view, asked for with the first play.
+  // the play panel's view, asked for with the first play; viewsHere: the
+  // view is drawn by this process (not by the web host into its window).
   TDetailForm2(IResourceManagerPtr resMgr, TIniHelper& ini, std::function<QString()> loginName,
-               TMakePlayView makePlayView, QWidget* parent = nullptr);
+               TMakePlayView makePlayView, bool viewsHere = true, QWidget* parent = nullptr);
   ~TDetailForm2() override;
 
   // IDetailWindow

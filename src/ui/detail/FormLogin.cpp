@@ -3,16 +3,17 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "shell/CommonLog.h"
 #include "shell/Delays.h"
 #include "shell/ServiceConfig.h"
-#include "ui/common/ExternalCall.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/SkinnedWidgets.h"
 #include "ui/widgets/UiFonts.h"
 
 namespace zefo {
-TLoginForm::TLoginForm(QWidget* parent) : TZFCommonForm(parent) {
+TLoginForm::TLoginForm(TMakeWebView makeView, QWidget* parent)
+    : TZFCommonForm(parent), FMakeView(std::move(makeView)) {
   setObjectName(QStringLiteral("LoginForm"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("登录"));
@@ -36,13 +37,6 @@ TLoginForm::TLoginForm(QWidget* parent) : TZFCommonForm(parent) {
   TimerClose->setSingleShot(true);
   TimerClose->setInterval(DelayMs(TDelay::LoginClose));
   connect(TimerClose, &QTimer::timeout, this, &QWidget::close);
-
-  FBrowser = new TExWebBrower(this);
-  FBrowser->hide();
-  // The page of the service's origin only: the bridge turns others away.
-  FBrowser->OnObtainUser = [this](const QString& json) {
-    if (OnLogin) OnLogin(json);
-  };
 }
 
 TLoginForm::~TLoginForm() {
@@ -50,16 +44,28 @@ TLoginForm::~TLoginForm() {
 }
 
 void TLoginForm::Navi(const QString& url) {
+  if (!FView) {
+    FView = FMakeView ? FMakeView(this) : nullptr;
+    if (!FView) {
+      LogError(QStringLiteral("TLoginForm: no web view for ") + url);
+      return;
+    }
+    // The page of the service's origin only: the bridge turns others away.
+    FView->OnObtainUser = [this](const QString& json) {
+      if (OnLogin) OnLogin(json);
+    };
+    FView->Widget()->setGeometry(1, 30, width() - 2, height() - 31);
+  }
   PanelLoginSel->hide();
-  FBrowser->show();
-  FBrowser->load(QUrl(url));
+  FView->Widget()->show();
+  FView->Load(QUrl(url));
 }
 
 void TLoginForm::StartCloseTimer() { TimerClose->start(); }
 
 void TLoginForm::resizeEvent(QResizeEvent* event) {
   TZFCommonForm::resizeEvent(event);
-  FBrowser->setGeometry(1, 30, width() - 2, height() - 31);
+  if (FView) FView->Widget()->setGeometry(1, 30, width() - 2, height() - 31);
 }
 
 }  // namespace zefo

@@ -3,6 +3,7 @@
 // service's login pages in a web view, which hand the result over through
 // the page bridge.
 
+#include "ui/common/WebView.h"
 #include "ui/common/WebWindows.h"
 #include "ui/widgets/CommonForm.h"
 
@@ -11,13 +12,12 @@ class QTimer;
 
 namespace zefo {
 
-class TExWebBrower;
 class TImageButton;
 
 class TLoginForm : public TZFCommonForm, public ILoginWindow {
   Q_OBJECT
  public:
-  explicit TLoginForm(QWidget* parent = nullptr);
+  explicit TLoginForm(TMakeWebView makeView, QWidget* parent = nullptr);
   ~TLoginForm() override;
 
   QWidget* Window() override { return this; }
@@ -29,13 +29,17 @@ class TLoginForm : public TZFCommonForm, public ILoginWindow {
   TImageButton* ImageButtonQQ;
   QLabel* Label2;
   QTimer* TimerClose;
-  TExWebBrower* Browser() const { return FBrowser; }
+  // Made with the first page; null before, or when none could be made.
+  IWebView* View() const { return FView; }
+  // The engine's view when it lives in this process.
+  TExWebBrower* Browser() const { return FView ? FView->Browser() : nullptr; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  TExWebBrower* FBrowser;
+  TMakeWebView FMakeView;
+  IWebView* FView = nullptr;
 };
 
 }  // namespace zefo

@@ -5,7 +5,6 @@
 #include "net/service/NetProtocol.h"
 #include "shell/CommonLog.h"
 #include "shell/ServiceConfig.h"
-#include "ui/common/ExternalCall.h"
 #include "ui/widgets/ImageButton.h"
 #include "ui/widgets/QualityImage.h"
 #include "ui/widgets/Skin.h"
@@ -17,7 +16,8 @@ bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x
 
 }  // namespace
 
-TResourceForm::TResourceForm(QWidget* parent) : TZFCommonForm(parent) {
+TResourceForm::TResourceForm(TMakeWebView makeView, QWidget* parent)
+    : TZFCommonForm(parent), FMakeView(std::move(makeView)) {
   setObjectName(QStringLiteral("ResourceForm"));
   setWindowTitle(QStringLiteral("资源库"));
   Frame()->SetResizeZone(4);
@@ -29,21 +29,29 @@ TResourceForm::TResourceForm(QWidget* parent) : TZFCommonForm(parent) {
   Wrap->setObjectName(QStringLiteral("Wrap"));
   OutterContainer = new QWidget(Wrap);
   OutterContainer->setObjectName(QStringLiteral("OutterContainer"));
-  FBrowser = new TExWebBrower(OutterContainer);
-  FBrowser->SetShowScroll(true);
-  FBrowser->OnFollowResource = [this](const QString& text) {
+}
+
+bool TResourceForm::EnsureView() {
+  if (FView) return true;
+  FView = FMakeView ? FMakeView(OutterContainer) : nullptr;
+  if (!FView) return false;
+  FView->SetShowScroll(true);
+  FView->OnFollowResource = [this](const QString& text) {
     if (OnFollowed) OnFollowed(text);
   };
-  FBrowser->OnNoFollow = [this](const QString& id) {
+  FView->OnNoFollow = [this](const QString& id) {
     if (CancelFollow) CancelFollow(id);
   };
-  FBrowser->OnMakeWish = [this](const QString& text) {
+  FView->OnMakeWish = [this](const QString& text) {
     if (OnMakeWish) OnMakeWish(text);
   };
-  FBrowser->OnExternalClose = [this] { close(); };
+  FView->OnExternalClose = [this] { close(); };
   // The guide links to the library: the caption follows the page the view
   // shows, not only the one the window was opened with.
-  connect(FBrowser, &QWebEngineView::urlChanged, this, &TResourceForm::OnPageChanged);
+  FView->OnPageChanged = [this](const QUrl& page) { OnPageChanged(page); };
+  FView->Widget()->setGeometry(OutterContainer->rect());
+  FView->Widget()->show();
+  return true;
 }
 
 QString TResourceForm::CaptionFor(const QUrl& page) {
@@ -77,16 +85,20 @@ void TResourceForm::ApplyUserName() {
   const QByteArray header = UserNameHeader(UserName);
   if (header.size() != UserName.toUtf8().size())
     LogError(QStringLiteral("TResourceForm: control characters left out of the user name"));
-  FBrowser->SetServiceHeader(QByteArrayLiteral("username"), header);
+  if (FView) FView->SetServiceHeader(QByteArrayLiteral("username"), header);
 }
 
 void TResourceForm::Navi(const QString& url) {
   qsizetype first = 0, last = url.size();
   while (first < last && IsBlankOrControl(url[first])) ++first;
   while (last > first && IsBlankOrControl(url[last - 1])) --last;
+  if (!EnsureView()) {
+    LogError(QStringLiteral("TResourceForm: no web view for ") + url);
+    return;
+  }
   // The public field may have been set without SetUserName.
   ApplyUserName();
-  FBrowser->load(QUrl(url.mid(first, last - first)));
+  FView->Load(QUrl(url.mid(first, last - first)));
 }
 
 QUrl TResourceForm::SearchUrl(const QString& keyword) {
@@ -106,9 +118,15 @@ void TResourceForm::changeEvent(QEvent* event) {
 }
 
 void TResourceForm::closeEvent(QCloseEvent* event) {
-  // The window lives on; the next opening shows it with a new page.
+  // The window lives on; the next opening shows it with a new page. Its
+  // view goes (later: a page's call may have closed it), and with it the
+  // page's memory.
   hide();
   event->ignore();
+  if (FView) {
+    FView->Widget()->deleteLater();
+    FView = nullptr;
+  }
 }
 
 void TResourceForm::resizeEvent(QResizeEvent* event) {
@@ -119,7 +137,7 @@ void TResourceForm::resizeEvent(QResizeEvent* event) {
   FButtonRestore->move(width() - 48, FButtonRestore->y());
   Wrap->setGeometry(1, 30, width() - 2, height() - 31);
   OutterContainer->setGeometry(Wrap->rect());
-  FBrowser->setGeometry(OutterContainer->rect());
+  if (FView) FView->Widget()->setGeometry(OutterContainer->rect());
 }
 
 }  // namespace zefo

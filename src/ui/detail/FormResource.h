@@ -2,17 +2,16 @@
 // The resource library window: the service's library and beginner's pages in
 // a web view on the common dialog frame.
 
+#include "ui/common/WebView.h"
 #include "ui/common/WebWindows.h"
 #include "ui/widgets/CommonForm.h"
 
 namespace zefo {
 
-class TExWebBrower;
-
 class TResourceForm : public TZFCommonForm, public IResourceWindow {
   Q_OBJECT
  public:
-  explicit TResourceForm(QWidget* parent = nullptr);
+  explicit TResourceForm(TMakeWebView makeView, QWidget* parent = nullptr);
 
   QWidget* Window() override { return this; }
   void SetUserName(const QString& name) override;
@@ -28,7 +27,11 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
   // which could otherwise end the header and start another.
   static QByteArray UserNameHeader(const QString& name);
 
-  TExWebBrower* Browser() const { return FBrowser; }
+  // The view while the window is open (it goes when the window closes, with
+  // its page's memory); null when closed or when none could be made.
+  IWebView* View() const { return FView; }
+  // The engine's view when it lives in this process.
+  TExWebBrower* Browser() const { return FView ? FView->Browser() : nullptr; }
   // The login name sent as the "username" header with every request to the
   // service (SetUserName, or set here before Navi).
   QString UserName;
@@ -39,12 +42,14 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  bool EnsureView();
   void ApplyUserName();
   void OnPageChanged(const QUrl& page);
 
   QWidget* Wrap;
   QWidget* OutterContainer;
-  TExWebBrower* FBrowser;
+  TMakeWebView FMakeView;
+  IWebView* FView = nullptr;
 };
 
 }  // namespace zefo

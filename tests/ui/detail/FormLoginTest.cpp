@@ -22,7 +22,7 @@ class FormLoginTest : public test::ServiceTest {
   void SetUp() override {
     test::ServiceTest::SetUp();
     SetDelayScaleForTesting(0.02);
-    form = new TLoginForm;
+    form = new TLoginForm([](QWidget* parent) { return new TExWebBrower(parent); });
     form->OnLogin = [this](const QString& json) { results << json; };
     form->OnClosed = [this] { closed = true; };
     form->show();
@@ -40,7 +40,7 @@ class FormLoginTest : public test::ServiceTest {
 
 TEST_F(FormLoginTest, TheProviderChoiceLeadsToTheServicesLoginPage) {
   EXPECT_TRUE(form->PanelLoginSel->isVisible());
-  EXPECT_FALSE(form->Browser()->isVisible());
+  EXPECT_EQ(form->View(), nullptr) << "a web view before a provider was chosen";
   EXPECT_FALSE(form->FButtonMin->isVisible());
   emit form->ImageButtonQQ->Clicked();
   EXPECT_FALSE(form->PanelLoginSel->isVisible());

@@ -23,7 +23,7 @@ class FormResourceTest : public test::ServiceTest {
  protected:
   void SetUp() override {
     test::ServiceTest::SetUp();
-    form = std::make_unique<TResourceForm>();
+    form = std::make_unique<TResourceForm>([](QWidget* parent) { return new TExWebBrower(parent); });
     form->OnFollowed = [this](const QString& text) { events << QStringLiteral("followed ") + text.left(40); };
     form->CancelFollow = [this](const QString& id) { events << QStringLiteral("unfollow ") + id; };
     form->OnMakeWish = [this](const QString& text) { events << QStringLiteral("wish ") + text; };

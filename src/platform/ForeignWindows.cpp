@@ -1,0 +1,35 @@
+#include "platform/ForeignWindows.h"
+
+#include "platform/Xcb.h"
+
+namespace zefo {
+
+bool TakeInputFocus(quintptr window) {
+  const xcb::TDisplay& display = xcb::RunDisplay();
+  if (!display.Ok() || window == 0) return false;
+  xcb_connection_t* c = display.connection.get();
+  xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME);
+  xcb_flush(c);
+  return true;
+}
+
+int ReleaseChildWindows(quintptr container) {
+  const xcb::TDisplay& display = xcb::RunDisplay();
+  if (!display.Ok() || container == 0) return 0;
+  xcb_connection_t* c = display.connection.get();
+  xcb::TReply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(container)), nullptr), &std::free);
+  if (!tree) return 0;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  const int count = xcb_query_tree_children_length(tree.get());
+  for (int i = 0; i < count; ++i) {
+    xcb_unmap_window(c, children[i]);
+    xcb_reparent_window(c, children[i], display.root, 0, 0);
+  }
+  // Done before the caller destroys the container.
+  xcb::TReply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr),
+                                                &std::free);
+  return count;
+}
+
+}  // namespace zefo

@@ -1,0 +1,19 @@
+#pragma once
+// The X side of web views shown in the client's windows by another process
+// (the web host): its window is a child of a window of the client's.
+
+#include <QtGlobal>
+
+namespace zefo {
+
+// Gives the keyboard to `window` (a window embedded in another client's
+// window, which the window manager never focuses itself). False without an
+// X display.
+bool TakeInputFocus(quintptr window);
+
+// Takes the windows of other processes out of `container` (unmapped, back
+// on the root window) before it is destroyed, which would destroy them with
+// it under their owner's feet. Returns how many were taken out.
+int ReleaseChildWindows(quintptr container);
+
+}  // namespace zefo
