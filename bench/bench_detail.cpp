@@ -395,16 +395,35 @@ std::vector<qint64> ProcessTree(qint64 root) {
   return tree;
 }
 
-// Proportional set size of the process tree, MB.
-double TreeMemoryMb(qint64 root) {
-  double kb = 0;
+// The memory of a process tree, MB: proportional set sizes (what it holds,
+// pages shared between its processes counted once) and resident set sizes
+// summed (shared pages counted in each process, as a task manager adds them).
+struct TTreeMemory {
+  double pss = 0, rss = 0;
+};
+
+TTreeMemory TreeMemoryMb(qint64 root) {
+  TTreeMemory kb;
   for (const qint64 pid : ProcessTree(root)) {
     QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
     if (!rollup.open(QIODevice::ReadOnly)) continue;
-    for (const QByteArray& line : rollup.readAll().split('\n'))
-      if (line.startsWith("Pss:")) kb += line.mid(4).trimmed().split(' ').first().toDouble();
+    TTreeMemory process;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+      const double value = line.mid(4).trimmed().split(' ').first().toDouble();
+      if (line.startsWith("Pss:")) process.pss += value;
+      if (line.startsWith("Rss:")) process.rss += value;
+    }
+    kb.pss += process.pss;
+    kb.rss += process.rss;
+    if (qEnvironmentVariableIsSet("ZEFO_BENCH_TRACE")) {
+      QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+      const QByteArray command =
+          cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().replace('\0', ' ') : "";
+      std::printf("      %lld PSS %.1f RSS %.1f MB: %s\n", pid, process.pss / 1024, process.rss / 1024,
+                  command.left(160).constData());
+    }
   }
-  return kb / 1024;
+  return {kb.pss / 1024, kb.rss / 1024};
 }
 
 std::optional<QString> Prop(const QString& selector, const char* name) {
@@ -422,7 +441,7 @@ bool ClickOn(TProbe& probe, const QString& selector) {
 }
 
 struct TMemory {
-  double before = 0, open = 0, after = 0;
+  TTreeMemory before, open, after;
 };
 
 // The memory before, with and after a detail window playing an episode.
@@ -465,24 +484,23 @@ std::optional<TMemory> MeasureMemory(TProbe& probe, QProcessEnvironment env, con
 
 void PrintMemory(const char* what, const std::vector<TMemory>& runs) {
   if (runs.empty()) return;
-  std::vector<double> before, open, after, ratio;
-  for (const TMemory& m : runs) {
-    before.push_back(m.before);
-    open.push_back(m.open);
-    after.push_back(m.after);
-    ratio.push_back(m.after / m.before);
-  }
-  const auto range = [](const std::vector<double>& v) {
-    return QStringLiteral("%1-%2")
-        .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 1)
-        .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 1);
+  const auto line = [&](const char* when, TTreeMemory TMemory::*at, const char* goal) {
+    std::vector<double> pss, rss, ratio;
+    for (const TMemory& m : runs) {
+      pss.push_back((m.*at).pss);
+      rss.push_back((m.*at).rss);
+      ratio.push_back((m.*at).pss / m.before.pss);
+    }
+    std::printf("    %-24s PSS %6.1f (%5.1f-%5.1f), RSS summed %6.1f; %.2f x the list shown (%.2f-%.2f)%s\n",
+                when, Median(pss), *std::min_element(pss.begin(), pss.end()),
+                *std::max_element(pss.begin(), pss.end()), Median(rss), Median(ratio),
+                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
+                goal);
   };
-  std::printf("  memory, %s (client and the processes under it, PSS, MB)\n", what);
-  std::printf("    list shown               %7.1f (%s)\n", Median(before), qPrintable(range(before)));
-  std::printf("    a detail window playing  %7.1f (%s)   goal <= 300\n", Median(open),
-              qPrintable(range(open)));
-  std::printf("    after it closed          %7.1f (%s)   %.2f x the list shown (%s, goal <= 2.2)\n",
-              Median(after), qPrintable(range(after)), Median(ratio), qPrintable(range(ratio)));
+  std::printf("  memory, %s: the client and the processes under it, MB\n", what);
+  line("list shown", &TMemory::before, "");
+  line("a detail window playing", &TMemory::open, "; goal <= 300 MB");
+  line("after it closed", &TMemory::after, "; goal <= 2.2 x");
 }
 
 }  // namespace
