@@ -15,8 +15,8 @@
 // then later openings (each window closed as a user does before the next). Medians, ranges and ratios to the
 // bare window are printed, with how many windows each opening mapped and destroyed.
 //
-// Then the memory of the client and every process under it (proportional
-// set sizes: pages shared between them counted once): with the list shown,
+// Then the memory of the client and every process under it (see
+// TreeMemoryMb): with the list shown,
 // with a detail window open playing an episode, and after the window
 // closed and the web host's quiet while passed (delays scaled by 0.1 in
 // these runs: 6 s instead of a minute). Once more with the web views in
@@ -123,10 +123,11 @@ bool AnswerFollowList(TService& service) {
 
 // What one opening (or start) looked like on the X server.
 struct TSeen {
-  double completeMs = -1;   // the last change before the picture stood still
-  int mapped = 0;           // windows made after the trigger and mapped
-  int destroyed = 0;        // of those, destroyed again
-  xcb_window_t window = 0;  // the last one mapped
+  double firstPaintMs = -1;  // the first change after a window was mapped
+  double completeMs = -1;    // the last change before the picture stood still
+  int mapped = 0;            // windows made after the trigger and mapped
+  int destroyed = 0;         // of those, destroyed again
+  xcb_window_t window = 0;   // the last one mapped
 };
 
 // The display as a probe sees it: new top-level windows, their damage, and
@@ -195,16 +196,26 @@ class TProbe {
     return false;
   }
 
-  // From `clock`'s start (the trigger): the windows made since, until one is
-  // mapped and painted and nothing changed for kQuietMs (or timeoutMs).
-  TSeen Watch(const QElapsedTimer& clock, int timeoutMs) {
+  // From `clock`'s start (the trigger): the windows made since (and
+  // `existing`, one made before), until one is mapped and painted and
+  // nothing changed for quietMs (or timeoutMs).
+  TSeen Watch(const QElapsedTimer& clock, int timeoutMs, int quietMs = kQuietMs,
+              xcb_window_t existing = XCB_WINDOW_NONE) {
     TSeen seen;
     std::set<xcb_window_t> made;
     std::vector<xcb_damage_damage_t> damages;
+    const auto watch = [&](xcb_window_t window) {
+      if (!made.insert(window).second) return;
+      const xcb_damage_damage_t d = xcb_generate_id(FConn);
+      xcb_damage_create(FConn, d, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+      damages.push_back(d);
+      xcb_flush(FConn);
+    };
+    if (existing != XCB_WINDOW_NONE) watch(existing);
     double last = -1;
     bool painted = false;
     while (clock.elapsed() < timeoutMs) {
-      if (painted && clock.nsecsElapsed() / 1e6 - last >= kQuietMs) break;
+      if (painted && clock.nsecsElapsed() / 1e6 - last >= quietMs) break;
       xcb_generic_event_t* e = Next(20);
       if (!e) continue;
       const double now = clock.nsecsElapsed() / 1e6;
@@ -214,12 +225,9 @@ class TProbe {
         const auto* c = reinterpret_cast<xcb_create_notify_event_t*>(e);
         // Pop-ups that bypass the window manager (tool tips, menus) are not
         // what is timed.
-        if (c->parent == FRoot && !c->override_redirect && made.insert(c->window).second) {
-          const xcb_damage_damage_t d = xcb_generate_id(FConn);
-          xcb_damage_create(FConn, d, c->window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-          damages.push_back(d);
-          xcb_flush(FConn);
-        }
+        // (The web host makes its windows here too, before it puts them
+        // into the client's.)
+        if (c->parent == FRoot && !c->override_redirect) watch(c->window);
       } else if (type == XCB_MAP_NOTIFY) {
         const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
         if (made.count(m->window)) {
@@ -234,6 +242,7 @@ class TProbe {
         if (made.count(d->drawable)) {
           last = now;
           painted = seen.mapped > 0;
+          if (painted && seen.firstPaintMs < 0) seen.firstPaintMs = now;
         }
       }
       free(e);
@@ -289,6 +298,8 @@ double Median(std::vector<double> v) {
 
 struct TFigures {
   std::vector<double> bare, first, later, firstRatio, laterRatio;
+  std::vector<double> libraryFirstFrame, libraryFirstFrameRatio, libraryFirstPage;
+  std::vector<double> libraryLaterFrame, libraryLaterFrameRatio, libraryLaterPage;
   int mappedMax = 0, destroyedMax = 0;
   void Saw(const TSeen& seen) {
     mappedMax = std::max(mappedMax, seen.mapped);
@@ -368,6 +379,37 @@ bool Run(TProbe& probe, const QProcessEnvironment& env, const QString& logFile, 
       return false;
     }
   }
+  // The library window from the panel's tab: its frame, then the service's
+  // page in it (the web host started for it the first time). Closing only
+  // hides it; its view is made again with each opening.
+  xcb_window_t library = XCB_WINDOW_NONE;
+  for (int opening = 0; opening < 2; ++opening) {
+    const std::optional<QRect> tab = Where("MainForm/TabContainer>*=资源库", 10000);
+    if (!tab) {
+      std::fprintf(stderr, "bench_detail: no library tab\n");
+      return false;
+    }
+    probe.MovePointer(tab->center());
+    QThread::msleep(300);
+    probe.Drain();
+    clock.start();
+    probe.Click();
+    // A page comes a second or more after its frame: a longer quiet.
+    const TSeen seen = probe.Watch(clock, 20000, 2500, library);
+    if (seen.completeMs < 0) {
+      std::fprintf(stderr, "bench_detail: no library window came\n");
+      return false;
+    }
+    if (library == XCB_WINDOW_NONE) library = seen.window;
+    (opening ? figures.libraryLaterFrame : figures.libraryFirstFrame).push_back(seen.firstPaintMs);
+    (opening ? figures.libraryLaterFrameRatio : figures.libraryFirstFrameRatio)
+        .push_back(seen.firstPaintMs / bareSeen.completeMs);
+    (opening ? figures.libraryLaterPage : figures.libraryFirstPage).push_back(seen.completeMs);
+    std::printf("    library, %s opening: frame %.1f ms, page %.1f ms\n", opening ? "later" : "first",
+                seen.firstPaintMs, seen.completeMs);
+    probe.Close(library);
+    QThread::msleep(500);
+  }
   figures.bare.push_back(bareSeen.completeMs);
   std::printf("    bare window: %.1f ms\n", bareSeen.completeMs);
   std::fflush(stdout);
@@ -395,35 +437,57 @@ std::vector<qint64> ProcessTree(qint64 root) {
   return tree;
 }
 
-// The memory of a process tree, MB: proportional set sizes (what it holds,
-// pages shared between its processes counted once) and resident set sizes
-// summed (shared pages counted in each process, as a task manager adds them).
+// The memory of a process tree, MB: its footprint (each process's private
+// pages, and the pages of a file shared between its processes counted once,
+// whatever other programs share them too) and the resident set sizes summed
+// (shared pages counted in each process, as a task manager adds them up).
 struct TTreeMemory {
-  double pss = 0, rss = 0;
+  double footprint = 0, rss = 0;
 };
 
 TTreeMemory TreeMemoryMb(qint64 root) {
-  TTreeMemory kb;
+  double privateKb = 0, rssKb = 0;
+  std::map<QByteArray, double> sharedFileKb;  // by file and offset: the most any process has
   for (const qint64 pid : ProcessTree(root)) {
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly)) continue;
-    TTreeMemory process;
-    for (const QByteArray& line : rollup.readAll().split('\n')) {
-      const double value = line.mid(4).trimmed().split(' ').first().toDouble();
-      if (line.startsWith("Pss:")) process.pss += value;
-      if (line.startsWith("Rss:")) process.rss += value;
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly)) continue;
+    double processPrivate = 0, processRss = 0;
+    QByteArray mapping;  // "file offset", empty for anonymous memory
+    double rss = 0, own = 0;
+    const auto endMapping = [&] {
+      processRss += rss;
+      processPrivate += own;
+      if (mapping.isEmpty())
+        processPrivate += rss - own;  // shared anonymous pages: counted in each process
+      else
+        sharedFileKb[mapping] = std::max(sharedFileKb[mapping], rss - own);
+      rss = own = 0;
+    };
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+      const QList<QByteArray> f = line.simplified().split(' ');
+      if (f.size() >= 5 && f[0].contains('-') && !f[0].endsWith(':')) {
+        endMapping();
+        mapping = f.size() >= 6 && f[5].startsWith('/') ? f[5] + ' ' + f[2] : QByteArray();
+      } else if (f.size() >= 2 && f[0] == "Rss:") {
+        rss = f[1].toDouble();
+      } else if (f.size() >= 2 && (f[0] == "Private_Clean:" || f[0] == "Private_Dirty:")) {
+        own += f[1].toDouble();
+      }
     }
-    kb.pss += process.pss;
-    kb.rss += process.rss;
+    endMapping();
+    privateKb += processPrivate;
+    rssKb += processRss;
     if (qEnvironmentVariableIsSet("ZEFO_BENCH_TRACE")) {
       QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
       const QByteArray command =
           cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll().replace('\0', ' ') : "";
-      std::printf("      %lld PSS %.1f RSS %.1f MB: %s\n", pid, process.pss / 1024, process.rss / 1024,
+      std::printf("      %lld private %.1f RSS %.1f MB: %s\n", pid, processPrivate / 1024, processRss / 1024,
                   command.left(160).constData());
     }
   }
-  return {kb.pss / 1024, kb.rss / 1024};
+  double sharedKb = 0;
+  for (const auto& [file, kb] : sharedFileKb) sharedKb += kb;
+  return {(privateKb + sharedKb) / 1024, rssKb / 1024};
 }
 
 std::optional<QString> Prop(const QString& selector, const char* name) {
@@ -485,17 +549,17 @@ std::optional<TMemory> MeasureMemory(TProbe& probe, QProcessEnvironment env, con
 void PrintMemory(const char* what, const std::vector<TMemory>& runs) {
   if (runs.empty()) return;
   const auto line = [&](const char* when, TTreeMemory TMemory::*at, const char* goal) {
-    std::vector<double> pss, rss, ratio;
+    std::vector<double> footprint, rss, ratio;
     for (const TMemory& m : runs) {
-      pss.push_back((m.*at).pss);
+      footprint.push_back((m.*at).footprint);
       rss.push_back((m.*at).rss);
-      ratio.push_back((m.*at).pss / m.before.pss);
+      ratio.push_back((m.*at).footprint / m.before.footprint);
     }
-    std::printf("    %-24s PSS %6.1f (%5.1f-%5.1f), RSS summed %6.1f; %.2f x the list shown (%.2f-%.2f)%s\n",
-                when, Median(pss), *std::min_element(pss.begin(), pss.end()),
-                *std::max_element(pss.begin(), pss.end()), Median(rss), Median(ratio),
-                *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()),
-                goal);
+    std::printf(
+        "    %-24s footprint %6.1f (%5.1f-%5.1f), RSS summed %6.1f; %.2f x the list shown (%.2f-%.2f)%s\n",
+        when, Median(footprint), *std::min_element(footprint.begin(), footprint.end()),
+        *std::max_element(footprint.begin(), footprint.end()), Median(rss), Median(ratio),
+        *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()), goal);
   };
   std::printf("  memory, %s: the client and the processes under it, MB\n", what);
   line("list shown", &TMemory::before, "");
@@ -548,6 +612,14 @@ int main(int argc, char** argv) {
   Print("later openings", figures.later, figures.laterRatio, "<= 1");
   std::printf("  windows per opening: at most %d mapped, %d destroyed\n", figures.mappedMax,
               figures.destroyedMax);
+  Print("library frame, first", figures.libraryFirstFrame, figures.libraryFirstFrameRatio, "<= 1.5");
+  Print("library frame, later", figures.libraryLaterFrame, figures.libraryLaterFrameRatio, "<= 1.5");
+  const auto page = [](const char* what, const std::vector<double>& ms) {
+    std::printf("  %-22s %7.1f ms (%.1f-%.1f)\n", what, Median(ms), *std::min_element(ms.begin(), ms.end()),
+                *std::max_element(ms.begin(), ms.end()));
+  };
+  page("library page, first", figures.libraryFirstPage);
+  page("library page, later", figures.libraryLaterPage);
   std::fflush(stdout);
 
   std::vector<TMemory> hosted, inProcess;

@@ -118,15 +118,9 @@ void TResourceForm::changeEvent(QEvent* event) {
 }
 
 void TResourceForm::closeEvent(QCloseEvent* event) {
-  // The window lives on; the next opening shows it with a new page. Its
-  // view goes (later: a page's call may have closed it), and with it the
-  // page's memory.
+  // The window lives on; the next opening shows it with a new page.
   hide();
   event->ignore();
-  if (FView) {
-    FView->Widget()->deleteLater();
-    FView = nullptr;
-  }
 }
 
 void TResourceForm::resizeEvent(QResizeEvent* event) {

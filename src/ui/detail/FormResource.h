@@ -27,8 +27,7 @@ class TResourceForm : public TZFCommonForm, public IResourceWindow {
   // which could otherwise end the header and start another.
   static QByteArray UserNameHeader(const QString& name);
 
-  // The view while the window is open (it goes when the window closes, with
-  // its page's memory); null when closed or when none could be made.
+  // Made with the first page; null before, or when none could be made.
   IWebView* View() const { return FView; }
   // The engine's view when it lives in this process.
   TExWebBrower* Browser() const { return FView ? FView->Browser() : nullptr; }

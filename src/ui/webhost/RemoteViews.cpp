@@ -49,6 +49,16 @@ void TRemoteView::resizeEvent(QResizeEvent* event) {
   Send(QJsonObject{{"op", "size"}, {"w", width()}, {"h", height()}});
 }
 
+void TRemoteView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FLink.Shown(FId, true);
+}
+
+void TRemoteView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  FLink.Shown(FId, false);
+}
+
 // ---- TRemoteWebView ----------------------------------------------------------
 
 TRemoteWebView::TRemoteWebView(TWebHostLink& link, QWidget* parent) : TRemoteView(link, "web", parent) {}

@@ -31,6 +31,8 @@ class TRemoteView : public QWidget {
   // What a view made anew is told again.
   virtual void Replay() {}
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void Make();

@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/SocketPair.h"
 #include "shell/CommonLog.h"
@@ -22,9 +23,7 @@ constexpr int kEndWaitMs = 3000;
 TWebHostLink::TWebHostLink(QString program, QStringList args, QObject* parent)
     : QObject(parent), FProgram(std::move(program)), FArgs(std::move(args)), FQuiet(new QTimer(this)) {
   FQuiet->setSingleShot(true);
-  connect(FQuiet, &QTimer::timeout, this, [this] {
-    if (FViews.empty()) Stop();
-  });
+  connect(FQuiet, &QTimer::timeout, this, &TWebHostLink::Stop);
 }
 
 TWebHostLink::~TWebHostLink() {
@@ -41,8 +40,7 @@ IPlayView* TWebHostLink::CreatePlayView(QWidget* panel) { return new TRemotePlay
 IWebView* TWebHostLink::CreateWebView(QWidget* parent) { return new TRemoteWebView(*this, parent); }
 
 void TWebHostLink::Prestart() {
-  if (Running() || !Start()) return;
-  UpdateQuietTimer();
+  if (!Running()) Start();
 }
 
 bool TWebHostLink::Running() const { return FSocket != nullptr; }
@@ -51,9 +49,15 @@ qint64 TWebHostLink::HostPid() const { return FProcess ? FProcess->processId() :
 
 quint64 TWebHostLink::Register(TRemoteView* view) {
   const quint64 id = FNextId++;
-  FViews[id] = view;
-  UpdateQuietTimer();
+  FViews[id] = {view, false};
   return id;
+}
+
+void TWebHostLink::Shown(quint64 id, bool shown) {
+  const auto found = FViews.find(id);
+  if (found == FViews.end() || found->second.shown == shown) return;
+  found->second.shown = shown;
+  UpdateQuietTimer();
 }
 
 void TWebHostLink::Unregister(quint64 id) {
@@ -103,6 +107,7 @@ bool TWebHostLink::Start() {
   });
   connect(process, &QProcess::finished, process, &QObject::deleteLater);
   LogMedium(QStringLiteral("TWebHostLink: web host %1 started").arg(process->processId()));
+  UpdateQuietTimer();
   return true;
 }
 
@@ -137,7 +142,7 @@ void TWebHostLink::OnReadyRead() {
   while (std::optional<QJsonObject> message = FReader.Next()) {
     const auto view = FViews.find(quint64(message->value(QStringLiteral("id")).toInteger()));
     // A view dropped meanwhile hears nothing more.
-    if (view != FViews.end() && view->second) view->second->Received(*message);
+    if (view != FViews.end() && view->second.view) view->second.view->Received(*message);
   }
   if (FReader.Failed()) {
     LogError(QStringLiteral("TWebHostLink: the web host sent a line past the bound"));
@@ -146,10 +151,12 @@ void TWebHostLink::OnReadyRead() {
 }
 
 void TWebHostLink::UpdateQuietTimer() {
-  if (FViews.empty() && Running())
-    FQuiet->start(DelayMs(TDelay::WebHostQuiet));
-  else
+  const bool anyShown =
+      std::any_of(FViews.begin(), FViews.end(), [](const auto& view) { return view.second.shown; });
+  if (anyShown || !Running())
     FQuiet->stop();
+  else if (!FQuiet->isActive())
+    FQuiet->start(DelayMs(TDelay::WebHostQuiet));
 }
 
 }  // namespace zefo

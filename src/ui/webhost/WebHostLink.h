@@ -5,8 +5,10 @@
 // windows; the host draws each into its widget's window (X11).
 //
 // The host starts with the first view (or ahead of one, Prestart) and is
-// ended once it has had no view for a quiet while (TDelay::WebHostQuiet).
-// A host that died is started again by the next view or call of a view.
+// ended once no view has been shown for a quiet while (TDelay::WebHostQuiet):
+// a closed library window keeps its view for the next opening, made again
+// in a new host if the old one ended meanwhile. A host that died is started
+// again in the same way, by the next call of a view.
 
 #include <QJsonObject>
 #include <QObject>
@@ -48,6 +50,8 @@ class TWebHostLink : public QObject, public IWebWindows {
   // For the views.
   quint64 Register(TRemoteView* view);
   void Unregister(quint64 id);
+  // A view shown or hidden (its window's showing counts).
+  void Shown(quint64 id, bool shown);
   // Sends a message, starting the host when none runs. False when it
   // cannot be started.
   bool Send(const QJsonObject& message);
@@ -70,7 +74,11 @@ class TWebHostLink : public QObject, public IWebWindows {
   QTimer* FQuiet;
   int FGeneration = 0;
   quint64 FNextId = 1;
-  std::map<quint64, QPointer<TRemoteView>> FViews;
+  struct TView {
+    QPointer<TRemoteView> view;
+    bool shown = false;
+  };
+  std::map<quint64, TView> FViews;
 };
 
 }  // namespace zefo
