@@ -7,7 +7,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build configure deps clean screenshot fuzz soak
+.PHONY: run test build configure deps clean screenshot fuzz soak bench
 
 deps:
 	@bash scripts/install-deps.sh
@@ -42,6 +42,13 @@ screenshot: build
 	@ZEFO_EXTRA_PACKAGES="$(TEST_DESKTOPS)" bash scripts/install-deps.sh
 	@cd $(BUILD_DIR) && ZEFO_SHOTS_OUT=$(CURDIR)/docs/screenshot QT_QPA_PLATFORM=offscreen \
 	  QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu" bin/zefo-screenshot-tour
+
+# Every benchmark, several runs each (BENCH_RUNS, 5 by default), on a private
+# Xvfb where a window is timed; rewrites the table of figures in
+# docs/PERFORMANCE.md from what they printed (kept in $(BUILD_DIR)/bench-results).
+bench: build
+	@ZEFO_EXTRA_PACKAGES="python3" bash scripts/install-deps.sh
+	@bash scripts/bench.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
