@@ -72,6 +72,18 @@ TEST_F(WebHostTest, ComesWithAPageAndGoesAQuietWhileAfterTheLast) {
   ASSERT_TRUE(WaitFor([&] { return WebHosts(client).size() == 1; })) << "no web host for the guide";
   CloseWindow(QStringLiteral("ResourceForm"));
   ASSERT_TRUE(WaitFor([&] { return WebHosts(client).isEmpty(); })) << "the web host outlived the guide";
+  // The closed window kept its view; opened again, the view is made in a
+  // new host and asks for the library's page.
+  ASSERT_TRUE(service.ClearRequests());
+  ASSERT_TRUE(Click(QStringLiteral("MainForm/TabContainer>*=资源库")));
+  EXPECT_TRUE(WaitFor([&] {
+    for (const test::TRecordedRequest& r : service.Requests())
+      if (r.path == QLatin1String("/client/resource")) return true;
+    return false;
+  })) << "the library's page was not asked for";
+  EXPECT_EQ(WebHosts(client).size(), 1);
+  CloseWindow(QStringLiteral("ResourceForm"));
+  ASSERT_TRUE(WaitFor([&] { return WebHosts(client).isEmpty(); }));
 
   // A detail window shows without one; its first play brings one.
   OpenDetails();

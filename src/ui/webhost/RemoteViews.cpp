@@ -38,7 +38,7 @@ void TRemoteView::Make() {
 void TRemoteView::Send(QJsonObject message) {
   if (FGeneration != FLink.Generation() || !FLink.Running()) {
     Make();
-    Replay();
+    Replay(message);
   }
   message.insert(QStringLiteral("id"), qint64(FId));
   FLink.Send(message);
@@ -78,11 +78,12 @@ void TRemoteWebView::SetServiceHeader(const QByteArray& name, const QByteArray& 
   Send(QJsonObject{{"op", "header"}, {"name", QString::fromUtf8(name)}, {"value", QString::fromUtf8(value)}});
 }
 
-void TRemoteWebView::Replay() {
+void TRemoteWebView::Replay(const QJsonObject& next) {
   if (FShowScroll) SetShowScroll(true);
   const QMap<QByteArray, QByteArray> headers = FHeaders;
   for (auto it = headers.cbegin(); it != headers.cend(); ++it) SetServiceHeader(it.key(), it.value());
-  if (FUrl.isValid()) Load(FUrl);
+  // The page shown, unless another is asked for next.
+  if (FUrl.isValid() && next.value(QStringLiteral("op")).toString() != QLatin1String("load")) Load(FUrl);
 }
 
 void TRemoteWebView::Received(const QJsonObject& message) {
@@ -132,7 +133,7 @@ void TRemotePlayView::Blank() { Send(QJsonObject{{"op", "blank"}}); }
 
 void TRemotePlayView::Reload() { Send(QJsonObject{{"op", "reload"}}); }
 
-void TRemotePlayView::Replay() {
+void TRemotePlayView::Replay(const QJsonObject&) {
   if (FMode != pmVideo) Send(QJsonObject{{"op", "mode"}, {"mode", int(FMode)}, {"page", QString()}});
 }
 

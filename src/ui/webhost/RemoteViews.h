@@ -28,8 +28,8 @@ class TRemoteView : public QWidget {
   // Sends `message` for this view; a view whose host ended is made anew
   // in the next one first.
   void Send(QJsonObject message);
-  // What a view made anew is told again.
-  virtual void Replay() {}
+  // What a view made anew is told again, before the message `next`.
+  virtual void Replay(const QJsonObject& next) { (void)next; }
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -57,7 +57,7 @@ class TRemoteWebView : public TRemoteView, public IWebView {
   void Received(const QJsonObject& message) override;
 
  protected:
-  void Replay() override;
+  void Replay(const QJsonObject& next) override;
 
  private:
   QUrl FUrl;
@@ -82,7 +82,7 @@ class TRemotePlayView : public TRemoteView, public IPlayView {
   void Received(const QJsonObject& message) override;
 
  protected:
-  void Replay() override;
+  void Replay(const QJsonObject& next) override;
 
  private:
   void ModeIs(TPlayMode mode);
