@@ -20,7 +20,7 @@ int FindSwitch(const QStringList& args, const QString& sw);
 // absent, last, or followed by something that is not an integer.
 std::optional<int> DelaySeconds(const QStringList& args);
 
-// "-uninstall" and "-autostart" count only as the first argument.
+// "-uninstall", "-autostart" and "-webhost" count only as the first argument.
 bool IsFirstSwitch(const QStringList& args, const QString& sw);
 
 }  // namespace zefo
