@@ -35,7 +35,7 @@ namespace zefo::bench {
 // server.
 struct TSeen {
   double completeMs = -1;   // the last change before the picture stood still
-  int mapped = 0;           // windows made after the trigger and mapped
+  int mapped = 0;           // windows made (or first mapped) after the trigger and mapped
   int destroyed = 0;        // of those, destroyed again
   int changes = 0;          // damage reports counted
   xcb_window_t window = 0;  // the last one mapped
@@ -199,6 +199,11 @@ class TProbe {
           watch(c->window);
       } else if (type == XCB_MAP_NOTIFY) {
         const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
+        // A window made before and mapped now (a notice made ahead) counts
+        // as a new one.
+        if (m->event == FRoot && !watched.count(m->window) &&
+            (how.overrideRedirect || !m->override_redirect) && made.insert(m->window).second)
+          watch(m->window);
         if (made.count(m->window)) {
           ++seen.mapped;
           seen.window = m->window;
