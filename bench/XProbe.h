@@ -34,12 +34,13 @@ namespace zefo::bench {
 // What one trigger (a click, a push, a key, a start) looked like on the X
 // server.
 struct TSeen {
-  double completeMs = -1;   // the last change before the picture stood still
-  int mapped = 0;           // windows made (or first mapped) after the trigger and mapped
-  int destroyed = 0;        // of those, destroyed again
-  int changes = 0;          // damage reports counted
-  xcb_window_t window = 0;  // the last one mapped
-  QRect area;               // what the counted reports covered, in root coordinates
+  double firstPaintMs = -1;  // the first counted change once painted
+  double completeMs = -1;    // the last change before the picture stood still
+  int mapped = 0;            // windows made (or first mapped) after the trigger and mapped
+  int destroyed = 0;         // of those, destroyed again
+  int changes = 0;           // damage reports counted
+  xcb_window_t window = 0;   // the last one mapped
+  QRect area;                // what the counted reports covered, in root coordinates
 };
 
 // What a watch looks at.
@@ -50,6 +51,8 @@ struct TWatchOptions {
   bool overrideRedirect = false;
   // Reports no wider than this are not counted: a text cursor's blink.
   int ignoreWidth = 0;
+  // A window made before the trigger that counts as made after it.
+  xcb_window_t made = XCB_WINDOW_NONE;
 };
 
 class TProbe {
@@ -183,6 +186,7 @@ class TProbe {
       xcb_flush(FConn);
     };
     for (const auto& tracked : FTracked) watched.insert(tracked.first);
+    if (how.made != XCB_WINDOW_NONE && made.insert(how.made).second) watch(how.made);
     double last = -1;
     bool painted = false;
     while (clock.elapsed() < timeoutMs) {
@@ -223,6 +227,7 @@ class TProbe {
           seen.area |=
               QRect(d->geometry.x + d->area.x, d->geometry.y + d->area.y, d->area.width, d->area.height);
           painted = painted || !made.count(d->drawable) || seen.mapped > 0;
+          if (painted && seen.firstPaintMs < 0) seen.firstPaintMs = now;
         }
       }
       free(e);
@@ -231,6 +236,16 @@ class TProbe {
     xcb_flush(FConn);
     if (painted) seen.completeMs = last;
     return seen;
+  }
+  // The same with a quiet time of its own; `existing`, a window made
+  // before, counts as one made after the trigger (a window made ahead and
+  // mapped now counts so anyway).
+  TSeen Watch(const QElapsedTimer& clock, int timeoutMs, int quietMs,
+              xcb_window_t existing = XCB_WINDOW_NONE) {
+    TWatchOptions how;
+    how.quietMs = quietMs;
+    how.made = existing;
+    return Watch(clock, timeoutMs, how);
   }
 
  private:
