@@ -38,18 +38,40 @@ struct TService {
     ca = m.captured(4);
     return true;
   }
-  // A POST to the control interface; true when it answered 200.
-  bool Control(const QByteArray& path, const QByteArray& body) {
-    QTcpSocket socket;
-    socket.connectToHost("127.0.0.1", quint16(control));
-    if (!socket.waitForConnected(5000)) return false;
-    socket.write("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
+  // A request to the control interface, sent on a connection already open
+  // (so the time of the send is the caller's to take); its whole reply.
+  static QByteArray Request(QTcpSocket& socket, const QByteArray& method, const QByteArray& path,
+                            const QByteArray& body) {
+    Send(socket, method, path, body);
+    return Reply(socket);
+  }
+  static void Send(QTcpSocket& socket, const QByteArray& method, const QByteArray& path,
+                   const QByteArray& body) {
+    socket.write(method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n" +
                  "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
                  body);
     socket.waitForBytesWritten(5000);
+  }
+  static QByteArray Reply(QTcpSocket& socket) {
     QByteArray reply;
     while (socket.waitForReadyRead(5000)) reply += socket.readAll();
-    return reply.startsWith("HTTP/1.1 200");
+    return reply;
+  }
+  bool Connect(QTcpSocket& socket) const {
+    socket.connectToHost("127.0.0.1", quint16(control));
+    return socket.waitForConnected(5000);
+  }
+  // A POST to the control interface; true when it answered 200.
+  bool Control(const QByteArray& path, const QByteArray& body) {
+    QTcpSocket socket;
+    return Connect(socket) && Request(socket, "POST", path, body).startsWith("HTTP/1.1 200");
+  }
+  // A GET of the control interface: its JSON answer (empty without one).
+  QJsonObject Get(const QByteArray& path) {
+    QTcpSocket socket;
+    if (!Connect(socket)) return {};
+    const QByteArray reply = Request(socket, "GET", path, {});
+    return QJsonDocument::fromJson(reply.mid(reply.indexOf("\r\n\r\n") + 4)).object();
   }
   // From now on the follow list is answered with these shows.
   bool AnswerFollowList(const QJsonArray& shows) {

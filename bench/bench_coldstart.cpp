@@ -1,8 +1,15 @@
-// Cold start and idle, side by side in one run: the real client started on
-// the offscreen platform with a cached follow list of 1,000 resources (each
-// with a poster) until that list is on screen, against a bare Qt window of
-// the same size until it first paints; then the client's resident memory
-// and wake-ups per second once it idles.
+// Cold start and idle, side by side in one run: the real client started with
+// a cached follow list of 1,000 resources (each with a poster) until that
+// list is on screen, against a bare Qt window of the same size until it
+// first paints; then the client's resident memory and wake-ups per second
+// once it idles.
+//
+// On the offscreen platform "on screen" is the client's own word (its log
+// line, the bare window's first paint). On a private Xvfb it is the X
+// server's: from the start of the process until the first complete frame of
+// its new windows (the last damage report before the picture stood still),
+// the same for both; this program's connection holds the display, so the X
+// server never resets between starts.
 //
 //   bench_coldstart [runs]     (7 by default; medians are printed)
 
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "BenchProcesses.h"
+#include "XProbe.h"
 #include "data/DBResources.h"
 #include "data/store/LocalCache.h"
 #include "data/store/PosterStore.h"
@@ -35,6 +43,8 @@ namespace {
 
 using namespace zefo;
 using bench::Bin;
+using bench::Median;
+using bench::TProbe;
 using bench::TService;
 using bench::TXServer;
 
@@ -138,11 +148,6 @@ void Stop(QProcess& process) {
   process.waitForFinished(5000);
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Context switches of each thread of the process so far (each one a
 // wake-up), by thread name.
 std::map<QString, long long> Switches(qint64 pid) {
@@ -196,6 +201,56 @@ void Measure(const char* platform, const QProcessEnvironment& env, int runs) {
   std::fflush(stdout);
 }
 
+// Milliseconds from the start of the program until the X server has its
+// first complete frame; the process is left running in `process`.
+double StartUntilFrame(TProbe& probe, QProcess& process, const QString& program, const QStringList& args,
+                       const QProcessEnvironment& env) {
+  process.setProcessEnvironment(env);
+  // The log goes nowhere: a full pipe would hold the client up.
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  probe.Drain();
+  QElapsedTimer clock;
+  clock.start();
+  process.start(program, args);
+  return probe.Watch(clock, 20000).completeMs;
+}
+
+// The same on the X server, timed by its damage reports; the ratio is taken
+// within each run (the bare window started just before the client).
+void MeasureFrames(TProbe& probe, const QProcessEnvironment& env, int runs) {
+  std::vector<double> bare, zefo, ratio;
+  for (int i = 0; i < runs; ++i) {
+    QProcess b, z;
+    const double bareMs = StartUntilFrame(probe, b, Bin("bare_window"), {}, env);
+    Stop(b);
+    const double zefoMs = StartUntilFrame(probe, z, Bin("zefo"), {"-debug"}, env);
+    Stop(z);
+    if (bareMs <= 0 || zefoMs <= 0) {
+      std::fprintf(stderr, "bench_coldstart: run %d showed no complete frame\n", i + 1);
+      continue;
+    }
+    bare.push_back(bareMs);
+    zefo.push_back(zefoMs);
+    ratio.push_back(zefoMs / bareMs);
+    std::printf("    run %d: bare %.1f ms, zefo %.1f ms, %.2f x\n", i + 1, bareMs, zefoMs, zefoMs / bareMs);
+    std::fflush(stdout);
+  }
+  if (ratio.empty()) return;
+  const auto range = [](const std::vector<double>& v) {
+    return QStringLiteral("(%1-%2)")
+        .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 2)
+        .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 2);
+  };
+  std::printf(
+      "  X11 (Xvfb), first complete frame on the X server\n    bare Qt window  %8.1f ms %s\n    zefo         "
+      "   "
+      "%8.1f ms %s\n    ratio           %8.2f x %s (goal <= 1.5)\n",
+      Median(bare), qPrintable(range(bare)), Median(zefo), qPrintable(range(zefo)), Median(ratio),
+      qPrintable(range(ratio)));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,11 +273,12 @@ int main(int argc, char** argv) {
   Measure("offscreen", env, runs);
   // And on a real X server when Xvfb is at hand: the platform the client runs on.
   TXServer x;
-  if (x.Start()) {
+  TProbe probe;
+  if (x.Start() && probe.Open(x.display)) {
     QProcessEnvironment xenv = env;
     xenv.insert("QT_QPA_PLATFORM", "xcb");
     xenv.insert("DISPLAY", x.display);
-    Measure("X11 (Xvfb)", xenv, runs);
+    MeasureFrames(probe, xenv, runs);
   }
 
   QProcess idle;

@@ -24,11 +24,6 @@
 //
 //   bench_detail [runs]     (5 by default; ZEFO_BENCH_TRACE=1 prints every X event seen)
 
-#include <poll.h>
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,6 +48,7 @@
 #include <vector>
 
 #include "BenchProcesses.h"
+#include "XProbe.h"
 #include "data/DBResources.h"
 #include "data/store/LocalCache.h"
 #include "platform/InstanceChannel.h"
@@ -62,13 +58,15 @@ namespace {
 
 using namespace zefo;
 using bench::Bin;
+using bench::Median;
+using bench::TProbe;
+using bench::TSeen;
 using bench::TService;
 using bench::TXServer;
+using bench::Where;
 
 constexpr int kShows = 12;
 constexpr int kLaterOpenings = 3;
-// The picture counts as complete once nothing changed for this long.
-constexpr int kQuietMs = 600;
 const QString kUser = QStringLiteral("BENCHUSER0000000000000000000000");
 
 // Shows of the reference service's catalogue (10001...), so their episodes
@@ -119,181 +117,6 @@ bool AnswerFollowList(TService& service) {
                              {"status", QStringLiteral("更新至 %1").arg(i + 1)},
                              {"updateCount", 0}});
   return service.AnswerFollowList(shows);
-}
-
-// What one opening (or start) looked like on the X server.
-struct TSeen {
-  double firstPaintMs = -1;  // the first change after a window was mapped
-  double completeMs = -1;    // the last change before the picture stood still
-  int mapped = 0;            // windows made after the trigger and mapped
-  int destroyed = 0;         // of those, destroyed again
-  xcb_window_t window = 0;   // the last one mapped
-};
-
-// The display as a probe sees it: new top-level windows, their damage, and
-// input through XTEST. Its connection also holds the display.
-class TProbe {
- public:
-  bool Open(const QString& display) {
-    FConn = xcb_connect(display.toLatin1().constData(), nullptr);
-    if (!FConn || xcb_connection_has_error(FConn)) return false;
-    FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConn)).data->root;
-    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(FConn, &xcb_damage_id);
-    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(FConn, &xcb_test_id);
-    if (!damage || !damage->present || !xtest || !xtest->present) return false;
-    FDamageEvent = damage->first_event;
-    free(xcb_damage_query_version_reply(FConn, xcb_damage_query_version(FConn, 1, 1), nullptr));
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(FConn, FRoot, XCB_CW_EVENT_MASK, &mask);
-    FProtocols = Atom("WM_PROTOCOLS");
-    FDelete = Atom("WM_DELETE_WINDOW");
-    xcb_flush(FConn);
-    return true;
-  }
-  ~TProbe() {
-    if (FConn) xcb_disconnect(FConn);
-  }
-
-  void MovePointer(QPoint at) {
-    xcb_test_fake_input(FConn, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, FRoot, int16_t(at.x()),
-                        int16_t(at.y()), 0);
-    xcb_flush(FConn);
-  }
-  // Forgets what happened so far: the next Watch sees only what follows.
-  void Drain() {
-    xcb_aux_sync();
-    while (xcb_generic_event_t* e = xcb_poll_for_event(FConn)) free(e);
-  }
-  void Click() {
-    xcb_test_fake_input(FConn, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, FRoot, 0, 0, 0);
-    xcb_test_fake_input(FConn, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, FRoot, 0, 0, 0);
-    xcb_flush(FConn);
-  }
-  // Asks the window to close, as a window manager's close button does.
-  void Close(xcb_window_t window) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = window;
-    m.type = FProtocols;
-    m.data.data32[0] = FDelete;
-    m.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(FConn, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-    xcb_flush(FConn);
-  }
-  // Waits until the window is destroyed (true) or timeoutMs passed.
-  bool WaitDestroyed(xcb_window_t window, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-      xcb_generic_event_t* e = Next(50);
-      if (!e) continue;
-      const bool gone = (e->response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
-                        reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window == window;
-      free(e);
-      if (gone) return true;
-    }
-    return false;
-  }
-
-  // From `clock`'s start (the trigger): the windows made since (and
-  // `existing`, one made before), until one is mapped and painted and
-  // nothing changed for quietMs (or timeoutMs).
-  TSeen Watch(const QElapsedTimer& clock, int timeoutMs, int quietMs = kQuietMs,
-              xcb_window_t existing = XCB_WINDOW_NONE) {
-    TSeen seen;
-    std::set<xcb_window_t> made;
-    std::vector<xcb_damage_damage_t> damages;
-    const auto watch = [&](xcb_window_t window) {
-      if (!made.insert(window).second) return;
-      const xcb_damage_damage_t d = xcb_generate_id(FConn);
-      xcb_damage_create(FConn, d, window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-      damages.push_back(d);
-      xcb_flush(FConn);
-    };
-    if (existing != XCB_WINDOW_NONE) watch(existing);
-    double last = -1;
-    bool painted = false;
-    while (clock.elapsed() < timeoutMs) {
-      if (painted && clock.nsecsElapsed() / 1e6 - last >= quietMs) break;
-      xcb_generic_event_t* e = Next(20);
-      if (!e) continue;
-      const double now = clock.nsecsElapsed() / 1e6;
-      const uint8_t type = e->response_type & 0x7f;
-      if (FTrace) std::fprintf(stderr, "      %8.1f ms event %d\n", now, int(type));
-      if (type == XCB_CREATE_NOTIFY) {
-        const auto* c = reinterpret_cast<xcb_create_notify_event_t*>(e);
-        // Pop-ups that bypass the window manager (tool tips, menus) are not
-        // what is timed.
-        // (The web host makes its windows here too, before it puts them
-        // into the client's.)
-        if (c->parent == FRoot && !c->override_redirect) watch(c->window);
-      } else if (type == XCB_MAP_NOTIFY) {
-        const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
-        if (made.count(m->window)) {
-          ++seen.mapped;
-          seen.window = m->window;
-          last = now;
-        }
-      } else if (type == XCB_DESTROY_NOTIFY) {
-        if (made.count(reinterpret_cast<xcb_destroy_notify_event_t*>(e)->window)) ++seen.destroyed;
-      } else if (type == FDamageEvent + XCB_DAMAGE_NOTIFY) {
-        const auto* d = reinterpret_cast<xcb_damage_notify_event_t*>(e);
-        if (made.count(d->drawable)) {
-          last = now;
-          painted = seen.mapped > 0;
-          if (painted && seen.firstPaintMs < 0) seen.firstPaintMs = now;
-        }
-      }
-      free(e);
-    }
-    for (xcb_damage_damage_t d : damages) xcb_damage_destroy(FConn, d);
-    xcb_flush(FConn);
-    if (painted) seen.completeMs = last;
-    return seen;
-  }
-
- private:
-  xcb_atom_t Atom(const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(FConn, xcb_intern_atom(FConn, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(r);
-    return atom;
-  }
-  void xcb_aux_sync() { free(xcb_get_input_focus_reply(FConn, xcb_get_input_focus(FConn), nullptr)); }
-  xcb_generic_event_t* Next(int timeoutMs) {
-    if (xcb_generic_event_t* e = xcb_poll_for_event(FConn)) return e;
-    pollfd p{xcb_get_file_descriptor(FConn), POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0) return nullptr;
-    return xcb_poll_for_event(FConn);
-  }
-
-  xcb_connection_t* FConn = nullptr;
-  xcb_window_t FRoot = 0;
-  uint8_t FDamageEvent = 0;
-  xcb_atom_t FProtocols = 0, FDelete = 0;
-  // ZEFO_BENCH_TRACE=1: every event seen while watching, with its time.
-  const bool FTrace = qEnvironmentVariableIsSet("ZEFO_BENCH_TRACE");
-};
-
-// Where the client shows a widget (its test requests), in screen pixels.
-std::optional<QRect> Where(const QString& selector, int timeoutMs) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < timeoutMs) {
-    const std::optional<QString> answer =
-        TInstanceChannel(kClientChannel).Send(QStringLiteral("test-where ") + selector, 2000);
-    const QJsonObject o = answer ? QJsonDocument::fromJson(answer->toUtf8()).object() : QJsonObject();
-    if (o.contains("w")) return QRect(o["x"].toInt(), o["y"].toInt(), o["w"].toInt(), o["h"].toInt());
-    QThread::msleep(50);
-  }
-  return std::nullopt;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct TFigures {

@@ -30,9 +30,8 @@ QProcessEnvironment Environment(const QString& root) {
 void BM_SecondStartEnds(benchmark::State& state) {
   QTemporaryDir root;
   for (const char* sub : {"data", "config", "runtime"}) QDir(root.path()).mkpath(QLatin1String(sub));
-  QFile::setPermissions(root.path() + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
-                                                                        QFileDevice::WriteOwner |
-                                                                        QFileDevice::ExeOwner);
+  QFile::setPermissions(root.path() + QStringLiteral("/runtime"),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   const QString exe = QCoreApplication::applicationDirPath() + QStringLiteral("/zefo");
   QProcess first;
   first.setProcessEnvironment(Environment(root.path()));

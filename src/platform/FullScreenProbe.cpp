@@ -26,18 +26,38 @@ std::vector<uint32_t> ReadProperty(xcb_connection_t* c, xcb_window_t window, xcb
   return std::vector<uint32_t>(data, data + xcb_get_property_value_length(reply.get()) / 4);
 }
 
-// Whether the display's active window holds the full-screen state.
-bool FullScreenOn(const xcb::TDisplay& d) {
-  if (!d.Ok()) return false;
-  xcb_connection_t* c = d.connection.get();
+struct TAtoms {
+  const xcb_connection_t* connection = nullptr;  // asked on
+  xcb_atom_t active = XCB_ATOM_NONE, state = XCB_ATOM_NONE, fullScreen = XCB_ATOM_NONE;
+  bool Known() const {
+    return active != XCB_ATOM_NONE && state != XCB_ATOM_NONE && fullScreen != XCB_ATOM_NONE;
+  }
+};
+
+// The names of the window manager's protocol, once a manager made them.
+TAtoms AskAtoms(xcb_connection_t* c) {
   // The three names go out together and their answers are read in turn.
   const xcb_intern_atom_cookie_t activeCookie = AskAtom(c, "_NET_ACTIVE_WINDOW", true);
   const xcb_intern_atom_cookie_t stateCookie = AskAtom(c, "_NET_WM_STATE", true);
   const xcb_intern_atom_cookie_t fullCookie = AskAtom(c, "_NET_WM_STATE_FULLSCREEN", true);
-  const xcb_atom_t active = AtomReply(c, activeCookie);
-  const xcb_atom_t state = AtomReply(c, stateCookie);
-  const xcb_atom_t fullScreen = AtomReply(c, fullCookie);
-  if (active == XCB_ATOM_NONE || state == XCB_ATOM_NONE || fullScreen == XCB_ATOM_NONE) return false;
+  TAtoms atoms;
+  atoms.connection = c;
+  atoms.active = AtomReply(c, activeCookie);
+  atoms.state = AtomReply(c, stateCookie);
+  atoms.fullScreen = AtomReply(c, fullCookie);
+  return atoms;
+}
+
+// Whether the display's active window holds the full-screen state. known:
+// the names as asked before on this connection (they never change once
+// made; until then they are asked again).
+bool FullScreenOn(const xcb::TDisplay& d, TAtoms* known = nullptr) {
+  if (!d.Ok()) return false;
+  xcb_connection_t* c = d.connection.get();
+  const TAtoms atoms = known && known->connection == c && known->Known() ? *known : AskAtoms(c);
+  if (known) *known = atoms;
+  if (!atoms.Known()) return false;
+  const xcb_atom_t active = atoms.active, state = atoms.state, fullScreen = atoms.fullScreen;
 
   const std::vector<uint32_t> window = ReadProperty(c, d.root, active, XCB_ATOM_WINDOW, 1);
   if (window.empty() || window[0] == XCB_WINDOW_NONE) return false;
@@ -50,7 +70,10 @@ bool FullScreenOn(const xcb::TDisplay& d) {
 
 // Asked when a notice arrives (twice per pushed episode) and every few
 // seconds while one waits: one connection for the run.
-bool IsFullScreenActive() { return FullScreenOn(xcb::RunDisplay()); }
+bool IsFullScreenActive() {
+  static TAtoms atoms;  // of the run's one connection
+  return FullScreenOn(xcb::RunDisplay(), &atoms);
+}
 
 bool IsFullScreenActiveOn(const QByteArray& display) { return FullScreenOn(xcb::OpenDisplay(display)); }
 

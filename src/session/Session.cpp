@@ -1,6 +1,8 @@
 #include "session/Session.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
 #include <optional>
@@ -31,6 +33,13 @@ namespace zefo {
 namespace {
 
 QString UsersFolder() { return GetAppDataDir() + QStringLiteral("Users/"); }
+
+// The told counts of a changed follow list are written once what the change
+// shows is on screen: the write waits for the disk (milliseconds), and a
+// pushed update should not. The windows' paint requests are posted at low
+// priority; this comes after them.
+const QEvent::Type kStoreSeenEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+constexpr int kStoreSeenPriority = Qt::LowEventPriority - 1;
 
 // Marks the merges of pushed lists, so the session tells them from the
 // lists it loads.
@@ -96,6 +105,7 @@ TSession::TSession(TIniHelper& ini, TUserInfo& user, TDataModule2& db, const QSt
 }
 
 TSession::~TSession() {
+  FSeen.Store();  // what a change still waiting to be written told
   FSubscriptionsMgr->Unsubscribe(this);
   FPush->Close();
   // The push connection holds the feeds: nothing they hand over reaches a
@@ -140,6 +150,7 @@ void TSession::OnLoadSubscriptionsDue(bool first) {
 
 void TSession::LoadCachedList() {
   FDBResources->SetUserName(LoginName());
+  FSeen.Store();  // the last user's, when a write still waits
   FSeen.Load(LoginName());
   FSubscriptionsMgr->Assign(*FDBResources);
   emit CachedListLoaded();
@@ -211,7 +222,22 @@ void TSession::Update(const std::vector<TCollectionChange>& changes) {
   emit FollowListChanged(ordered, FNewAtTop);
   TakeUnread(ordered);
   EndPopups();
-  FSeen.Store();
+  StoreSeenAfterPaint();
+}
+
+void TSession::StoreSeenAfterPaint() {
+  if (FSeenStoreQueued) return;
+  FSeenStoreQueued = true;
+  QCoreApplication::postEvent(this, new QEvent(kStoreSeenEvent), kStoreSeenPriority);
+}
+
+bool TSession::event(QEvent* event) {
+  if (event->type() == kStoreSeenEvent) {
+    FSeenStoreQueued = false;
+    FSeen.Store();
+    return true;
+  }
+  return QObject::event(event);
 }
 
 void TSession::TakeUnread(const std::vector<TCollectionChange>& changes) {
@@ -318,7 +344,9 @@ void TSession::ClearUserData() {
   FSubscriptionsMgr->Clear();
   FUpdates.clear();
   FUpdatesActedOn.clear();
-  // The next list loaded is another user's (or the same again).
+  // The next list loaded is another user's (or the same again); a write
+  // that still waits goes first.
+  FSeen.Store();
   FSeen.Forget();
   // The pushed feeds start again; the recently watched page fills again from
   // the next play history (its feed keeps its list).

@@ -165,7 +165,12 @@ class TSession : public QObject, public IObserver {
   // The setting "main panel on top" changed.
   void MainPanelOnTopChanged();
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  // The told counts are written after the frame that shows the change.
+  void StoreSeenAfterPaint();
   void OnLoadSubscriptionsDue(bool first);
   void OnNewVersion(const TUpdateInfo& info);
   void LoadCachedList();
@@ -204,6 +209,7 @@ class TSession : public QObject, public IObserver {
   // A pushed list is being merged: its updates pop up as they come.
   bool FPushing = false;
   TSeenUpdates FSeen{FIni};
+  bool FSeenStoreQueued = false;
   int FPopupDepth = 0;
   QHash<QString, IResourceInfoPtr> FUpdates;
   // The highest update count acted on, per followed resource.

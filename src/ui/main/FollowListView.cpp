@@ -10,10 +10,7 @@ TFollowListView::TFollowListView(TScrolledList* list)
     : QObject(list), FList(list), FItemForm(std::make_unique<TResourceListItemForm>()) {
   FList->ShowRow = [this](int slot, int row, const QRect& rect) { ShowRow(slot, row, rect); };
   FList->HideSlot = [this](int slot) { HideSlot(slot); };
-  connect(FList, &TScrolledList::RowsShown, this, [this] {
-    for (TSubsListResourceItem* item : FSlots)
-      if (item->isVisible()) item->RefreshHover();
-  });
+  connect(FList, &TScrolledList::RowsShown, this, [this] { TResourceItem::RefreshHovers(FSlots); });
 }
 
 TFollowListView::~TFollowListView() = default;

@@ -213,6 +213,9 @@ void TMainForm::ConnectSession() {
     if (FSession.SubscriptionsMgr()->Count() > 0) FLists->HideLoading();
   });
   connect(s, &TSession::SubscriptionsLoaded, this, [this] {
+    // Pushed notices can come from now on; their windows are made after
+    // what is queued to be shown.
+    QTimer::singleShot(0, FPopupMgr.get(), [popups = FPopupMgr.get()] { popups->Prepare(); });
     FLists->HideLoading();
     emit SubscriptionsLoaded();
   });

@@ -7,6 +7,9 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent) {}
 void TPanel::SetParentBackground(bool on) { setAutoFillBackground(!on); }
 
 void TPanel::SetColor(const QColor& color) {
+  // A palette set again reaches every child and repaints the whole panel:
+  // entries set their colour on every relayout, mostly the same one.
+  if (testAttribute(Qt::WA_SetPalette) && palette().color(QPalette::Window) == color) return;
   QPalette pal = palette();
   pal.setColor(QPalette::Window, color);
   setPalette(pal);

@@ -11,6 +11,9 @@ TQualityImage::TQualityImage(QWidget* parent) : QWidget(parent) {
 }
 
 void TQualityImage::SetPicture(const QPixmap& picture) {
+  // Reused entries set their picture again on every relayout: the same
+  // picture is neither scaled nor painted again.
+  if (picture.cacheKey() == m_picture.cacheKey()) return;
   m_picture = picture;
   Invalidate();
 }

@@ -786,15 +786,23 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
     ASSERT_NE(f.FollowItem(first), nullptr) << pos;
     EXPECT_EQ(f.FollowItem(first)->y(), (pos / 74) * 74 - pos) << pos;
   }
-  // The entry now under a pointer that stood still is the highlighted one.
+  // The entry now under a pointer that stood still is the highlighted one;
+  // the pointer is read once for all entries (each reading asks the X
+  // server).
   QWidget* pageWidget = f.Lists().FollowPage();
   const QPoint pointer = pageWidget->mapToGlobal(QPoint(100, 40));
-  TResourceItem::CursorPos = [pointer] { return pointer; };
+  int readings = 0;
+  TResourceItem::CursorPos = [pointer, &readings] {
+    ++readings;
+    return pointer;
+  };
   const test::ScopeGuard cursor([] { TResourceItem::CursorPos = [] { return QCursor::pos(); }; });
   for (int delta : {-74 * 3, 74 * 2}) {
     QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    readings = 0;
     QApplication::sendEvent(&f, &wheel);
+    EXPECT_EQ(readings, 1);
     for (TSubsListResourceItem* item : Visible())
       EXPECT_EQ(item->Color() != QColor(Qt::white),
                 item->geometry().contains(pageWidget->mapFromGlobal(pointer)))

@@ -113,8 +113,10 @@ void TResourceItem::mouseDoubleClickEvent(QMouseEvent* event) {
   TItemPanel::mouseDoubleClickEvent(event);
 }
 
-void TResourceItem::RefreshHover() {
-  if (PointerInside())
+void TResourceItem::RefreshHover() { RefreshHover(CursorPos()); }
+
+void TResourceItem::RefreshHover(const QPoint& global) {
+  if (rect().contains(mapFromGlobal(global)))
     ItemIn();
   else
     ItemOut();

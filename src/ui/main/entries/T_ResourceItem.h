@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QLabel>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "data/ResourceInfo.h"
 #include "ui/widgets/ItemPanel.h"
@@ -34,6 +36,18 @@ class TResourceItem : public TItemPanel {
   // Highlighted exactly when the pointer is over the entry (after the entry
   // moved under a pointer that stood still).
   void RefreshHover();
+  // The same for the pointer at `global`: a list reads the pointer once for
+  // all its entries (each reading asks the X server).
+  void RefreshHover(const QPoint& global);
+  template <class TItem>
+  static void RefreshHovers(const std::vector<TItem*>& items) {
+    std::optional<QPoint> pointer;
+    for (TItem* item : items)
+      if (item->isVisible()) {
+        if (!pointer) pointer = CursorPos();
+        item->RefreshHover(*pointer);
+      }
+  }
   virtual void ApplyEvents();
   virtual void SetData(const IResourceInfoPtr& info);
 

@@ -37,6 +37,7 @@ TPopupForm2::TPopupForm2(QWidget* parent) : TZFCommonForm(parent) {
   FButtonMax->hide();
   FButtonRestore->hide();
   SetUpDialog(QSize(kPopupWidth, kPopupChromeHeight));
+  FWanted = size();
 
   ListContainer = MakeChild<QWidget>(this, "ListContainer", {1, kListTop, kPopupWidth - 2, 0});
   FListContainer = new TPanelContainer(ListContainer);
@@ -77,6 +78,21 @@ TForm* TPopupForm2::Template(QPointer<TForm>& slot) {
 void TPopupForm2::SetIcon(const TQualityImage* image) {
   Icon()->SetPicture(image->Picture());
   setWindowIcon(QIcon(image->Picture()));
+}
+
+void TPopupForm2::Prepare(TResNotifyType kind) {
+  winId();
+  switch (kind) {
+    case ntUpdate:
+      Template(FUpdateTemplate);
+      break;
+    case ntWish:
+      Template(FWishTemplate);
+      break;
+    case ntRecommend:
+      Template(FRecommendTemplate);
+      break;
+  }
 }
 
 void TPopupForm2::AddItem(const IResourceInfoPtr& info, TResNotifyType kind) {
@@ -163,11 +179,15 @@ void TPopupForm2::Relayout() {
   if (h.footer > 0) LabelText->setText(h.footerText);
   FFooterHeight = h.footer;
   Panel1->setVisible(h.footer > 0);
-  // A hidden window gets its resize event only when shown, so the parts are
-  // placed and the manager told here.
-  resize(kPopupWidth, h.window);
+  // Size and place change in one step: a shown window resized where it
+  // stands and then moved is drawn twice. A hidden window gets its resize
+  // event only when shown, so the parts are placed here.
+  FWanted = QSize(kPopupWidth, h.window);
+  if (OnResize)
+    OnResize();
+  else if (size() != FWanted)
+    resize(FWanted);
   PlaceParts();
-  if (OnResize) OnResize();
 }
 
 void TPopupForm2::PlaceParts() {

@@ -34,6 +34,9 @@ class TPopupForm2 : public TZFCommonForm {
 
   // Outside a batch the entries follow at once; in one, when it ends.
   void AddItem(const IResourceInfoPtr& info, TResNotifyType kind);
+  // Makes the native window and the entries' template of `kind` before
+  // the first entry comes, so the first notice only maps a window.
+  void Prepare(TResNotifyType kind);
   // The number of records shown (and waiting behind the footer).
   int GetCount() const { return FRecords.size(); }
   // Rows scrolled down from the newest record by the wheel.
@@ -59,8 +62,12 @@ class TPopupForm2 : public TZFCommonForm {
   std::function<void(const QString& id)> OnMarkRead;
   // The footer ("还有N条信息") was clicked: the user wants the whole list.
   std::function<void()> OnMoreClick;
-  // The window took its new height (after every change of its entries).
+  // The window's height changed with its entries (after every change): the
+  // handler gives it Wanted() and places it in one step (now or when its
+  // batch ends). Without a handler the window resizes where it stands.
   std::function<void()> OnResize;
+  // The size the entries ask for.
+  QSize Wanted() const { return FWanted; }
 
   QWidget* ListContainer;
   TPanelContainer* FListContainer;
@@ -118,6 +125,7 @@ class TPopupForm2 : public TZFCommonForm {
   bool FChanged = false;  // records came during a batch
   int FIconKind = -1;
   int FFooterHeight = 0;
+  QSize FWanted;
   // Rows the stack is scrolled down from the newest record, and the wheel
   // turn not yet a whole row.
   int FScroll = 0;

@@ -51,6 +51,12 @@ TPopupManager::~TPopupManager() {
   }
 }
 
+void TPopupManager::Prepare() {
+  FUpdateForm->Prepare(ntUpdate);
+  FWishForm->Prepare(ntWish);
+  FRecommendForm->Prepare(ntRecommend);
+}
+
 void TPopupManager::AddUpdate(const IResourceInfoPtr& info) {
   FUpdateForm->AddItem(info, ntUpdate);
   TryShow();
@@ -144,15 +150,23 @@ void TPopupManager::TryShow() {
     return;
   }
   FSupTimer->stop();
-  Arrange();
+  Place();
 }
 
 void TPopupManager::Arrange() {
-  if (FUpdating) return;
+  if (FUpdating) return;  // the batch's end places the windows
   if (FullScreen()) {
+    // Not placed while a full-screen window is up: they take their sizes
+    // where they stand.
+    for (TPopupForm2* form : {FRecommendForm.get(), FWishForm.get(), FUpdateForm.get()})
+      if (form->size() != form->Wanted()) form->resize(form->Wanted());
     StartRetry();
     return;
   }
+  Place();
+}
+
+void TPopupManager::Place() {
   ++FPlacements;
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect area = screen ? screen->availableGeometry() : QRect();
@@ -162,14 +176,15 @@ void TPopupManager::Arrange() {
   for (TPopupForm2* form : {FRecommendForm.get(), FWishForm.get(), FUpdateForm.get()}) {
     if (form->GetCount() >= 1) {
       stack << form;
-      sizes << form->size();
+      sizes << form->Wanted();
     } else {
       form->hide();
+      form->resize(form->Wanted());
     }
   }
   const QList<QPoint> points = StackPopups(area, sizes, PanelFrame());
   for (int i = 0; i < stack.size(); ++i) {
-    stack[i]->move(points[i]);
+    stack[i]->setGeometry(QRect(points[i], sizes[i]));
     stack[i]->show();
   }
 }

@@ -26,6 +26,8 @@ class TPopupManager : public QObject {
   // The three windows go with it.
   ~TPopupManager() override;
 
+  // The windows made ahead of their first notice (once notices can come).
+  void Prepare();
   void AddUpdate(const IResourceInfoPtr& info);
   void AddWish(const IResourceInfoPtr& info);
   void AddRecommend(const IResourceInfoPtr& info);
@@ -66,7 +68,10 @@ class TPopupManager : public QObject {
   void OpenWish(const QString& id);
   void Follow(const IResourceInfoPtr& info);
   void TryShow();
+  // Places the windows unless a full-screen window is up (then tries again
+  // later); Place does it without asking.
   void Arrange();
+  void Place();
   bool FullScreen() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void StartRetry();

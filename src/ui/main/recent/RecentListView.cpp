@@ -24,10 +24,7 @@ TRecentListView::TRecentListView(TScrolledList* list)
   FList->HideSlot = [this](int slot) {
     if (slot < static_cast<int>(FSlots.size())) FSlots[static_cast<size_t>(slot)]->hide();
   };
-  connect(FList, &TScrolledList::RowsShown, this, [this] {
-    for (TRecentResourceItem* item : FSlots)
-      if (item->isVisible()) item->RefreshHover();
-  });
+  connect(FList, &TScrolledList::RowsShown, this, [this] { TResourceItem::RefreshHovers(FSlots); });
   FEmpty = MakeChild<QLabel>(FList, "LabelRecentEmpty", FList->rect());
   StyleLabel(FEmpty, 13, "#9AA8B5");
   FEmpty->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,10 @@
 namespace zefo {
 namespace {
 
+// Closes each form in the joined text: nothing typed or pasted holds it in
+// practice, and a text that does is searched form by form.
+constexpr QChar kSeparator(u'\0');
+
 // The longest part of `source` that every name holds (trimmed), longest
 // first and leftmost among equals.
 QString CommonPart(const QString& source, const QStringList& names) {
@@ -43,6 +47,9 @@ bool TSearchModel::Add(const QString& id, const QString& name) {
   FLongestForm =
       std::max({FLongestForm, entry.upperName.size(), entry.initials.size(), entry.syllables.size()});
   FIndexById.insert(id, static_cast<int>(FEntries.size()));
+  FStarts.push_back(FJoined.size());
+  for (const QString* form : {&entry.upperName, &entry.initials, &entry.syllables})
+    FJoined.append(*form).append(kSeparator);
   FEntries.push_back(std::move(entry));
   return true;
 }
@@ -57,6 +64,15 @@ void TSearchModel::Clear() {
   FEntries.clear();
   FIndexById.clear();
   FLongestForm = 0;
+  FJoined.clear();
+  FStarts.clear();
+}
+
+bool TSearchModel::Holds(const TSearchEntry& e, const QString& keyword) const {
+  const auto holds = [&](const QString& form) {
+    return form.size() >= keyword.size() && form.contains(keyword);
+  };
+  return holds(e.upperName) || holds(e.initials) || holds(e.syllables);
 }
 
 std::vector<int> TSearchModel::Filter(const QString& text) const {
@@ -71,11 +87,20 @@ std::vector<int> TSearchModel::Filter(const QString& text) const {
   if (text.size() > FLongestForm) return found;
   const QString keyword = text.toUpper();
   if (keyword.size() > FLongestForm) return found;
-  const qsizetype length = keyword.size();
-  const auto holds = [&](const QString& form) { return form.size() >= length && form.contains(keyword); };
-  for (size_t i = 0; i < FEntries.size(); ++i) {
-    const TSearchEntry& e = FEntries[i];
-    if (holds(e.upperName) || holds(e.initials) || holds(e.syllables)) found.push_back(static_cast<int>(i));
+  if (keyword.contains(kSeparator)) {
+    for (size_t i = 0; i < FEntries.size(); ++i)
+      if (Holds(FEntries[i], keyword)) found.push_back(static_cast<int>(i));
+    return found;
+  }
+  // A match never crosses a separator, so it lies in one form; the entry
+  // that holds it is found, and the search goes on after its forms.
+  const QStringView joined(FJoined);
+  for (qsizetype at = joined.indexOf(keyword); at >= 0;) {
+    const auto entry = std::upper_bound(FStarts.begin(), FStarts.end(), at) - FStarts.begin() - 1;
+    found.push_back(static_cast<int>(entry));
+    const size_t next = static_cast<size_t>(entry) + 1;
+    if (next >= FStarts.size()) break;
+    at = joined.indexOf(keyword, FStarts[next]);
   }
   return found;
 }

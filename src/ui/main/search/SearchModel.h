@@ -47,9 +47,18 @@ class TSearchModel {
   std::vector<int> Filter(const QString& text) const;
 
  private:
+  // One entry's forms, each checked on its own (a text the forms' joint
+  // cannot be searched for).
+  bool Holds(const TSearchEntry& entry, const QString& keyword) const;
+
   std::vector<TSearchEntry> FEntries;
   QHash<QString, int> FIndexById;
   qsizetype FLongestForm = 0;
+  // Every entry's three forms one after the other, each closed by a
+  // separator no keyword holds, so a keystroke searches one text instead of
+  // three per entry; FStarts[i] is where entry i's forms begin.
+  QString FJoined;
+  std::vector<qsizetype> FStarts;
 };
 
 }  // namespace zefo

@@ -48,10 +48,9 @@ TSearchPanel::TSearchPanel(QWidget* window)
   FList->ShowRow = [this](int slot, int row, const QRect& rect) { ShowRow(slot, row, rect); };
   FList->HideSlot = [this](int slot) { HideSlot(slot); };
   connect(FList, &TScrolledList::RowsShown, this, [this] {
-    for (TSubsListResourceItem* item : FFollowSlots)
-      if (item->isVisible()) item->RefreshHover();
-    for (TRecentResourceItem* item : FRecentSlots)
-      if (item->isVisible()) item->RefreshHover();
+    std::vector<TResourceItem*> items(FFollowSlots.begin(), FFollowSlots.end());
+    items.insert(items.end(), FRecentSlots.begin(), FRecentSlots.end());
+    TResourceItem::RefreshHovers(items);
   });
   hide();
 }
@@ -139,8 +138,8 @@ T* TSearchPanel::SlotItem(std::vector<T*>& pool, int slot) {
 }
 
 void TSearchPanel::ShowRow(int slot, int row, const QRect& rect) {
-  HideSlot(slot);
   if (row >= static_cast<int>(FVisible.size())) {
+    HideSlot(slot, FSearchItem);
     if (FSearchItem) {
       FSearchItem->setGeometry(rect.x(), rect.y(), rect.width(), FSearchItem->height());
       FSearchItem->show();
@@ -154,6 +153,9 @@ void TSearchPanel::ShowRow(int slot, int row, const QRect& rect) {
     item = SlotItem(FRecentSlots, slot);
   else
     item = SlotItem(FFollowSlots, slot);
+  // The entry that stays in its slot is not hidden and shown again (that
+  // repaints it whole); only what else stood there goes.
+  HideSlot(slot, item);
   item->SetData(source.info);
   const bool followed = !source.recent || (IsFollowed && IsFollowed(source.info->GetResID()));
   if (item->Followed() != followed) item->SetFollowed(followed);
@@ -161,11 +163,11 @@ void TSearchPanel::ShowRow(int slot, int row, const QRect& rect) {
   item->show();
 }
 
-void TSearchPanel::HideSlot(int slot) {
+void TSearchPanel::HideSlot(int slot, const QWidget* keep) {
   const auto size = static_cast<size_t>(slot);
-  if (size < FFollowSlots.size()) FFollowSlots[size]->hide();
-  if (size < FRecentSlots.size()) FRecentSlots[size]->hide();
-  if (slot == FSearchItemSlot) {
+  if (size < FFollowSlots.size() && FFollowSlots[size] != keep) FFollowSlots[size]->hide();
+  if (size < FRecentSlots.size() && FRecentSlots[size] != keep) FRecentSlots[size]->hide();
+  if (slot == FSearchItemSlot && FSearchItem != keep) {
     if (FSearchItem) FSearchItem->hide();
     FSearchItemSlot = -1;
   }

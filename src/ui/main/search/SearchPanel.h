@@ -71,7 +71,8 @@ class TSearchPanel : public QWidget {
   void OnTextChanged(const QString& text);
   void OnEnter();
   void ShowRow(int slot, int row, const QRect& rect);
-  void HideSlot(int slot);
+  // Empties the slot, but for `keep`.
+  void HideSlot(int slot, const QWidget* keep = nullptr);
   template <class T>
   T* SlotItem(std::vector<T*>& pool, int slot);
 

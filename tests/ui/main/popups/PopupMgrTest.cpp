@@ -180,6 +180,35 @@ TEST_F(PopupMgrTest, FiveUpdatesShowThreeRowsNewestOnTopAndTheFooter) {
   EXPECT_GE(form->Panel1->y(), form->ListContainer->geometry().bottom());
 }
 
+// Every geometry a window's move and resize events see.
+class TGeometryRecorder : public QObject {
+ public:
+  explicit TGeometryRecorder(QWidget* window) { window->installEventFilter(this); }
+  QList<QRect> seen;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+      seen << static_cast<QWidget*>(watched)->geometry();
+    return false;
+  }
+};
+
+// A shown window that takes an entry grows and moves up in one step: resized
+// where it stood and then moved, it was drawn twice, once reaching below the
+// work area.
+TEST_F(PopupMgrTest, AShownWindowTakesItsNewSizeAndPlaceInOneStep) {
+  mgr->AddUpdate(Record(QStringLiteral("r1")));
+  TPopupForm2* form = mgr->UpdateForm();
+  ASSERT_TRUE(form->isVisible());
+  TGeometryRecorder recorder(form);
+  mgr->AddUpdate(Record(QStringLiteral("r2")));
+  const QRect grown(Right() - 292 - 5, Bottom() - 164 - 5, 292, 164);
+  EXPECT_EQ(form->geometry(), grown);
+  ASSERT_FALSE(recorder.seen.isEmpty());
+  for (const QRect& passed : recorder.seen) EXPECT_EQ(passed, grown);
+}
+
 TEST_F(PopupMgrTest, TheSameResourceTwiceKeepsOneEntryWithTheFirstTexts) {
   mgr->AddUpdate(Record(QStringLiteral("r1"), QStringLiteral("第一次")));
   mgr->AddUpdate(Record(QStringLiteral("r1"), QStringLiteral("第二次")));

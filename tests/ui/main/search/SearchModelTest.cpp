@@ -49,13 +49,28 @@ TEST_F(SearchModelTest, FilterFindsByNameInitialsAndSyllables) {
     std::vector<int> found;
   };
   const TCase cases[] = {
-      {"", {0, 1, 2, 3, 4}}, {"hlm", {0}},     {"HLM", {0}},       {"honglou", {0}},
-      {"HongLouMeng", {0}},  {"h", {0, 1, 4}}, {"hong", {0, 4}},   {"楼梦", {0}},  // the Chinese name itself
-      {"红", {0, 4}},        {"2", {1}},                                           // a digit in the name
-      {"zero", {2}},                                                               // Latin letters, any case
-      {"o 第", {2}},                          // the upper-cased name, Chinese and Latin together
-      {"dierji", {2}},       {"ERO D", {2}},  // across the space in the pinyin
-      {"lyb", {3}},          {"xyz", {}},      {"红楼梦外传", {}}, {" ", {2}},
+      {"", {0, 1, 2, 3, 4}},
+      {"hlm", {0}},
+      {"HLM", {0}},
+      {"honglou", {0}},
+      {"HongLouMeng", {0}},
+      {"h", {0, 1, 4}},
+      {"hong", {0, 4}},
+      {"楼梦", {0}},  // the Chinese name itself
+      {"红", {0, 4}},
+      {"2", {1}},     // a digit in the name
+      {"zero", {2}},  // Latin letters, any case
+      {"o 第", {2}},  // the upper-cased name, Chinese and Latin together
+      {"dierji", {2}},
+      {"ERO D", {2}},  // across the space in the pinyin
+      {"lyb", {3}},
+      {"xyz", {}},
+      {"红楼梦外传", {}},
+      {" ", {2}},
+      // Never across two forms of one show ("HLM" then "HONGLOUMENG"), nor
+      // from one show into the next ("...MENG" then "海贼王2").
+      {"hlmhong", {}},
+      {"meng海", {}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -12,6 +12,7 @@
 #include "ServiceFixture.h"
 #include "data/ResourceInfo.h"
 #include "net/HttpTransfer.h"
+#include "ui/main/entries/ScrolledList.h"
 #include "ui/main/entries/T_ResourceItem.h"
 #include "ui/main/search/SearchPanel.h"
 
@@ -87,6 +88,53 @@ TEST_F(SearchPanelTest, TheLibrarySearchesTheNamesFoundForPinyin) {
     EXPECT_EQ(found.isEmpty(), listed.isEmpty());
     for (const QString& id : found) EXPECT_TRUE(listed.contains(id)) << id.toStdString();
   }
+}
+
+// Counts the hide events of the widgets it watches.
+class THideCounter : public QObject {
+ public:
+  int hides = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide) ++hides;
+    return false;
+  }
+};
+
+// A keystroke binds the results to the entries in their slots: an entry that
+// stays in its slot is not hidden and shown again (that repaints it whole),
+// and what no longer has a row goes.
+TEST(SearchPanelRows, AKeystrokeKeepsTheEntriesThatStayInTheirSlotsShown) {
+  std::vector<TSearchPanel::TSource> sources;
+  int id = 0;
+  for (const char* name : {"ab1", "ab2", "ac"}) {
+    auto info = std::make_shared<TResourceInfo>();
+    info->FdwResID = QString::number(++id);
+    info->FstrResName = QString::fromUtf8(name);
+    sources.push_back({info, false});
+  }
+  QWidget window;
+  window.resize(300, 600);
+  TSearchPanel panel(&window);
+  window.show();
+  panel.Open(QRect(0, 0, 290, 600), sources);
+  panel.Edit()->setText(QStringLiteral("a"));
+  ASSERT_EQ(panel.VisibleIds(), (QStringList{"1", "2", "3"}));
+  TResourceItem* first = panel.Item(QStringLiteral("1"));
+  TResourceItem* second = panel.Item(QStringLiteral("2"));
+  ASSERT_TRUE(first && second);
+  THideCounter counter;
+  first->installEventFilter(&counter);
+  second->installEventFilter(&counter);
+  panel.Edit()->setText(QStringLiteral("ab"));
+  EXPECT_EQ(panel.VisibleIds(), (QStringList{"1", "2"}));
+  EXPECT_EQ(counter.hides, 0);
+  EXPECT_EQ(panel.Item(QStringLiteral("1")), first);
+  EXPECT_EQ(panel.Item(QStringLiteral("2")), second);
+  EXPECT_EQ(panel.Item(QStringLiteral("3")), nullptr);
+  EXPECT_TRUE(panel.SearchItem()->isVisibleTo(&panel));
+  EXPECT_EQ(panel.SearchItem()->y(), 2 * kListEntryHeight);
 }
 
 }  // namespace
