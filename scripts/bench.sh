@@ -36,6 +36,8 @@ gbench bench_search
 gbench bench_push
 processes bench_coldstart "$runs"
 processes bench_detail "$runs"
+processes bench_push_screen "$runs"
+processes bench_search_screen "$runs"
 
 python3 "$root/scripts/perf_table.py" "$out" "$root/docs/PERFORMANCE.md"
 echo "bench: the table in docs/PERFORMANCE.md is rewritten from $out"

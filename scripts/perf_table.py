@@ -74,6 +74,23 @@ def memory(program, section, label):
     return [float(x) for x in m.groups()]
 
 
+def coldstart():
+    m = re.search(r"first complete frame on the X server\n\s+bare Qt window\s+([\d.]+) ms \(([\d.]+)-([\d.]+)\)\n"
+                  r"\s+zefo\s+([\d.]+) ms \(([\d.]+)-([\d.]+)\)\n\s+ratio\s+([\d.]+) x \(([\d.]+)-([\d.]+)\)",
+                  text("bench_coldstart"))
+    if not m:
+        return None
+    g = [float(x) for x in m.groups()]
+    return {"median": g[3], "min": g[4], "max": g[5], "ratio": g[6], "rmin": g[7], "rmax": g[8]}
+
+
+def idle():
+    body = text("bench_coldstart")
+    rss = re.search(r"resident memory\s+([\d.]+) MB", body)
+    wakeups = re.search(r"wake-ups\s+([\d.]+) /s", body)
+    return (float(rss.group(1)), float(wakeups.group(1))) if rss and wakeups else None
+
+
 def row_ms(figure, asks, values, ratio=None, limit=None, lower_is_better=True):
     if not values:
         return f"| {figure} | {asks} | not measured | | |"
@@ -122,12 +139,25 @@ def rows():
                    f"({playing[1]:.1f}–{playing[2]:.1f}); RSS summed {playing[3]:.1f} MB | | "
                    f"{'yes' if playing[0] <= 300 else '**no**'} (footprint), "
                    f"{'yes' if playing[3] <= 300 else '**no**'} (RSS summed) |")
+    out.append(row_printed("cold start to the cached list complete on the X server", "≤ 1.5×", coldstart(),
+                           ratio_limit=1.5))
+    out.append(row_printed("pushed update → entry on top and pop-up painted, first push of a run", "≤ 8 ms",
+                           printed("bench_push_screen", "first push of a run"), ms_limit=8))
+    out.append(row_printed("the same, later pushes", "≤ 4 ms", printed("bench_push_screen", "later pushes"),
+                           ms_limit=4))
+    out.append(row_printed("search keystroke over 5,000 → painted", "≤ 2 ms",
+                           printed("bench_search_screen", "every keystroke"), ms_limit=2))
     out.append(row_ms("follow-list reply adding 8,000 to 1,000: the interface thread's time", "≤ 16 ms",
                       gbench("bench_main_window", "BM_AddBatchOf8000UntilAnswering"), limit=16))
     out.append(row_ms("cache: 5,000 new resources in the file", "≤ 25 ms",
                       gbench("bench_cache", "BM_AssignNewResources5000"), limit=25))
     out.append(row_ms("convert + assign a 5,000-resource reply (5.5 MB)", "≤ 10 ms",
                       gbench("bench_data", "BM_ConvertAndAssignFollowList5000"), limit=10))
+    resting = idle()
+    if resting:
+        out.append(f"| idle, 1,000 followed: resident memory / wake-ups per second | ≤ 45 MB / ≤ 0.2 | "
+                   f"{resting[0]:.1f} MB / {resting[1]:.1f} | | {'yes' if resting[0] <= 45 else '**no**'} / "
+                   f"{'yes' if resting[1] <= 0.2 else '**no**'} |")
     return out
 
 
