@@ -26,14 +26,15 @@ def spread(values, unit, digits=1):
 
 
 def gbench(program, name, field="real_time"):
-    """Every repetition of one Google Benchmark: a time (ms) or a counter."""
+    """Every repetition of one Google Benchmark (its name a regular
+    expression over the whole run name): a time (ms) or a counter."""
     path = RESULTS / f"{program}.json"
     if not path.exists():
         return None
     runs = json.loads(path.read_text())["benchmarks"]
     values = []
     for run in runs:
-        if run.get("run_name", run["name"]) != name or run.get("run_type") == "aggregate":
+        if not re.fullmatch(name, run.get("run_name", run["name"])) or run.get("run_type") == "aggregate":
             continue
         value = run.get(field)
         if value is None:
@@ -148,11 +149,11 @@ def rows():
     out.append(row_printed("search keystroke over 5,000 → painted", "≤ 2 ms",
                            printed("bench_search_screen", "every keystroke"), ms_limit=2))
     out.append(row_ms("follow-list reply adding 8,000 to 1,000: the interface thread's time", "≤ 16 ms",
-                      gbench("bench_main_window", "BM_AddBatchOf8000UntilAnswering"), limit=16))
+                      gbench("bench_main_window", r"BM_AddBatchOf8000UntilAnswering.*"), limit=16))
     out.append(row_ms("cache: 5,000 new resources in the file", "≤ 25 ms",
-                      gbench("bench_cache", "BM_AssignNewResources5000"), limit=25))
+                      gbench("bench_cache", r"BM_AssignNewResources5000.*"), limit=25))
     out.append(row_ms("convert + assign a 5,000-resource reply (5.5 MB)", "≤ 10 ms",
-                      gbench("bench_data", "BM_ConvertAndAssignFollowList5000"), limit=10))
+                      gbench("bench_data", r"BM_ConvertAndAssignFollowList5000/fromBytes:1.*"), limit=10))
     resting = idle()
     if resting:
         out.append(f"| idle, 1,000 followed: resident memory / wake-ups per second | ≤ 45 MB / ≤ 0.2 | "
