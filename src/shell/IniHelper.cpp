@@ -132,6 +132,7 @@ bool TIniHelper::WriteStrings(const QString& section, const QList<QPair<QString,
     return false;
   }
   QList<QByteArray>& lines = file.lines;
+  bool changed = false;
   for (const auto& [key, value] : values) {
     // A value is one line; surrounding blanks or quotes would not read back.
     QString v = value;
@@ -141,6 +142,7 @@ bool TIniHelper::WriteStrings(const QString& section, const QList<QPair<QString,
     const QByteArray line = (key + QLatin1Char('=') + v).toUtf8();
     int sectionEnd = -1;
     const int i = FindKey(lines, section, key, &sectionEnd);
+    changed = changed || i < 0 || lines[i] != line;
     if (i >= 0) {
       lines[i] = line;
     } else if (sectionEnd >= 0) {
@@ -150,6 +152,9 @@ bool TIniHelper::WriteStrings(const QString& section, const QList<QPair<QString,
       lines << ('[' + section.toUtf8() + ']') << line;
     }
   }
+  // The same values again (settings re-stored at every start): the file
+  // and the disk are left alone.
+  if (!changed) return true;
   QByteArray text;
   for (const QByteArray& l : lines) text += l + '\n';
   QString error;

@@ -101,6 +101,29 @@ TEST_F(IniHelperTest, AHugeFileIsReadOnlyAsFarAsTheCap) {
   EXPECT_EQ(TConfig(ini).Height(), 635) << "what lies past the cap is not read";
 }
 
+TEST_F(IniHelperTest, TheSameValuesAgainLeaveTheFileAlone) {
+  WriteFile("[Settings]\nRunOnStartup=0\nPanelLeft=10\nPanelTop=0\n");
+  TIniHelper ini(path_);
+  const auto changeTime = [&] { return QFileInfo(path_).fileTime(QFileDevice::FileMetadataChangeTime); };
+  const QDateTime before = changeTime();
+  QThread::msleep(20);
+  {
+    // Not even a full disk is touched.
+    test::FileSizeLimit disk(1);
+    EXPECT_TRUE(ini.WriteBool(QStringLiteral("Settings"), QStringLiteral("RunOnStartup"), false));
+    EXPECT_TRUE(
+        ini.WriteStrings(QStringLiteral("Settings"), {{QStringLiteral("PanelLeft"), QStringLiteral("10")},
+                                                      {QStringLiteral("PanelTop"), QStringLiteral("0")}}));
+  }
+  EXPECT_EQ(changeTime(), before) << "the file was written again";
+  // One value of several changed: written.
+  EXPECT_TRUE(
+      ini.WriteStrings(QStringLiteral("Settings"), {{QStringLiteral("PanelLeft"), QStringLiteral("10")},
+                                                    {QStringLiteral("PanelTop"), QStringLiteral("5")}}));
+  EXPECT_EQ(ini.ReadInteger(QStringLiteral("Settings"), QStringLiteral("PanelTop"), -1), 5);
+  EXPECT_NE(changeTime(), before);
+}
+
 TEST_F(IniHelperTest, AFullDiskKeepsTheOldFileAndSaysSo) {
   WriteFile("[UserInfo]\nUserId=ID1\n");
   TIniHelper ini(path_);
