@@ -28,8 +28,16 @@ void TCollection::Assign(const ICollection& other) {
   Merge(other);
 }
 
-void TCollection::Merge(const ICollection& other) {
-  const std::vector<TCollectionPair> elements = other.toArray();
+void TCollection::AssignInOrder(const ICollection& other, const std::vector<TCollectionPair>& inOrder) {
+  if (&other != this)
+    for (const auto& pair : toArray())
+      if (!other.Has(pair.first)) Remove(pair.first);
+  MergeElements(inOrder);
+}
+
+void TCollection::Merge(const ICollection& other) { MergeElements(other.toArray()); }
+
+void TCollection::MergeElements(const std::vector<TCollectionPair>& elements) {
   // QHash::reserve rehashes even when there is room: only when there is none.
   if (const qsizetype needed = FMap.size() + static_cast<qsizetype>(elements.size());
       needed > FMap.capacity())

@@ -38,6 +38,13 @@ void TCollectionSubject::Assign(const ICollection& other) {
   EndUpdate();
 }
 
+void TCollectionSubject::AssignInOrder(const ICollection& other,
+                                       const std::vector<TCollectionPair>& inOrder) {
+  BeginUpdate();
+  TCollection::AssignInOrder(other, inOrder);
+  EndUpdate();
+}
+
 void TCollectionSubject::Merge(const ICollection& other) {
   BeginUpdate();
   TCollection::Merge(other);

@@ -19,6 +19,8 @@ class TCollectionSubject : public TCollection, public ISubject {
 
   void Assign(const ICollection& other) override;
   void Merge(const ICollection& other) override;
+  // As one batch.
+  void AssignInOrder(const ICollection& other, const std::vector<TCollectionPair>& inOrder);
 
  protected:
   void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;

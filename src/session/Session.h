@@ -201,6 +201,8 @@ class TSession : public QObject, public IObserver {
 
   bool FLogged = false;
   bool FNewAtTop = false;
+  // The batch being applied comes in the follow-list order already.
+  bool FBatchInOrder = false;
   // A pushed list is being merged: its updates pop up as they come.
   bool FPushing = false;
   TSeenUpdates FSeen{FIni};
