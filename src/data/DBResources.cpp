@@ -27,10 +27,10 @@ TPreparedCacheRecords::TPreparedCacheRecords(const ICollection& list) {
   FRecords.reserve(elements.size());
   for (const auto& [id, element] : elements)
     if (const auto* info = dynamic_cast<const IResourceInfo*>(element.get()))
-      FRecords.emplace(element.get(), CacheRecordOf(*info));
+      FRecords.emplace(element.get(), std::make_shared<const TCacheRecord>(CacheRecordOf(*info)));
 }
 
-const TCacheRecord* TPreparedCacheRecords::Find(const IIDElement* element) const {
+const std::shared_ptr<const TCacheRecord>* TPreparedCacheRecords::Find(const IIDElement* element) const {
   const auto it = FRecords.find(element);
   return it == FRecords.end() ? nullptr : &it->second;
 }
@@ -204,15 +204,18 @@ void TDBResources::Assign(const ICollection& other, const TPreparedCacheRecords*
   Assign(other);
 }
 
-TCacheRecord TDBResources::RecordOf(const IResourceInfoPtr& res) const {
+std::shared_ptr<const TCacheRecord> TDBResources::RecordOf(const IResourceInfoPtr& res) const {
   if (FPrepared)
-    if (const TCacheRecord* ready = FPrepared->Find(res.get())) {
-      TCacheRecord record = *ready;
-      // The poster found on disk since (the follow list looks as it adds).
-      record.posterFile = res->GetPosterFile().toUtf8();
+    if (const std::shared_ptr<const TCacheRecord>* ready = FPrepared->Find(res.get())) {
+      // The poster found on disk since (the follow list looks as it adds);
+      // mostly there is none either way.
+      const QString posterFile = res->GetPosterFile();
+      if (posterFile.isEmpty() && (*ready)->posterFile.isEmpty()) return *ready;
+      auto record = std::make_shared<TCacheRecord>(**ready);
+      record->posterFile = posterFile.toUtf8();
       return record;
     }
-  return CacheRecordOf(*res);
+  return std::make_shared<const TCacheRecord>(CacheRecordOf(*res));
 }
 
 void TDBResources::Merge(const ICollection& other) {
@@ -266,9 +269,9 @@ void TDBResources::Write(const QString& key, TCollectionKeyNotification action) 
       const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key));
       if (!res) return;
       if (action == cnkAdded)
-        FDb.AddResource(RecordOf(res));
+        FDb.AddResource(*RecordOf(res));
       else
-        FDb.UpdateResource(RecordOf(res));
+        FDb.UpdateResource(*RecordOf(res));
       return;
     }
     case cnkRemoved:

@@ -13,7 +13,12 @@ std::shared_ptr<TResourceManager> TResourceManager::Create(IDownloaderPtr downlo
 }
 
 IResourceInfoPtr TResourceManager::GetItem(const QString& id) const {
-  return std::dynamic_pointer_cast<IResourceInfo>(Get(id));
+  // Straight from the map, one reference taken: the window asks this for
+  // every change of a batch of thousands.
+  const auto it = FMap.constFind(id);
+  if (it == FMap.constEnd()) return nullptr;
+  auto* info = dynamic_cast<IResourceInfo*>(it->get());
+  return info ? IResourceInfoPtr(*it, info) : nullptr;
 }
 
 bool TResourceManager::HasItem(const QString& id) const { return Has(id); }

@@ -69,7 +69,7 @@ QString TCacheWriter::Write(const TCacheBatch& batch) {
     std::transform(batch.writes.begin(), batch.writes.end(), ordered.begin(),
                    [](const TCacheWrite& w) { return &w; });
     const auto idOf = [](const TCacheWrite* w) -> const QByteArray& {
-      return w->kind == TCacheWrite::Remove ? w->id : w->record.id;
+      return w->kind == TCacheWrite::Remove ? w->id : w->record->id;
     };
     std::stable_sort(ordered.begin(), ordered.end(),
                      [&idOf](const TCacheWrite* a, const TCacheWrite* b) { return idOf(a) < idOf(b); });
@@ -78,10 +78,10 @@ QString TCacheWriter::Write(const TCacheBatch& batch) {
       const TCacheWrite& w = *write;
       switch (w.kind) {
         case TCacheWrite::Add:
-          FDb.AddResource(w.record, batch.user);
+          FDb.AddResource(*w.record, batch.user);
           break;
         case TCacheWrite::Update:
-          FDb.UpdateResource(w.record);
+          FDb.UpdateResource(*w.record);
           break;
         case TCacheWrite::Remove:
           FDb.RemoveResource(w.id, batch.user);

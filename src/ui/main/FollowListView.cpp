@@ -1,5 +1,7 @@
 #include "ui/main/FollowListView.h"
 
+#include <algorithm>
+
 #include "ui/main/entries/ListItemTemplates.h"
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/widgets/VScrollBar.h"
@@ -22,6 +24,8 @@ void TFollowListView::Reshow() { FList->SetRowCount(FModel.Count() + (FAddingIte
 
 void TFollowListView::Apply(const std::vector<TCollectionChange>& changes,
                             const IResourceManager& followList) {
+  FModel.Reserve(static_cast<int>(std::count_if(
+      changes.begin(), changes.end(), [](const TCollectionChange& c) { return c.second == cnkAdded; })));
   for (const TCollectionChange& change : changes) {
     if (change.second == cnkRemoved) {
       FModel.Remove(change.first);
