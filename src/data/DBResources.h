@@ -81,7 +81,9 @@ class TDBResources : public TCollection, public IDBResource {
   template <typename Op>
   void RunBatch(const char* name, Op op);
   void Write(const QString& key, TCollectionKeyNotification action);
-  std::shared_ptr<const TCacheRecord> RecordOf(const IResourceInfoPtr& res) const;
+  // The record of the key, if it is a resource record.
+  const IResourceInfo* Record(const QString& key) const;
+  std::shared_ptr<const TCacheRecord> RecordOf(const IResourceInfo& res) const;
   void Load();
   void Post();
   void TakeFailure();

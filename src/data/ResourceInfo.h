@@ -10,10 +10,16 @@
 
 namespace zefo {
 
+class IResourceInfo;
+
 // Anything the id-keyed collections store.
 class IIDElement {
  public:
   virtual ~IIDElement() = default;
+  // The element as a resource record, or null: a dynamic_cast costs more
+  // where lists of thousands are walked.
+  virtual IResourceInfo* AsResourceInfo() { return nullptr; }
+  virtual const IResourceInfo* AsResourceInfo() const { return nullptr; }
   // Takes over the content of another element of the same kind; an element
   // of another kind changes nothing.
   virtual void Assign(const IIDElement& other) = 0;
@@ -39,6 +45,8 @@ enum TPlayStatus : uint8_t {
 class IResourceInfo : public IIDElement {
  public:
   using IIDElement::Assign;
+  IResourceInfo* AsResourceInfo() override { return this; }
+  const IResourceInfo* AsResourceInfo() const override { return this; }
   virtual QString GetResID() const = 0;
   virtual TResourceCategory GetCategory() const = 0;
   // The detail window treats a show whose episode keys are numbers as

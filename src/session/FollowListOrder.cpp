@@ -65,7 +65,7 @@ std::vector<TCollectionPair> InUpdateOrder(const ICollection& list) {
     std::vector<TCollectionPair> elements = list.toArray();
     timed.reserve(elements.size());
     for (TCollectionPair& pair : elements) {
-      const auto* info = dynamic_cast<const IResourceInfo*>(pair.second.get());
+      const IResourceInfo* info = pair.second ? pair.second->AsResourceInfo() : nullptr;
       if (!info) return {};
       timed.push_back({info->GetUpdateTime(), std::move(pair)});
     }
