@@ -5,7 +5,7 @@ namespace zefo {
 void TCollection::Add(const QString& AKey, const IIDElementPtr& AItem) {
   if (FMap.contains(AKey)) return;
   FMap.insert(AKey, AItem);
-  Notify(*this, AKey, cnkAdded);
+  NotifyAdded(AKey, AItem);
 }
 
 void TCollection::Remove(const QString& AKey) {
@@ -50,7 +50,7 @@ void TCollection::MergeElements(const std::vector<TCollectionPair>& elements) {
       Notify(*this, key, cnkUpdated);
     } else {
       FMap.insert(key, element);
-      Notify(*this, key, cnkAdded);
+      NotifyAdded(key, element);
     }
   }
 }
@@ -74,5 +74,7 @@ std::vector<TCollectionPair> TCollection::toArray() const {
 }
 
 void TCollection::Notify(const ICollection&, const QString&, TCollectionKeyNotification) {}
+
+void TCollection::NotifyAdded(const QString& key, const IIDElementPtr&) { Notify(*this, key, cnkAdded); }
 
 }  // namespace zefo

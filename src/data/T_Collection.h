@@ -36,6 +36,9 @@ class TCollection : public virtual ICollection {
   void MergeElements(const std::vector<TCollectionPair>& elements);
   // Called after every change of the map, so a handler sees the new state.
   virtual void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action);
+  // An addition, with the element that went in (which Notify would have to
+  // look up again); it notifies cnkAdded.
+  virtual void NotifyAdded(const QString& key, const IIDElementPtr& element);
 
   QHash<QString, IIDElementPtr> FMap;
 };

@@ -55,12 +55,10 @@ void TResourceManager::StartHeldPosters() {
       Qt::QueuedConnection);
 }
 
-void TResourceManager::Notify(const ICollection& sender, const QString& Key,
-                              TCollectionKeyNotification Action) {
-  if (Action == cnkAdded) {
-    if (const IResourceInfoPtr info = GetItem(Key)) FPosters.Fetch(info, weak_from_this().lock());
-  }
-  TCollectionSubject::Notify(sender, Key, Action);
+void TResourceManager::NotifyAdded(const QString& key, const IIDElementPtr& element) {
+  if (IResourceInfo* info = element ? element->AsResourceInfo() : nullptr)
+    FPosters.Fetch(IResourceInfoPtr(element, info), weak_from_this().lock());
+  TCollectionSubject::Notify(*this, key, cnkAdded);
 }
 
 void TResourceManager::OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType,

@@ -42,7 +42,8 @@ class TResourceManager : public TCollectionSubject,
   int PendingDownloads() const { return FPosters.Pending(); }
 
  protected:
-  void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;
+  // A record that enters looks for its poster first.
+  void NotifyAdded(const QString& key, const IIDElementPtr& element) override;
 
  private:
   void StartHeldPosters();
