@@ -17,7 +17,7 @@ TCacheRecord CacheRecordOf(const IResourceInfo& res) {
           res.GetResName().toUtf8(),   res.GetRegion().toUtf8(),
           res.GetClass().toUtf8(),     res.GetTotalEpisode(),
           res.GetCurrentEpisode(),     res.GetUpdateTime().toUtf8(),
-          res.GetPoster().toUtf8(),    res.GetSummary().toUtf8(),
+          res.GetPoster().toUtf8(),    res.GetSummaryUtf8(),
           res.GetStatus().toUtf8(),    res.GetYear().toUtf8(),
           res.GetPosterFile().toUtf8()};
 }

@@ -4,6 +4,7 @@
 // objects (std::shared_ptr) passed through their interfaces; the producers
 // (converters, episode manager, cache) write the public fields directly.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,8 @@ class IResourceInfo : public IIDElement {
   virtual QString GetPosterFile() const = 0;
   virtual void SetPosterFile(const QString& fileName) = 0;
   virtual QString GetSummary() const = 0;
+  // The same as UTF-8 (what the cache keeps).
+  virtual QByteArray GetSummaryUtf8() const { return GetSummary().toUtf8(); }
   virtual QString GetStatus() const = 0;
   virtual QString GetYear() const = 0;
   virtual int32_t GetUpdateCount() const = 0;
@@ -93,6 +96,10 @@ class TResourceInfo : public IResourceInfo {
   QString FstrPoster;    // poster URL ("placard")
   QString FstrLocalPic;  // poster file on disk; empty while none is known
   QString FstrSummary;
+  // The summary as the service sent it, read only when asked for; holds
+  // when FstrSummary is empty. The texts of a list of thousands are mostly
+  // their summaries, and few are ever shown.
+  QByteArray FSummaryUtf8;
   QString FstrStatus;
   QString FnYear;
   int32_t FUpdateCount = 0;
@@ -112,7 +119,8 @@ class TResourceInfo : public IResourceInfo {
   QString GetPoster() const override { return FstrPoster; }
   QString GetPosterFile() const override { return FstrLocalPic; }
   void SetPosterFile(const QString& fileName) override { FstrLocalPic = fileName; }
-  QString GetSummary() const override { return FstrSummary; }
+  QString GetSummary() const override;
+  QByteArray GetSummaryUtf8() const override;
   QString GetStatus() const override { return FstrStatus; }
   QString GetYear() const override { return FnYear; }
   int32_t GetUpdateCount() const override { return FUpdateCount; }
