@@ -58,7 +58,7 @@ void TResourceManager::StartHeldPosters() {
 void TResourceManager::NotifyAdded(const QString& key, const IIDElementPtr& element) {
   if (IResourceInfo* info = element ? element->AsResourceInfo() : nullptr)
     FPosters.Fetch(IResourceInfoPtr(element, info), weak_from_this().lock());
-  TCollectionSubject::Notify(*this, key, cnkAdded);
+  TCollectionSubject::NotifyAdded(key, element);
 }
 
 void TResourceManager::OnComplete(const IDownloadRequestPtr& Req, const QString& AContentType,

@@ -218,8 +218,18 @@ void TSession::Update(const std::vector<TCollectionChange>& changes) {
   // batch its observers cause meanwhile is ordered as usual.
   const bool inOrder = std::exchange(FBatchInOrder, false);
   const std::vector<TCollectionChange> ordered = inOrder ? changes : OrderBatch(changes, time);
+  // The records of a batch in order come with it, while they are current.
+  std::vector<IResourceInfoPtr> records;
+  if (const std::vector<IIDElementPtr>& elements = FSubscriptionsMgr->DeliveredElements();
+      inOrder && elements.size() == changes.size()) {
+    records.reserve(elements.size());
+    for (const IIDElementPtr& element : elements) {
+      IResourceInfo* info = element ? element->AsResourceInfo() : nullptr;
+      records.push_back(info ? IResourceInfoPtr(element, info) : nullptr);
+    }
+  }
   BeginPopups();
-  emit FollowListChanged(ordered, FNewAtTop);
+  emit FollowListChanged(ordered, FNewAtTop, records);
   TakeUnread(ordered);
   EndPopups();
   FSeen.Store();

@@ -100,8 +100,10 @@ class TSignals {
     QObject::connect(&s, &TSession::CachedListLoaded, c, [=] { note("CachedListLoaded"); });
     QObject::connect(&s, &TSession::SubscriptionsLoaded, c, [=] { note("SubscriptionsLoaded"); });
     QObject::connect(&s, &TSession::FollowListChanged, c,
-                     [this, note](const std::vector<TCollectionChange>& changes, bool newAtTop) {
+                     [this, note](const std::vector<TCollectionChange>& changes, bool newAtTop,
+                                  const std::vector<IResourceInfoPtr>& records) {
                        Batches.push_back(changes);
+                       Records.push_back(records);
                        note(newAtTop ? "FollowListChanged at top" : "FollowListChanged");
                      });
     QObject::connect(&s, &TSession::MarkedRead, c, [=](const QString& id) { note("MarkedRead " + id); });
@@ -140,11 +142,13 @@ class TSignals {
   void Clear() {
     Lines.clear();
     Batches.clear();
+    Records.clear();
     Episodes.clear();
   }
 
   QStringList Lines;
   std::vector<std::vector<TCollectionChange>> Batches;
+  std::vector<std::vector<IResourceInfoPtr>> Records;  // beside Batches
   QList<IEpisodeMgrPtr> Episodes;
 
  private:
@@ -704,6 +708,14 @@ TEST_F(SessionTest, AListOrderedOnItsRequestsThreadComesInTheSameOrder) {
       s.Chain().OnSubscriptions(ListText(after));
     EXPECT_TRUE(WaitFor([&] { return !Structural().empty(); }));
     std::vector<TCollectionChange> batch = Structural().front();
+    // The records that come with a batch are the follow list's own.
+    const std::vector<IResourceInfoPtr>& records = seen->Records[static_cast<size_t>(
+        std::find(seen->Batches.begin(), seen->Batches.end(), batch) - seen->Batches.begin())];
+    EXPECT_EQ(records.size(), onItsThread ? batch.size() : 0u);
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i],
+                batch[i].second == cnkRemoved ? nullptr : s.SubscriptionsMgr()->GetItem(batch[i].first))
+          << batch[i].first.toStdString();
     // Removals keep the follow list's own order, which its history sets.
     const auto removed = std::stable_partition(
         batch.begin(), batch.end(), [](const TCollectionChange& c) { return c.second == cnkRemoved; });
