@@ -104,7 +104,8 @@ class TDataModule2 {
   // it: a big commit then returns as soon as it is in the log.
   void DeferCheckpoints();
   // Copies the log into the file when it has grown past SQLite's usual
-  // threshold; without waiting for readers. Outside a transaction only.
+  // threshold (4 MB); without waiting for readers. Outside a transaction
+  // only.
   void Checkpoint();
 
   // Held by whoever uses the connection from another thread (the cache
@@ -142,6 +143,7 @@ class TDataModule2 {
   int m_transaction = 0;
   bool FDeferCheckpoints = false;
   int FLogPages = 0;  // in the log after the last commit, when checkpoints are deferred
+  int FPageSize = 4096;
   QString m_userName;
   QString FFileName;
   QString FSetAside;

@@ -824,6 +824,32 @@ TEST_F(LocalCacheTest, AWriterElsewhereDelaysWritesThatThenFailCleanly) {
 // Files of today's client (a rollback journal, links without the index,
 // even twice) open with their content, gain the index and are written as
 // before.
+// A new file is made with 16 kB pages; a file of smaller pages (as earlier
+// clients made it) keeps them, and its list.
+TEST_F(LocalCacheTest, NewFilesGetBigPagesAndAFileOfSmallPagesKeepsThemAndItsList) {
+  {
+    auto db = OpenModule();
+    TDBResources cache(*db);
+    cache.SetUserName(QStringLiteral("u"));
+    cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
+  }
+  {
+    TRawDb raw(FFile);
+    EXPECT_EQ(raw.Count("PRAGMA page_size"), 16384);
+    raw.Exec("PRAGMA journal_mode=DELETE");
+    raw.Exec("PRAGMA page_size=4096");
+    raw.Exec("VACUUM");
+    ASSERT_EQ(raw.Count("PRAGMA page_size"), 4096);
+  }
+  auto db = OpenModule();
+  EXPECT_TRUE(db->SetAsideFileName().isEmpty());
+  TDBResources cache(*db);
+  cache.SetUserName(QStringLiteral("u"));
+  EXPECT_TRUE(cache.Has(QStringLiteral("a")));
+  TRawDb raw(FFile);
+  EXPECT_EQ(raw.Count("PRAGMA page_size"), 4096);
+}
+
 TEST_F(LocalCacheTest, AFileOfTheEarlierFormatKeepsItsListAndGainsTheIndex) {
   {
     auto db = OpenModule();
