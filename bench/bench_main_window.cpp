@@ -204,6 +204,8 @@ void FeedUntilAnswering(benchmark::State& state, bool wish) {
     QCoreApplication::processEvents();
     state.SetIterationTime(Seconds(TClock::now() - start));
     if (wish && f->Rows() != n) state.SkipWithError("the wishes were not followed");
+    if (!wish && f->session->RecommendFeed().GetResources()->GetCount() != n)
+      state.SkipWithError("the recommendations were not taken");
   }
   state.SetComplexityN(state.range(0));
 }

@@ -17,7 +17,7 @@ TCacheRecord CacheRecordOf(const IResourceInfo& res) {
           res.GetResName().toUtf8(),   res.GetRegion().toUtf8(),
           res.GetClass().toUtf8(),     res.GetTotalEpisode(),
           res.GetCurrentEpisode(),     res.GetUpdateTime().toUtf8(),
-          res.GetPoster().toUtf8(),    res.GetSummary().toUtf8(),
+          res.GetPoster().toUtf8(),    res.GetSummaryUtf8(),
           res.GetStatus().toUtf8(),    res.GetYear().toUtf8(),
           res.GetPosterFile().toUtf8()};
 }
@@ -26,11 +26,11 @@ TPreparedCacheRecords::TPreparedCacheRecords(const ICollection& list) {
   const std::vector<TCollectionPair> elements = list.toArray();
   FRecords.reserve(elements.size());
   for (const auto& [id, element] : elements)
-    if (const auto* info = dynamic_cast<const IResourceInfo*>(element.get()))
-      FRecords.emplace(element.get(), CacheRecordOf(*info));
+    if (const IResourceInfo* info = element ? element->AsResourceInfo() : nullptr)
+      FRecords.emplace(element.get(), std::make_shared<const TCacheRecord>(CacheRecordOf(*info)));
 }
 
-const TCacheRecord* TPreparedCacheRecords::Find(const IIDElement* element) const {
+const std::shared_ptr<const TCacheRecord>* TPreparedCacheRecords::Find(const IIDElement* element) const {
   const auto it = FRecords.find(element);
   return it == FRecords.end() ? nullptr : &it->second;
 }
@@ -204,15 +204,23 @@ void TDBResources::Assign(const ICollection& other, const TPreparedCacheRecords*
   Assign(other);
 }
 
-TCacheRecord TDBResources::RecordOf(const IResourceInfoPtr& res) const {
+const IResourceInfo* TDBResources::Record(const QString& key) const {
+  const auto it = FMap.constFind(key);
+  return it != FMap.constEnd() && *it ? (*it)->AsResourceInfo() : nullptr;
+}
+
+std::shared_ptr<const TCacheRecord> TDBResources::RecordOf(const IResourceInfo& res) const {
   if (FPrepared)
-    if (const TCacheRecord* ready = FPrepared->Find(res.get())) {
-      TCacheRecord record = *ready;
-      // The poster found on disk since (the follow list looks as it adds).
-      record.posterFile = res->GetPosterFile().toUtf8();
+    if (const std::shared_ptr<const TCacheRecord>* ready = FPrepared->Find(&res)) {
+      // The poster found on disk since (the follow list looks as it adds);
+      // mostly there is none either way.
+      const QString posterFile = res.GetPosterFile();
+      if (posterFile.isEmpty() && (*ready)->posterFile.isEmpty()) return *ready;
+      auto record = std::make_shared<TCacheRecord>(**ready);
+      record->posterFile = posterFile.toUtf8();
       return record;
     }
-  return CacheRecordOf(*res);
+  return std::make_shared<const TCacheRecord>(CacheRecordOf(res));
 }
 
 void TDBResources::Merge(const ICollection& other) {
@@ -254,21 +262,21 @@ void TDBResources::Write(const QString& key, TCollectionKeyNotification action) 
     // gets to it.
     if (action == cnkRemoved) {
       FBatch.writes.push_back({TCacheWrite::Remove, {}, key.toUtf8()});
-    } else if (const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key))) {
+    } else if (const IResourceInfo* res = Record(key)) {
       FBatch.writes.push_back(
-          {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, RecordOf(res), {}});
+          {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, RecordOf(*res), {}});
     }
     return;
   }
   switch (action) {
     case cnkAdded:
     case cnkUpdated: {
-      const auto res = std::dynamic_pointer_cast<IResourceInfo>(FMap.value(key));
+      const IResourceInfo* res = Record(key);
       if (!res) return;
       if (action == cnkAdded)
-        FDb.AddResource(RecordOf(res));
+        FDb.AddResource(*RecordOf(*res));
       else
-        FDb.UpdateResource(RecordOf(res));
+        FDb.UpdateResource(*RecordOf(*res));
       return;
     }
     case cnkRemoved:

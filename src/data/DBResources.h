@@ -25,10 +25,10 @@ class TPreparedCacheRecords {
  public:
   explicit TPreparedCacheRecords(const ICollection& list);
   // Null for an element not of that list.
-  const TCacheRecord* Find(const IIDElement* element) const;
+  const std::shared_ptr<const TCacheRecord>* Find(const IIDElement* element) const;
 
  private:
-  std::unordered_map<const IIDElement*, TCacheRecord> FRecords;
+  std::unordered_map<const IIDElement*, std::shared_ptr<const TCacheRecord>> FRecords;
 };
 
 class IDBResource {
@@ -81,7 +81,9 @@ class TDBResources : public TCollection, public IDBResource {
   template <typename Op>
   void RunBatch(const char* name, Op op);
   void Write(const QString& key, TCollectionKeyNotification action);
-  TCacheRecord RecordOf(const IResourceInfoPtr& res) const;
+  // The record of the key, if it is a resource record.
+  const IResourceInfo* Record(const QString& key) const;
+  std::shared_ptr<const TCacheRecord> RecordOf(const IResourceInfo& res) const;
   void Load();
   void Post();
   void TakeFailure();

@@ -24,10 +24,27 @@ TPosterFetcher::TFetch TPosterFetcher::Fetch(const IResourceInfoPtr& info,
                  .arg(FCaller, info->GetResID().left(64)));
     return TFetch::None;
   }
-  const auto req = std::make_shared<TDownloadReq>(info->GetPoster());
-  FDownloads.emplace(req, info->GetResID());
-  FDownloader->StartDownload(req, callback);
+  if (FHolding)
+    FHeld.emplace_back(info->GetResID(), info->GetPoster());
+  else
+    Start(info->GetResID(), info->GetPoster(), callback);
   return TFetch::Downloading;
+}
+
+void TPosterFetcher::Start(const QString& id, const QString& url, const IDownloadCallBackPtr& callback) {
+  const auto req = std::make_shared<TDownloadReq>(url);
+  FDownloads.emplace(req, id);
+  FDownloader->StartDownload(req, callback);
+}
+
+bool TPosterFetcher::StartHeld(size_t most, const IDownloadCallBackPtr& callback,
+                               const std::function<bool(const QString& id)>& wanted) {
+  for (size_t n = 0; n < most && !FHeld.empty(); ++n) {
+    const auto [id, url] = std::move(FHeld.front());
+    FHeld.pop_front();
+    if (wanted(id)) Start(id, url, callback);
+  }
+  return !FHeld.empty();
 }
 
 std::optional<TPosterFetcher::TOutcome> TPosterFetcher::Complete(

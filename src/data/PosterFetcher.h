@@ -4,6 +4,8 @@
 // id, and save what arrives.
 
 #include <QString>
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -36,13 +38,30 @@ class TPosterFetcher {
   std::optional<TOutcome> Complete(const IDownloadRequestPtr& req, const QString& contentType,
                                    const QByteArray& body,
                                    const std::function<bool(const QString& id)>& wanted);
-  int Pending() const { return static_cast<int>(FDownloads.size()); }
+  // Downloads started, and those held back (below), whose completion has not
+  // come.
+  int Pending() const { return static_cast<int>(FDownloads.size() + FHeld.size()); }
+
+  // While held, Fetch only notes the downloads it would start; StartHeld
+  // starts them later, a few at a time, for the ids still wanted. A batch of
+  // thousands of new records then costs its list only the look-ups.
+  void Hold(bool hold) { FHolding = hold; }
+  bool HasHeld() const { return !FHeld.empty(); }
+  // Starts at most `most` of the held downloads, oldest first, with callback
+  // as their receiver; those of ids no longer wanted are dropped. True when
+  // some are left.
+  bool StartHeld(size_t most, const IDownloadCallBackPtr& callback,
+                 const std::function<bool(const QString& id)>& wanted);
 
  private:
+  void Start(const QString& id, const QString& url, const IDownloadCallBackPtr& callback);
+
   const QString FCaller;
   const IDownloaderPtr FDownloader;
   const TEmptyAddress FEmptyAddress;
   std::map<IDownloadRequestPtr, QString> FDownloads;
+  bool FHolding = false;
+  std::deque<std::pair<QString, QString>> FHeld;  // id, address
 };
 
 }  // namespace zefo

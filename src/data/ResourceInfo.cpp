@@ -13,6 +13,14 @@ qint64 TResourceInfo::GetUpdateTimeKey() const {
   return FKey;
 }
 
+QString TResourceInfo::GetSummary() const {
+  return FstrSummary.isEmpty() && !FSummaryUtf8.isEmpty() ? QString::fromUtf8(FSummaryUtf8) : FstrSummary;
+}
+
+QByteArray TResourceInfo::GetSummaryUtf8() const {
+  return FstrSummary.isEmpty() ? FSummaryUtf8 : FstrSummary.toUtf8();
+}
+
 void TResourceInfo::Assign(const IIDElement& other) {
   if (const auto* info = dynamic_cast<const IResourceInfo*>(&other)) Assign(*info);
 }
@@ -28,7 +36,14 @@ void TResourceInfo::Assign(const IResourceInfo& other) {
   // A record refreshed from the service keeps the poster it found on disk.
   const QString file = other.GetPosterFile();
   if (!file.isEmpty()) FstrLocalPic = file;
-  FstrSummary = other.GetSummary();
+  if (const auto* record = dynamic_cast<const TResourceInfo*>(&other)) {
+    // As it is kept, unread.
+    FstrSummary = record->FstrSummary;
+    FSummaryUtf8 = record->FSummaryUtf8;
+  } else {
+    FstrSummary = other.GetSummary();
+    FSummaryUtf8.clear();
+  }
   FstrStatus = other.GetStatus();
   FnYear = other.GetYear();
   FUpdateCount = other.GetUpdateCount();

@@ -4,16 +4,23 @@
 // objects (std::shared_ptr) passed through their interfaces; the producers
 // (converters, episode manager, cache) write the public fields directly.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
 
 namespace zefo {
 
+class IResourceInfo;
+
 // Anything the id-keyed collections store.
 class IIDElement {
  public:
   virtual ~IIDElement() = default;
+  // The element as a resource record, or null: a dynamic_cast costs more
+  // where lists of thousands are walked.
+  virtual IResourceInfo* AsResourceInfo() { return nullptr; }
+  virtual const IResourceInfo* AsResourceInfo() const { return nullptr; }
   // Takes over the content of another element of the same kind; an element
   // of another kind changes nothing.
   virtual void Assign(const IIDElement& other) = 0;
@@ -39,6 +46,8 @@ enum TPlayStatus : uint8_t {
 class IResourceInfo : public IIDElement {
  public:
   using IIDElement::Assign;
+  IResourceInfo* AsResourceInfo() override { return this; }
+  const IResourceInfo* AsResourceInfo() const override { return this; }
   virtual QString GetResID() const = 0;
   virtual TResourceCategory GetCategory() const = 0;
   // The detail window treats a show whose episode keys are numbers as
@@ -55,6 +64,8 @@ class IResourceInfo : public IIDElement {
   virtual QString GetPosterFile() const = 0;
   virtual void SetPosterFile(const QString& fileName) = 0;
   virtual QString GetSummary() const = 0;
+  // The same as UTF-8 (what the cache keeps).
+  virtual QByteArray GetSummaryUtf8() const { return GetSummary().toUtf8(); }
   virtual QString GetStatus() const = 0;
   virtual QString GetYear() const = 0;
   virtual int32_t GetUpdateCount() const = 0;
@@ -85,6 +96,10 @@ class TResourceInfo : public IResourceInfo {
   QString FstrPoster;    // poster URL ("placard")
   QString FstrLocalPic;  // poster file on disk; empty while none is known
   QString FstrSummary;
+  // The summary as the service sent it, read only when asked for; holds
+  // when FstrSummary is empty. The texts of a list of thousands are mostly
+  // their summaries, and few are ever shown.
+  QByteArray FSummaryUtf8;
   QString FstrStatus;
   QString FnYear;
   int32_t FUpdateCount = 0;
@@ -104,7 +119,8 @@ class TResourceInfo : public IResourceInfo {
   QString GetPoster() const override { return FstrPoster; }
   QString GetPosterFile() const override { return FstrLocalPic; }
   void SetPosterFile(const QString& fileName) override { FstrLocalPic = fileName; }
-  QString GetSummary() const override { return FstrSummary; }
+  QString GetSummary() const override;
+  QByteArray GetSummaryUtf8() const override;
   QString GetStatus() const override { return FstrStatus; }
   QString GetYear() const override { return FnYear; }
   int32_t GetUpdateCount() const override { return FUpdateCount; }

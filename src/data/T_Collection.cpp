@@ -5,7 +5,7 @@ namespace zefo {
 void TCollection::Add(const QString& AKey, const IIDElementPtr& AItem) {
   if (FMap.contains(AKey)) return;
   FMap.insert(AKey, AItem);
-  Notify(*this, AKey, cnkAdded);
+  NotifyAdded(AKey, AItem);
 }
 
 void TCollection::Remove(const QString& AKey) {
@@ -28,8 +28,16 @@ void TCollection::Assign(const ICollection& other) {
   Merge(other);
 }
 
-void TCollection::Merge(const ICollection& other) {
-  const std::vector<TCollectionPair> elements = other.toArray();
+void TCollection::AssignInOrder(const ICollection& other, const std::vector<TCollectionPair>& inOrder) {
+  if (&other != this)
+    for (const auto& pair : toArray())
+      if (!other.Has(pair.first)) Remove(pair.first);
+  MergeElements(inOrder);
+}
+
+void TCollection::Merge(const ICollection& other) { MergeElements(other.toArray()); }
+
+void TCollection::MergeElements(const std::vector<TCollectionPair>& elements) {
   // QHash::reserve rehashes even when there is room: only when there is none.
   if (const qsizetype needed = FMap.size() + static_cast<qsizetype>(elements.size());
       needed > FMap.capacity())
@@ -42,7 +50,7 @@ void TCollection::Merge(const ICollection& other) {
       Notify(*this, key, cnkUpdated);
     } else {
       FMap.insert(key, element);
-      Notify(*this, key, cnkAdded);
+      NotifyAdded(key, element);
     }
   }
 }
@@ -66,5 +74,7 @@ std::vector<TCollectionPair> TCollection::toArray() const {
 }
 
 void TCollection::Notify(const ICollection&, const QString&, TCollectionKeyNotification) {}
+
+void TCollection::NotifyAdded(const QString& key, const IIDElementPtr&) { Notify(*this, key, cnkAdded); }
 
 }  // namespace zefo

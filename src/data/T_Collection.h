@@ -26,9 +26,19 @@ class TCollection : public virtual ICollection {
   bool Has(const QString& id) const override;
   std::vector<TCollectionPair> toArray() const override;
 
+  // Assign with other's elements taken in the given order (exactly other's
+  // elements, as toArray gives them, in any order): the changes come in
+  // that order.
+  void AssignInOrder(const ICollection& other, const std::vector<TCollectionPair>& inOrder);
+
  protected:
+  // Merge of these elements, in their order.
+  void MergeElements(const std::vector<TCollectionPair>& elements);
   // Called after every change of the map, so a handler sees the new state.
   virtual void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action);
+  // An addition, with the element that went in (which Notify would have to
+  // look up again); it notifies cnkAdded.
+  virtual void NotifyAdded(const QString& key, const IIDElementPtr& element);
 
   QHash<QString, IIDElementPtr> FMap;
 };

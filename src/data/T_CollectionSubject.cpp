@@ -1,6 +1,7 @@
 #include "data/T_CollectionSubject.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "data/Subscribers.h"
 
@@ -28,13 +29,27 @@ void TCollectionSubject::FlushChanges() {
   // Taken out first so an observer that changes the collection starts a
   // fresh list instead of seeing this batch again.
   const std::vector<TCollectionChange> changes = std::move(FChanges);
+  const std::vector<IIDElementPtr> elements = std::move(FChangedElements);
   FChanges.clear();
-  Deliver(changes);
+  FChangedElements.clear();
+  Deliver(changes, elements);
+}
+
+const std::vector<IIDElementPtr>& TCollectionSubject::DeliveredElements() const {
+  static const std::vector<IIDElementPtr> kNone;
+  return FDelivering && FDeliveringVersion == FVersion ? *FDelivering : kNone;
 }
 
 void TCollectionSubject::Assign(const ICollection& other) {
   BeginUpdate();
   TCollection::Assign(other);
+  EndUpdate();
+}
+
+void TCollectionSubject::AssignInOrder(const ICollection& other,
+                                       const std::vector<TCollectionPair>& inOrder) {
+  BeginUpdate();
+  TCollection::AssignInOrder(other, inOrder);
   EndUpdate();
 }
 
@@ -45,15 +60,34 @@ void TCollectionSubject::Merge(const ICollection& other) {
 }
 
 void TCollectionSubject::Notify(const ICollection&, const QString& Key, TCollectionKeyNotification Action) {
+  ++FVersion;
   if (FUpdating) {
     FChanges.emplace_back(Key, Action);
+    FChangedElements.push_back(Action == cnkRemoved ? nullptr : FMap.value(Key));
     return;
   }
-  Deliver({{Key, Action}});
+  Deliver({{Key, Action}}, {});
 }
 
-void TCollectionSubject::Deliver(const std::vector<TCollectionChange>& changes) {
+void TCollectionSubject::NotifyAdded(const QString& key, const IIDElementPtr& element) {
+  ++FVersion;
+  if (FUpdating) {
+    FChanges.emplace_back(key, cnkAdded);
+    FChangedElements.push_back(element);
+    return;
+  }
+  Deliver({{key, cnkAdded}}, {});
+}
+
+void TCollectionSubject::Deliver(const std::vector<TCollectionChange>& changes,
+                                 const std::vector<IIDElementPtr>& elements) {
+  // Nested deliveries (an observer that changes the collection) see their
+  // own elements; this batch's are stale after them anyway.
+  const std::vector<IIDElementPtr>* outer = std::exchange(FDelivering, &elements);
+  const quint64 outerVersion = std::exchange(FDeliveringVersion, FVersion);
   ForEachSubscriber(FSubscribers, [&changes](IObserver* observer) { observer->Update(changes); });
+  FDelivering = outer;
+  FDeliveringVersion = outerVersion;
 }
 
 }  // namespace zefo

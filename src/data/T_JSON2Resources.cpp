@@ -192,7 +192,13 @@ IResourceInfoPtr Resource(simdjson::dom::object obj, int& categoryCode) {
   info->FdwCurentepisode = hasCurrent ? Integer(m.value[TMembers::CurrentEpisode], "currentEpisode") : 0;
   info->FstrUpdateTime = m.Required(TMembers::UpdateTime, "updateTime");
   info->FstrPoster = m.Required(TMembers::Placard, "placard");
-  info->FstrSummary = m.Optional(TMembers::Summary);
+  // Kept as sent: converted only if it is ever shown.
+  if (m.Has(TMembers::Summary) && m.value[TMembers::Summary].is_string()) {
+    const std::string_view summary = m.value[TMembers::Summary].get_string().value_unsafe();
+    info->FSummaryUtf8 = QByteArray(summary.data(), static_cast<qsizetype>(summary.size()));
+  } else {
+    info->FstrSummary = m.Optional(TMembers::Summary);
+  }
   info->FstrStatus = m.Optional(TMembers::Status);
   info->FnYear = m.Optional(TMembers::Year);
   info->FUpdateCount =

@@ -25,6 +25,12 @@ class TResourceManager : public TCollectionSubject,
   IResourceInfoPtr GetItem(const QString& id) const override;
   bool HasItem(const QString& id) const override;
 
+  // The follow-list reply's batch. The posters it looks for are found on
+  // disk at once; the downloads of the others start after the batch, a few
+  // at a time between the events of the thread's loop, so the list is
+  // applied and shown first.
+  void AssignInOrder(const ICollection& other, const std::vector<TCollectionPair>& inOrder);
+
   void OnBegin(int64_t) override {}
   void OnWork(int64_t) override {}
   // Saves a jpg/png/bmp/jpeg poster as the poster folder + id + "." + the
@@ -36,9 +42,12 @@ class TResourceManager : public TCollectionSubject,
   int PendingDownloads() const { return FPosters.Pending(); }
 
  protected:
-  void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;
+  // A record that enters looks for its poster first.
+  void NotifyAdded(const QString& key, const IIDElementPtr& element) override;
 
  private:
+  void StartHeldPosters();
+
   TPosterFetcher FPosters;
 };
 

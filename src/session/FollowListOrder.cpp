@@ -55,4 +55,27 @@ std::vector<TCollectionChange> OrderBatch(const std::vector<TCollectionChange>& 
   return result;
 }
 
+std::vector<TCollectionPair> InUpdateOrder(const ICollection& list) {
+  struct TTimed {
+    QString time;
+    TCollectionPair pair;
+  };
+  std::vector<TTimed> timed;
+  {
+    std::vector<TCollectionPair> elements = list.toArray();
+    timed.reserve(elements.size());
+    for (TCollectionPair& pair : elements) {
+      const IResourceInfo* info = pair.second ? pair.second->AsResourceInfo() : nullptr;
+      if (!info) return {};
+      timed.push_back({info->GetUpdateTime(), std::move(pair)});
+    }
+  }
+  std::stable_sort(timed.begin(), timed.end(),
+                   [](const TTimed& a, const TTimed& b) { return a.time.compare(b.time) < 0; });
+  std::vector<TCollectionPair> ordered;
+  ordered.reserve(timed.size());
+  for (TTimed& t : timed) ordered.push_back(std::move(t.pair));
+  return ordered;
+}
+
 }  // namespace zefo

@@ -39,4 +39,9 @@ using TUpdateTimeOf = std::function<std::optional<QString>(const QString& id)>;
 [[nodiscard]] std::vector<TCollectionChange> OrderBatch(const std::vector<TCollectionChange>& changes,
                                                         const TUpdateTimeOf& updateTime);
 
+// A list's elements in the order OrderBatch gives the changes of a batch
+// that brings them all: oldest update first, by the update-time texts, equal
+// texts as toArray gives them. Empty when an element is no resource record.
+[[nodiscard]] std::vector<TCollectionPair> InUpdateOrder(const ICollection& list);
+
 }  // namespace zefo

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <optional>
+#include <utility>
 
 #include "data/DBResources.h"
 #include "data/PushFollowList.h"
@@ -198,7 +199,14 @@ void TSession::OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list,
     // The list of a first start is the service's choice, not news; later
     // lists pop up what rose since the user was last told.
     FSeen.TakeList(prepared ? prepared->unreadCounts : UnreadCounts(*list));
-    FSubscriptionsMgr->Assign(*list);
+    if (prepared && !prepared->inUpdateOrder.empty()) {
+      // Ordered on the request's thread: the batch needs no ordering here.
+      FBatchInOrder = true;
+      FSubscriptionsMgr->AssignInOrder(*list, prepared->inUpdateOrder);
+      FBatchInOrder = false;
+    } else {
+      FSubscriptionsMgr->Assign(*list);
+    }
     FDBResources->Assign(*FSubscriptionsMgr, prepared ? &prepared->cacheRecords : nullptr);
     FSeen.Store();
   }
@@ -217,9 +225,22 @@ void TSession::Update(const std::vector<TCollectionChange>& changes) {
     const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id);
     return info ? std::optional<QString>(info->GetUpdateTime()) : std::nullopt;
   };
-  const std::vector<TCollectionChange> ordered = OrderBatch(changes, time);
+  // The removals of an ordered batch come first and change no order; a
+  // batch its observers cause meanwhile is ordered as usual.
+  const bool inOrder = std::exchange(FBatchInOrder, false);
+  const std::vector<TCollectionChange> ordered = inOrder ? changes : OrderBatch(changes, time);
+  // The records of a batch in order come with it, while they are current.
+  std::vector<IResourceInfoPtr> records;
+  if (const std::vector<IIDElementPtr>& elements = FSubscriptionsMgr->DeliveredElements();
+      inOrder && elements.size() == changes.size()) {
+    records.reserve(elements.size());
+    for (const IIDElementPtr& element : elements) {
+      IResourceInfo* info = element ? element->AsResourceInfo() : nullptr;
+      records.push_back(info ? IResourceInfoPtr(element, info) : nullptr);
+    }
+  }
   BeginPopups();
-  emit FollowListChanged(ordered, FNewAtTop);
+  emit FollowListChanged(ordered, FNewAtTop, records);
   TakeUnread(ordered);
   EndPopups();
   StoreSeenAfterPaint();
@@ -248,8 +269,9 @@ void TSession::TakeUnread(const std::vector<TCollectionChange>& changes) {
       FUpdatesActedOn.remove(id);
       continue;
     }
+    if (kind != cnkUpdated) continue;
     const IResourceInfoPtr info = FSubscriptionsMgr->GetItem(id);
-    if (kind != cnkUpdated || !info || info->GetUpdateCount() <= 0) continue;
+    if (!info || info->GetUpdateCount() <= 0) continue;
     FUpdates.insert(id, info);
     unread = true;
     const bool raised = FUpdatesActedOn.value(id, -1) < info->GetUpdateCount();

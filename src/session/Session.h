@@ -131,7 +131,10 @@ class TSession : public QObject, public IObserver {
 
   // One batch of follow-list changes, in the order to apply them;
   // newAtTop: new resources go to the top (followed on the library page).
-  void FollowListChanged(const std::vector<TCollectionChange>& changes, bool newAtTop);
+  // records, when not empty: the record of each change (null for a
+  // removal), so that the window need not look each up.
+  void FollowListChanged(const std::vector<TCollectionChange>& changes, bool newAtTop,
+                         const std::vector<IResourceInfoPtr>& records);
   // A followed resource was marked read.
   void MarkedRead(const QString& id);
   // Unread updates came (true) or the last was read (false).
@@ -206,6 +209,8 @@ class TSession : public QObject, public IObserver {
 
   bool FLogged = false;
   bool FNewAtTop = false;
+  // The batch being applied comes in the follow-list order already.
+  bool FBatchInOrder = false;
   // A pushed list is being merged: its updates pop up as they come.
   bool FPushing = false;
   TSeenUpdates FSeen{FIni};

@@ -11,6 +11,7 @@
 #include "data/DBResources.h"
 #include "net/NetInterfaces.h"
 #include "net/service/LatestVersion.h"
+#include "session/FollowListOrder.h"
 
 class QTimer;
 
@@ -26,9 +27,13 @@ QHash<QString, int> UnreadCounts(const ICollection& list);
 // What is made of a follow list besides the list itself, on the thread that
 // converted it, so that the window's thread only applies it.
 struct TPreparedList {
-  explicit TPreparedList(const ICollection& list) : cacheRecords(list), unreadCounts(UnreadCounts(list)) {}
+  explicit TPreparedList(const ICollection& list)
+      : cacheRecords(list), unreadCounts(UnreadCounts(list)), inUpdateOrder(InUpdateOrder(list)) {}
   TPreparedCacheRecords cacheRecords;
   QHash<QString, int> unreadCounts;
+  // The list's elements in the order its batch is applied (empty when that
+  // is left to the window's thread).
+  std::vector<TCollectionPair> inUpdateOrder;
 };
 
 // Why a check the user asked for brought no answer.

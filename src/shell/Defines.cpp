@@ -95,9 +95,21 @@ QString EpisodeText(const QString& episode) {
   if (episode.size() != 8) return episode;
   for (const QChar c : episode)
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) return episode;
-  const QDate date = QDate::fromString(episode, QStringLiteral("yyyyMMdd"));
-  if (!date.isValid()) return episode;
-  return date.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("期");
+  // Read by hand: a follow list of thousands rewrites a status per show, and
+  // Qt's format parser costs microseconds each.
+  const auto digits = [&episode](int from, int count) {
+    int value = 0;
+    for (int i = from; i < from + count; ++i) value = value * 10 + (episode[i].unicode() - '0');
+    return value;
+  };
+  if (!QDate(digits(0, 4), digits(4, 2), digits(6, 2)).isValid()) return episode;
+  // The digits as they stand, as "yyyy-MM-dd" gives a valid date.
+  QString text;
+  text.reserve(11);
+  text.append(QStringView(episode).mid(0, 4)).append(QLatin1Char('-'));
+  text.append(QStringView(episode).mid(4, 2)).append(QLatin1Char('-'));
+  text.append(QStringView(episode).mid(6, 2)).append(QChar(0x671f));  // 期
+  return text;
 }
 
 QString UpdatedToText(const QString& episode) { return QStringLiteral("更新至 ") + EpisodeText(episode); }

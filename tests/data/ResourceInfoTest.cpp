@@ -103,6 +103,24 @@ TResourceInfo MakeRecord(const QString& id) {
   return r;
 }
 
+// A converted record keeps its summary as the service sent it: read as text
+// when asked, handed to the cache as it is, and taken over by an update.
+TEST(ResourceInfo, ASummaryKeptAsSentReadsAsTextAndPassesOnUnread) {
+  TResourceInfo sent = MakeRecord("new");
+  sent.FstrSummary.clear();
+  sent.FSummaryUtf8 = QStringLiteral("一部剧 & more").toUtf8();
+  EXPECT_EQ(sent.GetSummary(), QStringLiteral("一部剧 & more"));
+  EXPECT_EQ(sent.GetSummaryUtf8(), QStringLiteral("一部剧 & more").toUtf8());
+  TResourceInfo target = MakeRecord("old");
+  target.Assign(static_cast<const IResourceInfo&>(sent));
+  EXPECT_EQ(target.GetSummary(), QStringLiteral("一部剧 & more"));
+  EXPECT_EQ(target.GetSummaryUtf8(), sent.FSummaryUtf8);
+  // Text set by hand wins over what was sent.
+  target.FstrSummary = QStringLiteral("edited");
+  EXPECT_EQ(target.GetSummary(), QStringLiteral("edited"));
+  EXPECT_EQ(target.GetSummaryUtf8(), QByteArray("edited"));
+}
+
 TEST(ResourceInfo, AssignCopiesAllButRegionAndGenreAndKeepsKnownPoster) {
   TResourceInfo target = MakeRecord("old");
   target.FstrLocalPic = "/posters/old.png";

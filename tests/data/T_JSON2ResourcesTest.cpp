@@ -69,7 +69,8 @@ TEST_F(JSON2Resources, ReadsEveryMemberOfTheTable) {
   EXPECT_EQ(info->FdwCurentepisode, 12);
   EXPECT_EQ(info->FstrUpdateTime, "2026-12-01 08:00:00");
   EXPECT_EQ(info->FstrPoster, "http://h/p.png");
-  EXPECT_EQ(info->FstrSummary, "简介");
+  EXPECT_EQ(info->GetSummary(), "简介");
+  EXPECT_EQ(info->GetSummaryUtf8(), QStringLiteral("简介").toUtf8());
   EXPECT_EQ(info->FstrStatus, "已完结");
   EXPECT_EQ(info->FnYear, "2026");
   EXPECT_EQ(info->FUpdateCount, 3);
@@ -87,7 +88,7 @@ TEST_F(JSON2Resources, AbsentOptionalMembersTakeTheirDefaults) {
   EXPECT_EQ(info->FdwTotalepisode, -1);
   EXPECT_EQ(info->FdwCurentepisode, 0);
   EXPECT_EQ(info->FUpdateCount, 0);
-  EXPECT_TRUE(info->FstrSummary.isEmpty());
+  EXPECT_TRUE(info->GetSummary().isEmpty());
   EXPECT_TRUE(info->FstrStatus.isEmpty());
   EXPECT_EQ(info->FPlayStatus, psUpdating);  // an empty status text
   EXPECT_TRUE(info->FLastPlayedEp.isEmpty());

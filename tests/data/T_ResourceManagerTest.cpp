@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+
 #include "DataTestSupport.h"
 #include "data/T_ResourceManager.h"
 
@@ -140,6 +142,33 @@ TEST_F(ResourceManager, AssignFromServiceKeepsKnownPosterAndBatchesChanges) {
   ASSERT_EQ(recorder.calls.size(), 1u);
   EXPECT_EQ(mgr->GetItem("1")->GetPosterFile(), GetPosterDir() + "1.jpg");
   EXPECT_EQ(downloader->started.size(), 1u);  // only the new record's poster
+}
+
+// A reply's batch takes the posters on disk at once and starts the other
+// downloads afterwards, a few per turn of the loop, for the records still
+// followed.
+TEST_F(ResourceManager, AReplysPosterDownloadsStartAfterItsBatch) {
+  test::WriteFile(GetPosterDir() + "r0.png", "png");
+  TRecorder recorder(*mgr);
+  mgr->Subscribe(&recorder);
+  TCollection reply;
+  for (int i = 0; i < 600; ++i) reply.Add(QStringLiteral("r%1").arg(i), Record(QStringLiteral("r%1").arg(i)));
+  mgr->AssignInOrder(reply, reply.toArray());
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.posterWhenTold.count(GetPosterDir() + "r0.png"), 1) << "found on disk before the batch";
+  EXPECT_TRUE(downloader->started.empty());
+  EXPECT_EQ(mgr->PendingDownloads(), 599);
+  mgr->Remove(QStringLiteral("r7"));
+  QCoreApplication::processEvents();  // one turn: some, not all
+  EXPECT_GT(downloader->started.size(), 0u);
+  EXPECT_LT(downloader->started.size(), 598u);
+  for (int turn = 0; turn < 10; ++turn) QCoreApplication::processEvents();
+  ASSERT_EQ(downloader->started.size(), 598u) << "each record's but the one that left";
+  QStringList urls;
+  for (const auto& started : downloader->started) urls << started.first->GetURL();
+  EXPECT_FALSE(urls.contains("http://127.0.0.1:1/poster/r7.png"));
+  EXPECT_FALSE(urls.contains("http://127.0.0.1:1/poster/r0.png"));
+  EXPECT_EQ(mgr->PendingDownloads(), 598);
 }
 
 TEST_F(ResourceManager, ManagerNotOwnedBySharedPointerStartsNoDownload) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <random>
 
+#include "data/T_Collection.h"
 #include "session/FollowListOrder.h"
 #include "shell/Defines.h"
 
@@ -137,6 +138,36 @@ TEST(FollowListOrderTest, ABatchComesOutAsTheBubbleSortOfTheRuleOrdersIt) {
       }
     EXPECT_EQ(OrderBatch(batch, [&](const QString& id) { return times[id]; }), bubbled) << "round " << round;
   }
+}
+
+// A whole list ordered ahead (on the request's thread) comes out as the
+// batch that brings it is ordered; a list with something other than a
+// resource record is left to the batch.
+TEST(FollowListOrderTest, AListInUpdateOrderIsTheOrderOfTheBatchThatBringsIt) {
+  std::mt19937 random(11);
+  TCollection list;
+  for (int i = 0; i < 300; ++i) {
+    auto r = std::make_shared<TResourceInfo>();
+    r->FdwResID = QStringLiteral("r%1").arg(i);
+    r->FstrUpdateTime = QStringLiteral("2026-12-0%1 08:00:00").arg(random() % 5);  // many equal
+    list.Add(r->FdwResID, r);
+  }
+  std::vector<TCollectionChange> batch;
+  for (const auto& [id, element] : list.toArray()) batch.emplace_back(id, cnkAdded);
+  const auto time = [&list](const QString& id) {
+    return std::optional<QString>(std::dynamic_pointer_cast<IResourceInfo>(list.Get(id))->GetUpdateTime());
+  };
+  std::vector<TCollectionChange> ahead;
+  for (const auto& [id, element] : InUpdateOrder(list)) ahead.emplace_back(id, cnkAdded);
+  EXPECT_EQ(ahead, OrderBatch(batch, time));
+
+  class TOther : public IIDElement {
+   public:
+    void Assign(const IIDElement&) override {}
+    QString GetId() const override { return QStringLiteral("other"); }
+  };
+  list.Add(QStringLiteral("other"), std::make_shared<TOther>());
+  EXPECT_TRUE(InUpdateOrder(list).empty());
 }
 
 }  // namespace

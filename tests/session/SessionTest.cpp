@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "data/T_ResourceManager.h"
 #include "data/store/Downloader.h"
 #include "data/store/LocalCache.h"
+#include "net/Executable.h"
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
 #include "net/push/PushConnection.h"
@@ -98,8 +100,10 @@ class TSignals {
     QObject::connect(&s, &TSession::CachedListLoaded, c, [=] { note("CachedListLoaded"); });
     QObject::connect(&s, &TSession::SubscriptionsLoaded, c, [=] { note("SubscriptionsLoaded"); });
     QObject::connect(&s, &TSession::FollowListChanged, c,
-                     [this, note](const std::vector<TCollectionChange>& changes, bool newAtTop) {
+                     [this, note](const std::vector<TCollectionChange>& changes, bool newAtTop,
+                                  const std::vector<IResourceInfoPtr>& records) {
                        Batches.push_back(changes);
+                       Records.push_back(records);
                        note(newAtTop ? "FollowListChanged at top" : "FollowListChanged");
                      });
     QObject::connect(&s, &TSession::MarkedRead, c, [=](const QString& id) { note("MarkedRead " + id); });
@@ -138,11 +142,13 @@ class TSignals {
   void Clear() {
     Lines.clear();
     Batches.clear();
+    Records.clear();
     Episodes.clear();
   }
 
   QStringList Lines;
   std::vector<std::vector<TCollectionChange>> Batches;
+  std::vector<std::vector<IResourceInfoPtr>> Records;  // beside Batches
   QList<IEpisodeMgrPtr> Episodes;
 
  private:
@@ -664,6 +670,63 @@ TEST_F(SessionTest, AFollowListOvertakenByANewerOneChangesNothing) {
   Quit();
   for (const char* id : {"10003", "10004", "10005"}) EXPECT_TRUE(Cached(QLatin1String(id))) << id;
   for (const char* id : {"10001", "10002"}) EXPECT_FALSE(Cached(QLatin1String(id))) << id;
+}
+
+// A follow-list text handed to the request as its getter would: converted,
+// and its batch ordered, on the request's thread.
+class TListGetter : public TGetDataBase {
+ public:
+  explicit TListGetter(QString text) : FText(std::move(text)) {}
+  QString Get(int& resultCode) override {
+    resultCode = 0;
+    return FText;
+  }
+
+ private:
+  QString FText;
+};
+
+// A list ordered on the request's thread reaches the window in the order
+// the session gives a list converted on its own thread: the same changes,
+// the removals first, the rest oldest update first.
+TEST_F(SessionTest, AListOrderedOnItsRequestsThreadComesInTheSameOrder) {
+  TSession& s = StartLoaded();
+  Settle();
+  QJsonArray before, after;
+  for (int i = 0; i < 60; ++i) {
+    const QString rid = QString::number(20000 + i);
+    const QString time = QStringLiteral("2026-12-0%1 08:00:00").arg(1 + (i * 7) % 4);  // many equal
+    if (i < 40) before.append(Resource(rid, time));
+    if (i >= 10) after.append(Resource(rid, time, i % 5 == 0 ? 2 : 0));
+  }
+  const auto apply = [&](bool onItsThread) {
+    s.Chain().OnSubscriptions(ListText(before));
+    seen->Clear();
+    if (onItsThread)
+      s.Chain().RequestSubscriptions(std::make_shared<TListGetter>(ListText(after)));
+    else
+      s.Chain().OnSubscriptions(ListText(after));
+    EXPECT_TRUE(WaitFor([&] { return !Structural().empty(); }));
+    std::vector<TCollectionChange> batch = Structural().front();
+    // The records that come with a batch are the follow list's own.
+    const std::vector<IResourceInfoPtr>& records = seen->Records[static_cast<size_t>(
+        std::find(seen->Batches.begin(), seen->Batches.end(), batch) - seen->Batches.begin())];
+    EXPECT_EQ(records.size(), onItsThread ? batch.size() : 0u);
+    for (size_t i = 0; i < records.size(); ++i)
+      EXPECT_EQ(records[i],
+                batch[i].second == cnkRemoved ? nullptr : s.SubscriptionsMgr()->GetItem(batch[i].first))
+          << batch[i].first.toStdString();
+    // Removals keep the follow list's own order, which its history sets.
+    const auto removed = std::stable_partition(
+        batch.begin(), batch.end(), [](const TCollectionChange& c) { return c.second == cnkRemoved; });
+    EXPECT_EQ(removed - batch.begin(), 10);
+    std::sort(batch.begin(), removed);
+    return batch;
+  };
+  const std::vector<TCollectionChange> here = apply(false);
+  const std::vector<TCollectionChange> ahead = apply(true);
+  ASSERT_EQ(here.size(), 60u);
+  EXPECT_EQ(ahead, here);
 }
 
 // The run may end while a follow list is on its way: nothing of it reaches

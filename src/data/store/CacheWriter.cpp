@@ -1,10 +1,14 @@
 #include "data/store/CacheWriter.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace zefo {
 
-TCacheWriter::TCacheWriter(TDataModule2& db) : FDb(db), FThread([this] { Run(); }) {}
+TCacheWriter::TCacheWriter(TDataModule2& db) : FDb(db) {
+  FDb.DeferCheckpoints();
+  FThread = std::thread([this] { Run(); });
+}
 
 TCacheWriter::~TCacheWriter() {
   {
@@ -43,6 +47,13 @@ void TCacheWriter::Run() {
     guard.lock();
     FBusy = false;
     FChanged.notify_all();
+    if (FJobs.empty()) {
+      // Done with the writes: now the log may be copied into the file
+      // without keeping any of them waiting.
+      guard.unlock();
+      FDb.Checkpoint();
+      guard.lock();
+    }
   }
 }
 
@@ -50,14 +61,27 @@ QString TCacheWriter::Write(const TCacheBatch& batch) {
   const std::lock_guard<std::recursive_mutex> db(FDb.Mutex());
   const int depthBefore = FDb.TransactionDepth();
   try {
+    // In the order of the ids: the indexes then grow at their ends instead
+    // of splitting pages all over (fewer pages, written and read fewer
+    // times). Writes of one id keep their order, and writes of different
+    // ids touch different rows, so the outcome is the same.
+    std::vector<const TCacheWrite*> ordered(batch.writes.size());
+    std::transform(batch.writes.begin(), batch.writes.end(), ordered.begin(),
+                   [](const TCacheWrite& w) { return &w; });
+    const auto idOf = [](const TCacheWrite* w) -> const QByteArray& {
+      return w->kind == TCacheWrite::Remove ? w->id : w->record->id;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&idOf](const TCacheWrite* a, const TCacheWrite* b) { return idOf(a) < idOf(b); });
     FDb.BeginTransaction();
-    for (const TCacheWrite& w : batch.writes) {
+    for (const TCacheWrite* write : ordered) {
+      const TCacheWrite& w = *write;
       switch (w.kind) {
         case TCacheWrite::Add:
-          FDb.AddResource(w.record, batch.user);
+          FDb.AddResource(*w.record, batch.user);
           break;
         case TCacheWrite::Update:
-          FDb.UpdateResource(w.record);
+          FDb.UpdateResource(*w.record);
           break;
         case TCacheWrite::Remove:
           FDb.RemoveResource(w.id, batch.user);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -18,8 +19,10 @@ namespace zefo {
 
 struct TCacheWrite {
   enum TKind { Add, Update, Remove } kind = Add;
-  TCacheRecord record;  // Add, Update
-  QByteArray id;        // Remove
+  // Add, Update: shared, as a list's records are made once, ahead, and a
+  // batch of thousands only points at them.
+  std::shared_ptr<const TCacheRecord> record;
+  QByteArray id;  // Remove
 };
 
 struct TCacheBatch {

@@ -294,11 +294,52 @@ TDataModule2::TFileCheck TDataModule2::OpenAndCheck(const QString& fileName, QSt
 void TDataModule2::Open(const QString& fileName) {
   con1 = std::make_unique<SQLite::Database>(NativePath(fileName), SQLite::OPEN_READWRITE);
   con1->setBusyTimeout(DelayMs(TDelay::CacheBusyWait));
+  // A new file gets 16 kB pages: a follow list of thousands is a quarter as
+  // many pages to write, each one system call less. The size is the file's
+  // own (a file that has pages keeps them), so any file opens as before.
+  con1->exec("PRAGMA page_size=16384");
   // Write-ahead logging: a commit is one append and no sync of the file
   // itself (a power cut loses at most the last commits, never the file's
   // consistency), and any SQLite since 3.7 (2010) reads such a file.
   con1->exec("PRAGMA journal_mode=WAL");
   con1->exec("PRAGMA synchronous=NORMAL");
+  // Room for the pages of a follow list of thousands in one transaction:
+  // with SQLite's 2 MB the pages spill to the log before the commit and are
+  // read back from it. Pages are taken only as they are used.
+  con1->exec("PRAGMA cache_size=-16384");
+  if (FDeferCheckpoints) InstallLogHook();
+}
+
+int TDataModule2::LogHook(void* self, sqlite3*, const char*, int pages) {
+  static_cast<TDataModule2*>(self)->FLogPages = pages;
+  return SQLITE_OK;
+}
+
+void TDataModule2::InstallLogHook() {
+  // Replaces SQLite's automatic checkpoint, which is itself this hook.
+  FLogPages = 0;
+  SQLite::Statement size(*con1, "PRAGMA page_size");
+  FPageSize = size.executeStep() ? size.getColumn(0).getInt() : 4096;
+  sqlite3_wal_hook(con1->getHandle(), &TDataModule2::LogHook, this);
+}
+
+void TDataModule2::DeferCheckpoints() {
+  const std::lock_guard<std::recursive_mutex> guard(FMutex);
+  FDeferCheckpoints = true;
+  if (con1) InstallLogHook();
+}
+
+void TDataModule2::Checkpoint() {
+  // SQLite's own threshold for its automatic checkpoints with its usual
+  // 4 kB pages: 1000 pages.
+  constexpr qint64 kCheckpointBytes = 1000 * 4096;
+  const std::lock_guard<std::recursive_mutex> guard(FMutex);
+  if (!con1 || m_transaction > 0 || qint64(FLogPages) * FPageSize < kCheckpointBytes) return;
+  // Passive: a reader another program keeps open is not waited for; what
+  // it holds is copied by a later run.
+  if (sqlite3_wal_checkpoint_v2(con1->getHandle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
+      SQLITE_OK)
+    FLogPages = 0;
 }
 
 void TDataModule2::Close() {

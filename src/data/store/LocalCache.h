@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace SQLite {
@@ -98,6 +99,15 @@ class TDataModule2 {
 
   QString UserName() const { return m_userName; }
 
+  // The log is copied into the file by whoever calls Checkpoint (the cache
+  // writer, once its queue is empty) instead of by the commit that fills
+  // it: a big commit then returns as soon as it is in the log.
+  void DeferCheckpoints();
+  // Copies the log into the file when it has grown past SQLite's usual
+  // threshold (4 MB); without waiting for readers. Outside a transaction
+  // only.
+  void Checkpoint();
+
   // Held by whoever uses the connection from another thread (the cache
   // writer) and by the window's reads while that thread exists.
   std::recursive_mutex& Mutex() { return FMutex; }
@@ -121,6 +131,8 @@ class TDataModule2 {
   void Run(sqlite3_stmt* statement);
   static void BindRecord(sqlite3_stmt* statement, const TCacheRecord& record);
   void EnsureLinkIndex();
+  void InstallLogHook();
+  static int LogHook(void* self, sqlite3* db, const char* name, int pages);
 
   std::unique_ptr<SQLite::Database> con1;
   // Prepared statements by text; sqlqry1 is the one currently reading.
@@ -129,6 +141,9 @@ class TDataModule2 {
   std::array<std::unique_ptr<sqlite3_stmt, TStatementFinalize>, static_cast<size_t>(TFixed::Count)> FFixed;
   // Depth of the open savepoints; 0 when no transaction is open.
   int m_transaction = 0;
+  bool FDeferCheckpoints = false;
+  int FLogPages = 0;  // in the log after the last commit, when checkpoints are deferred
+  int FPageSize = 4096;
   QString m_userName;
   QString FFileName;
   QString FSetAside;

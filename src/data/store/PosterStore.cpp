@@ -30,13 +30,18 @@ bool IsPosterSuffix(const QString& suffix) {
 }  // namespace
 
 QString GetPosterDir() {
-  const QString dir = GetAppDataDir() + QStringLiteral("Posters/");
-  // Made once per data folder: this runs for every record that enters a
-  // list, and a stat is not free.
+  const QString base = GetAppDataDir();
+  // Made once per data folder, and its name kept: this runs for every record
+  // that enters a list, and a stat (or a new string) is not free.
   static std::mutex lock;
-  static QString made;
+  static QString madeIn, made;
   std::lock_guard<std::mutex> guard(lock);
-  if (made != dir && QDir().mkpath(dir)) made = dir;
+  if (!made.isEmpty() && madeIn == base) return made;
+  const QString dir = base + QStringLiteral("Posters/");
+  if (QDir().mkpath(dir)) {
+    madeIn = base;
+    made = dir;
+  }
   return dir;
 }
 

@@ -194,6 +194,11 @@ int TFollowListModel::Add(const IResourceInfoPtr& info, bool atTop) {
   return IndexOf(info->GetResID());
 }
 
+void TFollowListModel::Reserve(int more) {
+  // QHash::reserve rehashes even when there is room: only when there is none.
+  if (const qsizetype needed = FById.size() + more; needed > FById.capacity()) FById.reserve(needed);
+}
+
 void TFollowListModel::Remove(const QString& id) {
   const TRowPtr row = FById.take(id);
   if (!row) return;

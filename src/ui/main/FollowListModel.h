@@ -46,6 +46,8 @@ class TFollowListModel {
   // The same without counting the index (for batches).
   void Insert(const IResourceInfoPtr& info, bool atTop);
   void Remove(const QString& id);
+  // Room for this many more rows, made once before a batch adds them.
+  void Reserve(int more);
   void MoveToTop(const QString& id);
   // The record changed (an update, marked read): the row's key is read
   // again; the row stays where it is.

@@ -1,5 +1,7 @@
 #include "ui/main/FollowListView.h"
 
+#include <algorithm>
+
 #include "ui/main/entries/ListItemTemplates.h"
 #include "ui/main/entries/ScrolledList.h"
 #include "ui/widgets/VScrollBar.h"
@@ -17,12 +19,16 @@ TFollowListView::~TFollowListView() = default;
 
 void TFollowListView::Reshow() { FList->SetRowCount(FModel.Count() + (FAddingItem ? 1 : 0)); }
 
-void TFollowListView::Apply(const std::vector<TCollectionChange>& changes,
-                            const IResourceManager& followList) {
-  for (const TCollectionChange& change : changes) {
+void TFollowListView::Apply(const std::vector<TCollectionChange>& changes, const IResourceManager& followList,
+                            const std::vector<IResourceInfoPtr>& records) {
+  FModel.Reserve(static_cast<int>(std::count_if(
+      changes.begin(), changes.end(), [](const TCollectionChange& c) { return c.second == cnkAdded; })));
+  const bool known = records.size() == changes.size();
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const TCollectionChange& change = changes[i];
     if (change.second == cnkRemoved) {
       FModel.Remove(change.first);
-    } else if (const IResourceInfoPtr info = followList.GetItem(change.first)) {
+    } else if (const IResourceInfoPtr info = known ? records[i] : followList.GetItem(change.first)) {
       if (change.second == cnkAdded)
         FModel.Insert(info, FNewAtTop);
       else

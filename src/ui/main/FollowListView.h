@@ -30,7 +30,10 @@ class TFollowListView : public QObject {
 
   // Applies a batch in the order given (the session's: oldest update
   // first), the rows in view shown once at the end.
-  void Apply(const std::vector<TCollectionChange>& changes, const IResourceManager& followList);
+  // records, when not empty: the record of each change (as the follow list
+  // holds it now), which spares looking each up.
+  void Apply(const std::vector<TCollectionChange>& changes, const IResourceManager& followList,
+             const std::vector<IResourceInfoPtr>& records = {});
 
   // The "添加资源" entry below the rows, made once until Clear; onClick runs
   // on a click.

@@ -264,9 +264,10 @@ void TMainForm::ConnectSession() {
   connect(s, &TSession::MainPanelOnTopChanged, this, &TMainForm::OnTopChanged);
 }
 
-void TMainForm::ApplyFollowList(const std::vector<TCollectionChange>& changes, bool newAtTop) {
+void TMainForm::ApplyFollowList(const std::vector<TCollectionChange>& changes, bool newAtTop,
+                                const std::vector<IResourceInfoPtr>& records) {
   FFollowList->SetNewAtTop(newAtTop);
-  FFollowList->Apply(changes, *FSession.SubscriptionsMgr());
+  FFollowList->Apply(changes, *FSession.SubscriptionsMgr(), records);
   FFollowList->SetNewAtTop(false);
   // The follow switches of the other lists.
   FRecentList->Relayout();

@@ -104,7 +104,8 @@ class TMainForm : public QWidget {
   void BuildTrayAndMenus();
   // What the session signals, shown.
   void ConnectSession();
-  void ApplyFollowList(const std::vector<TCollectionChange>& changes, bool newAtTop);
+  void ApplyFollowList(const std::vector<TCollectionChange>& changes, bool newAtTop,
+                       const std::vector<IResourceInfoPtr>& records);
   void OnProfileClicked();
   void ButtonCloseClick();
   void HideToTray();

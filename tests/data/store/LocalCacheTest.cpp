@@ -824,6 +824,32 @@ TEST_F(LocalCacheTest, AWriterElsewhereDelaysWritesThatThenFailCleanly) {
 // Files of today's client (a rollback journal, links without the index,
 // even twice) open with their content, gain the index and are written as
 // before.
+// A new file is made with 16 kB pages; a file of smaller pages (as earlier
+// clients made it) keeps them, and its list.
+TEST_F(LocalCacheTest, NewFilesGetBigPagesAndAFileOfSmallPagesKeepsThemAndItsList) {
+  {
+    auto db = OpenModule();
+    TDBResources cache(*db);
+    cache.SetUserName(QStringLiteral("u"));
+    cache.Add(QStringLiteral("a"), MakeRes(QStringLiteral("a")));
+  }
+  {
+    TRawDb raw(FFile);
+    EXPECT_EQ(raw.Count("PRAGMA page_size"), 16384);
+    raw.Exec("PRAGMA journal_mode=DELETE");
+    raw.Exec("PRAGMA page_size=4096");
+    raw.Exec("VACUUM");
+    ASSERT_EQ(raw.Count("PRAGMA page_size"), 4096);
+  }
+  auto db = OpenModule();
+  EXPECT_TRUE(db->SetAsideFileName().isEmpty());
+  TDBResources cache(*db);
+  cache.SetUserName(QStringLiteral("u"));
+  EXPECT_TRUE(cache.Has(QStringLiteral("a")));
+  TRawDb raw(FFile);
+  EXPECT_EQ(raw.Count("PRAGMA page_size"), 4096);
+}
+
 TEST_F(LocalCacheTest, AFileOfTheEarlierFormatKeepsItsListAndGainsTheIndex) {
   {
     auto db = OpenModule();
@@ -877,6 +903,30 @@ TEST_F(LocalCacheTest, BackgroundWritesLandInOrderWithoutHoldingUpTheCaller) {
     cache.Assign(first);  // queued, and written before the collection goes
   }
   EXPECT_EQ(raw.Links(QStringLiteral("u")), (QStringList{"a", "b"}));
+}
+
+// A big batch returns once it is in the log; the writer copies the log into
+// the file afterwards, so the file itself holds the list without a close.
+TEST_F(LocalCacheTest, ABigBackgroundBatchIsCopiedIntoTheFileAfterItsCommit) {
+  auto db = OpenModule();
+  const qint64 empty = QFileInfo(FFile).size();
+  TCollection list;
+  for (int i = 0; i < 3000; ++i) {
+    auto r = MakeRes(QStringLiteral("r%1").arg(i));
+    r->FstrSummary = QString(400, QChar(0x5267));  // 1.2 kB each: far more than the log's threshold
+    list.Add(r->FdwResID, r);
+  }
+  {
+    TDBResources cache(*db, TCacheWriting::Background);
+    cache.SetUserName(QStringLiteral("u"));
+    cache.Assign(list);
+    cache.Flush();
+    EXPECT_TRUE(cache.LastError().isEmpty()) << cache.LastError().toStdString();
+  }  // the writer ends after its copy
+  EXPECT_GT(QFileInfo(FFile).size(), empty + 3000 * 1200) << "the list is in the file, not only in the log";
+  TRawDb raw(FFile);
+  EXPECT_EQ(raw.Count("select count(*) from user_resource where user_id='u'"), 3000);
+  EXPECT_EQ(raw.Text("PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 TEST_F(LocalCacheTest, ABackgroundWriteThatFailsIsTakenInBeforeTheNextBatch) {
