@@ -167,7 +167,9 @@ bool TWebHostServer::eventFilter(QObject* watched, QEvent* event) {
     const QWidget* window = static_cast<QWidget*>(watched)->window();
     for (const auto& [id, view] : FViews)
       if (view.top == window) {
-        if (!window->isActiveWindow()) TakeInputFocus(window->winId());
+        // Always: the focus may have left for another window without this
+        // process's idea of the active window following it.
+        TakeInputFocus(window->winId());
         break;
       }
   }
