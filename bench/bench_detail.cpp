@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "BenchProcesses.h"
+#include "FollowedClient.h"
 #include "XProbe.h"
 #include "data/DBResources.h"
 #include "data/store/LocalCache.h"
@@ -67,7 +68,6 @@ using bench::Where;
 
 constexpr int kShows = 12;
 constexpr int kLaterOpenings = 3;
-const QString kUser = QStringLiteral("BENCHUSER0000000000000000000000");
 
 // Shows of the reference service's catalogue (10001...), so their episodes
 // arrive as on any day.
@@ -79,30 +79,11 @@ QString UpdateTime(int i) {
 }
 
 void PrepareDataFolder(const QString& root) {
-  for (const char* sub : {"data", "config", "runtime", "svc"}) QDir(root).mkpath(QLatin1String(sub));
-  QFile::setPermissions(root + "/runtime",
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  qputenv("XDG_DATA_HOME", (root + "/data").toUtf8());
-  qputenv("XDG_RUNTIME_DIR", (root + "/runtime").toUtf8());
-  ResetAppDataDirForTesting();
-  QFile ini(GetAppDataDir() + "config.ini");
-  if (ini.open(QIODevice::WriteOnly)) ini.write(("[UserInfo]\nUserId=" + kUser + "\n").toUtf8());
-  ini.close();
-  TDataModule2 db;
-  db.init(GetAppDataDir() + "cache.db");
-  TDBResources cache(db);
-  cache.SetUserName(kUser);
-  TCollection list;
-  for (int i = 0; i < kShows; ++i) {
-    auto r = std::make_shared<TResourceInfo>();
-    r->FdwResID = ShowId(i);
-    r->FstrResName = ShowName(i);
-    r->FstrUpdateTime = UpdateTime(i);
-    r->FstrStatus = QStringLiteral("更新至 %1").arg(i + 1);
-    r->FPlayStatus = psUpdating;
-    list.Add(r->FdwResID, r);
-  }
-  cache.Assign(list);
+  QDir(root).mkpath(QStringLiteral("svc"));
+  std::vector<bench::TShow> shows;
+  for (int i = 0; i < kShows; ++i)
+    shows.push_back({ShowId(i), ShowName(i), UpdateTime(i), QStringLiteral("更新至 %1").arg(i + 1)});
+  bench::PrepareFollowedData(root, shows, false);
 }
 
 // The service answers with the cached shows themselves: the list in the

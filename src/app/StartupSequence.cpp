@@ -45,6 +45,12 @@ bool AskDownload(const QString& caption, const QString& text) {
          QMessageBox::Yes;
 }
 
+// Chromium cannot sandbox the pages of a process run as root.
+void AllowWebEngineAsRoot() {
+  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
 // What either start does once it holds its lock, before the application
 // object exists: the log, the asked-for delay, the display platform, the web
 // view's sandbox.
@@ -59,9 +65,7 @@ void PrepareProcess(const QStringList& args) {
 
   LogHigh(QStringLiteral("Application.Initialize"));
   if (const QString note = ApplyDisplayPlatform(); !note.isEmpty()) LogHigh(note);
-  // Chromium cannot sandbox the pages of a process run as root.
-  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  AllowWebEngineAsRoot();
 }
 
 void SetUpApplication(QApplication& app) {
@@ -203,11 +207,7 @@ std::unique_ptr<TWebHostLink> MakeWebHostLink(const QStringList& args) {
     return nullptr;
   // Views have windows of their own; the widgets beside them stay without.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-  QStringList logSwitches;
-  for (const QString& s : {QStringLiteral("-log"), QStringLiteral("-H"), QStringLiteral("-M"),
-                           QStringLiteral("-L"), QStringLiteral("-debug")})
-    if (FindSwitch(args, s) > 0) logSwitches << s;
-  return std::make_unique<TWebHostLink>(QCoreApplication::applicationFilePath(), logSwitches);
+  return std::make_unique<TWebHostLink>(QCoreApplication::applicationFilePath(), LogSwitches(args));
 }
 
 // "-webhost <socket>": the web host, started by the client (see
@@ -218,8 +218,7 @@ int RunWebHost(int& argc, char** argv, const QStringList& args) {
   const int socket = at > 0 && at < args.size() ? args[at].toInt(&ok) : -1;
   if (!ok || socket < 0) return 2;
   ConfigureLog(args);
-  if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  AllowWebEngineAsRoot();
   // Qt WebEngine draws through OpenGL contexts shared with the windows'.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);

@@ -6,10 +6,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <cstdio>
-#include <mutex>
 #include <array>
 #include <atomic>
+#include <cstdio>
+#include <mutex>
 
 #include "shell/CommandLine.h"
 #include "shell/Defines.h"
@@ -55,11 +55,20 @@ void SetLogLevel(unsigned char level) { g_level = level; }
 unsigned char LogLevel() { return g_level; }
 
 void ConfigureLog(const QStringList& args) {
-  if (FindSwitch(args, QStringLiteral("-log")) > 0) AddLogSink(&FileLogSink);
-  if (FindSwitch(args, QStringLiteral("-H")) > 0) SetLogLevel(llHigh);
-  if (FindSwitch(args, QStringLiteral("-M")) > 0) SetLogLevel(llMedium);
-  if (FindSwitch(args, QStringLiteral("-L")) > 0) SetLogLevel(llLow);
-  if (FindSwitch(args, QStringLiteral("-debug")) > 0) AddLogSink(&DebugLogSink);
+  const QStringList given = LogSwitches(args);
+  if (given.contains(QStringLiteral("-log"))) AddLogSink(&FileLogSink);
+  if (given.contains(QStringLiteral("-H"))) SetLogLevel(llHigh);
+  if (given.contains(QStringLiteral("-M"))) SetLogLevel(llMedium);
+  if (given.contains(QStringLiteral("-L"))) SetLogLevel(llLow);
+  if (given.contains(QStringLiteral("-debug"))) AddLogSink(&DebugLogSink);
+}
+
+QStringList LogSwitches(const QStringList& args) {
+  QStringList given;
+  for (const QString& s : {QStringLiteral("-log"), QStringLiteral("-H"), QStringLiteral("-M"),
+                           QStringLiteral("-L"), QStringLiteral("-debug")})
+    if (FindSwitch(args, s) > 0) given << s;
+  return given;
 }
 
 QString FormatLogLine(const QString& text) {

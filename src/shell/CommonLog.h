@@ -19,6 +19,9 @@ unsigned char LogLevel();
 // Reads "-log", "-H", "-M", "-L" and "-debug" from the arguments (without
 // the program name) in that order.
 void ConfigureLog(const QStringList& args);
+// The switches among args that ConfigureLog reads, for a child process
+// that logs as this one does.
+QStringList LogSwitches(const QStringList& args);
 
 void LogError(const QString& text);
 void LogHigh(const QString& text);

@@ -133,7 +133,6 @@ void TWebHostLink::Ended() {
   FSocket = nullptr;
   FProcess = nullptr;
   FQuiet->stop();
-  emit HostEnded();
 }
 
 void TWebHostLink::OnReadyRead() {

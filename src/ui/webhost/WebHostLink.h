@@ -56,9 +56,6 @@ class TWebHostLink : public QObject, public IWebWindows {
   // cannot be started.
   bool Send(const QJsonObject& message);
 
- signals:
-  void HostEnded();
-
  private:
   bool Start();
   void Stop();
