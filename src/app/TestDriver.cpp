@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include "session/Session.h"
 #include "shell/UserInfo.h"
@@ -98,12 +99,23 @@ QWidget* FindWidget(const QString& selector) {
   return nullptr;
 }
 
-// Where a selector's widget is; a menu's entry is "MenuName~entry text".
+// Whether the X server shows w's window: Qt calls a window visible as soon
+// as it asked for it to be mapped, and a click sent before the window
+// manager mapped it goes to whatever is below.
+bool Exposed(const QWidget& w) {
+  const QWindow* window = w.window()->windowHandle();
+  return window && window->isExposed();
+}
+
+// Where a selector's widget is, once shown; a menu's entry is
+// "MenuName~entry text".
 std::optional<QJsonObject> Find(const QString& selector) {
   const TStep entry(selector);
   for (QWidget* top : QApplication::topLevelWidgets()) {
     auto* menu = qobject_cast<QMenu*>(top);
-    if (!menu || !menu->isVisible() || menu->objectName() != entry.name || entry.text.isEmpty()) continue;
+    if (!menu || !menu->isVisible() || !Exposed(*menu) || menu->objectName() != entry.name ||
+        entry.text.isEmpty())
+      continue;
     for (QAction* a : menu->actions()) {
       if (a->text() != entry.text) continue;
       const QRect r = menu->actionGeometry(a);
@@ -111,7 +123,7 @@ std::optional<QJsonObject> Find(const QString& selector) {
       return QJsonObject{{"x", at.x()}, {"y", at.y()}, {"w", r.width()}, {"h", r.height()}};
     }
   }
-  if (const QWidget* w = FindWidget(selector)) return Rect(*w);
+  if (const QWidget* w = FindWidget(selector); w && Exposed(*w)) return Rect(*w);
   return std::nullopt;
 }
 

@@ -13,12 +13,28 @@ bool TakeInputFocus(quintptr window) {
   return true;
 }
 
+namespace {
+
+xcb::TReply<xcb_query_tree_reply_t> Children(xcb_connection_t* c, quintptr container) {
+  return xcb::TReply<xcb_query_tree_reply_t>(
+      xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(container)), nullptr), &std::free);
+}
+
+}  // namespace
+
+bool FocusChildWindow(quintptr container) {
+  const xcb::TDisplay& display = xcb::RunDisplay();
+  if (!display.Ok() || container == 0) return false;
+  const xcb::TReply<xcb_query_tree_reply_t> tree = Children(display.connection.get(), container);
+  if (!tree || xcb_query_tree_children_length(tree.get()) == 0) return false;
+  return TakeInputFocus(xcb_query_tree_children(tree.get())[0]);
+}
+
 int ReleaseChildWindows(quintptr container) {
   const xcb::TDisplay& display = xcb::RunDisplay();
   if (!display.Ok() || container == 0) return 0;
   xcb_connection_t* c = display.connection.get();
-  xcb::TReply<xcb_query_tree_reply_t> tree(
-      xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(container)), nullptr), &std::free);
+  const xcb::TReply<xcb_query_tree_reply_t> tree = Children(c, container);
   if (!tree) return 0;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   const int count = xcb_query_tree_children_length(tree.get());

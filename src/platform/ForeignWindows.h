@@ -11,6 +11,10 @@ namespace zefo {
 // X display.
 bool TakeInputFocus(quintptr window);
 
+// Gives the keyboard to the window another process put into `container`
+// (the first child). False when there is none, or without an X display.
+bool FocusChildWindow(quintptr container);
+
 // Takes the windows of other processes out of `container` (unmapped, back
 // on the root window) before it is destroyed, which would destroy them with
 // it under their owner's feet. Returns how many were taken out.

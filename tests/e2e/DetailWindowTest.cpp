@@ -71,10 +71,12 @@ class TTopLevelWatch {
 
 // The engine with its GPU off draws its pages in software (the view is then
 // painted like any widget), with it on through OpenGL (the window is an
-// OpenGL one from the start).
+// OpenGL one from the start); in the web host (the default on X11) or in
+// the client.
 struct TEngine {
   const char* name;
   const char* flags;
+  const char* views;
 };
 
 class DetailWindowTest : public test::ClientOnDesktopTest, public ::testing::WithParamInterface<TEngine> {};
@@ -82,6 +84,7 @@ class DetailWindowTest : public test::ClientOnDesktopTest, public ::testing::Wit
 TEST_P(DetailWindowTest, IsMadeOnceFromItsOpeningThroughItsFirstPlay) {
   QProcessEnvironment engine;
   engine.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromLatin1(GetParam().flags));
+  engine.insert(QStringLiteral("ZEFO_WEB_VIEWS"), QString::fromLatin1(GetParam().views));
   StartClient(engine);
   QJsonObject state;
   ASSERT_TRUE(WaitState([&](const QJsonObject& s) {
@@ -117,11 +120,12 @@ TEST_P(DetailWindowTest, IsMadeOnceFromItsOpeningThroughItsFirstPlay) {
   ASSERT_TRUE(WaitState([](const QJsonObject& s) { return !HasWindow(s, QStringLiteral("DetailForm2")); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DetailWindowTest,
-                         ::testing::Values(TEngine{"Software", "--no-sandbox --disable-gpu"},
-                                           TEngine{"OpenGL", "--no-sandbox"}),
-                         [](const ::testing::TestParamInfo<TEngine>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Engines, DetailWindowTest,
+    ::testing::Values(TEngine{"Software", "--no-sandbox --disable-gpu", "host"},
+                      TEngine{"OpenGL", "--no-sandbox", "host"},
+                      TEngine{"SoftwareInTheClient", "--no-sandbox --disable-gpu", "client"},
+                      TEngine{"OpenGLInTheClient", "--no-sandbox", "client"}),
+    [](const ::testing::TestParamInfo<TEngine>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,6 +13,8 @@ TRemoteView::TRemoteView(TWebHostLink& link, const char* kind, QWidget* parent)
   // stays what it is.
   setAttribute(Qt::WA_DontCreateNativeAncestors);
   setAttribute(Qt::WA_NativeWindow);
+  // Focused, it hands the keyboard on to the host's window inside it.
+  setFocusPolicy(Qt::ClickFocus);
   Make();
 }
 
@@ -47,6 +49,20 @@ void TRemoteView::Send(QJsonObject message) {
 void TRemoteView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Send(QJsonObject{{"op", "size"}, {"w", width()}, {"h", height()}});
+}
+
+void TRemoteView::Pressed() {
+  // Only this process hears when the window manager activates its window,
+  // which it may do after the host took the keyboard on the press.
+  if (hasFocus())
+    FocusChildWindow(winId());
+  else
+    setFocus(Qt::MouseFocusReason);
+}
+
+void TRemoteView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  FocusChildWindow(winId());
 }
 
 void TRemoteView::showEvent(QShowEvent* event) {

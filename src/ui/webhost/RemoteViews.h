@@ -23,6 +23,9 @@ class TRemoteView : public QWidget {
   quint64 Id() const { return FId; }
   // A message of the host's for this view.
   virtual void Received(const QJsonObject& message) = 0;
+  // The host's view was pressed: it has the keyboard from now on, also
+  // when the window manager gives it to this window after the press.
+  void Pressed();
 
  protected:
   // Sends `message` for this view; a view whose host ended is made anew
@@ -33,6 +36,7 @@ class TRemoteView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void Make();

@@ -141,7 +141,11 @@ void TWebHostLink::OnReadyRead() {
   while (std::optional<QJsonObject> message = FReader.Next()) {
     const auto view = FViews.find(quint64(message->value(QStringLiteral("id")).toInteger()));
     // A view dropped meanwhile hears nothing more.
-    if (view != FViews.end() && view->second.view) view->second.view->Received(*message);
+    if (view == FViews.end() || !view->second.view) continue;
+    if (message->value(QStringLiteral("op")).toString() == QLatin1String("pressed"))
+      view->second.view->Pressed();
+    else
+      view->second.view->Received(*message);
   }
   if (FReader.Failed()) {
     LogError(QStringLiteral("TWebHostLink: the web host sent a line past the bound"));

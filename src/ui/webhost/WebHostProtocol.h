@@ -6,7 +6,8 @@
 // "size" (w, h), "load" (url), "scroll" (on), "header" (name, value),
 // "open" (url, video), "mode" (mode, page), "blank", "reload", "drop",
 // "quit". Host to client: "url" (url: the page shown), "call" (fn, text:
-// a page's call through window.external), "address" (url), "complete" (ok).
+// a page's call through window.external), "address" (url), "complete" (ok),
+// "pressed" (the view was pressed and took the keyboard).
 
 #include <QByteArray>
 #include <QJsonObject>

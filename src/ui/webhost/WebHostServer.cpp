@@ -170,6 +170,9 @@ bool TWebHostServer::eventFilter(QObject* watched, QEvent* event) {
         // Always: the focus may have left for another window without this
         // process's idea of the active window following it.
         TakeInputFocus(window->winId());
+        // The client's window may be given the keyboard after this
+        // press: the client hands it on again.
+        Send(id, QJsonObject{{"op", "pressed"}});
         break;
       }
   }
