@@ -229,13 +229,21 @@ void TDBResources::Merge(const ICollection& other) {
 }
 
 void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKeyNotification Action) {
+  Changed(Key, Action, nullptr);
+}
+
+void TDBResources::NotifyAdded(const QString& key, const IIDElementPtr& element) {
+  Changed(key, cnkAdded, element.get());
+}
+
+void TDBResources::Changed(const QString& Key, TCollectionKeyNotification Action, const IIDElement* added) {
   if (!m_inited) return;
   if (FBatchDepth > 0) {
-    Write(Key, Action);
+    Write(Key, Action, added);
     return;
   }
   if (FWriter) {
-    Write(Key, Action);
+    Write(Key, Action, added);
     Post();
     return;
   }
@@ -243,7 +251,7 @@ void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKey
   const int depthBefore = FDb.TransactionDepth();
   try {
     FDb.BeginTransaction();
-    Write(Key, Action);
+    Write(Key, Action, added);
     FDb.CommitTransaction();
     FLastError.clear();
   } catch (const std::exception& e) {
@@ -256,13 +264,13 @@ void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKey
   }
 }
 
-void TDBResources::Write(const QString& key, TCollectionKeyNotification action) {
+void TDBResources::Write(const QString& key, TCollectionKeyNotification action, const IIDElement* added) {
   if (FWriter) {
     // A copy of the values now: the record may change before the writer
     // gets to it.
     if (action == cnkRemoved) {
       FBatch.writes.push_back({TCacheWrite::Remove, {}, key.toUtf8()});
-    } else if (const IResourceInfo* res = Record(key)) {
+    } else if (const IResourceInfo* res = added ? added->AsResourceInfo() : Record(key)) {
       FBatch.writes.push_back(
           {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, RecordOf(*res), {}});
     }
@@ -271,7 +279,7 @@ void TDBResources::Write(const QString& key, TCollectionKeyNotification action) 
   switch (action) {
     case cnkAdded:
     case cnkUpdated: {
-      const IResourceInfo* res = Record(key);
+      const IResourceInfo* res = added ? added->AsResourceInfo() : Record(key);
       if (!res) return;
       if (action == cnkAdded)
         FDb.AddResource(*RecordOf(*res));

@@ -76,11 +76,14 @@ class TDBResources : public TCollection, public IDBResource {
 
  protected:
   void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;
+  void NotifyAdded(const QString& key, const IIDElementPtr& element) override;
 
  private:
+  // A change of the key; added: the element that went in, when known.
+  void Changed(const QString& key, TCollectionKeyNotification action, const IIDElement* added);
   template <typename Op>
   void RunBatch(const char* name, Op op);
-  void Write(const QString& key, TCollectionKeyNotification action);
+  void Write(const QString& key, TCollectionKeyNotification action, const IIDElement* added = nullptr);
   // The record of the key, if it is a resource record.
   const IResourceInfo* Record(const QString& key) const;
   std::shared_ptr<const TCacheRecord> RecordOf(const IResourceInfo& res) const;

@@ -228,7 +228,9 @@ void TSession::Update(const std::vector<TCollectionChange>& changes) {
   // The removals of an ordered batch come first and change no order; a
   // batch its observers cause meanwhile is ordered as usual.
   const bool inOrder = std::exchange(FBatchInOrder, false);
-  const std::vector<TCollectionChange> ordered = inOrder ? changes : OrderBatch(changes, time);
+  std::vector<TCollectionChange> reordered;
+  if (!inOrder) reordered = OrderBatch(changes, time);
+  const std::vector<TCollectionChange>& ordered = inOrder ? changes : reordered;
   // The records of a batch in order come with it, while they are current.
   std::vector<IResourceInfoPtr> records;
   if (const std::vector<IIDElementPtr>& elements = FSubscriptionsMgr->DeliveredElements();

@@ -179,14 +179,16 @@ int TFollowListModel::InsertIndex(const TOrderKey& key) const {
 
 void TFollowListModel::Insert(const IResourceInfoPtr& info, bool atTop) {
   const QString id = info->GetResID();
-  if (FById.contains(id)) return;
-  auto row = std::make_shared<TFollowRow>();
+  // One look-up of the id, which makes its place when it has none.
+  TRowPtr& slot = FById[id];
+  if (slot) return;
+  slot = std::make_shared<TFollowRow>();
+  TFollowRow* row = slot.get();
   row->id = id;
   row->info = info;
   row->key = KeyOf(*info);
-  Link(row.get(), atTop ? FHead : PlaceBefore(row->key));
-  Index(row.get());
-  FById.insert(id, std::move(row));
+  Link(row, atTop ? FHead : PlaceBefore(row->key));
+  Index(row);
 }
 
 int TFollowListModel::Add(const IResourceInfoPtr& info, bool atTop) {
