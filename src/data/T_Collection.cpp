@@ -68,13 +68,15 @@ void TCollection::MergeRange(It begin, It end, qsizetype count) {
   for (It pos = begin; pos != end; ++pos) {
     const QString& key = KeyOf(pos);
     const IIDElementPtr& element = ElementOf(pos);
-    const auto it = FMap.constFind(key);
-    if (it != FMap.constEnd()) {
-      const IIDElementPtr stored = it.value();
+    // One look-up: the slot of a new key is made empty, then filled.
+    const qsizetype countBefore = FMap.size();
+    IIDElementPtr& slot = FMap[key];
+    if (FMap.size() == countBefore) {
+      const IIDElementPtr stored = slot;
       if (stored && element && stored != element) stored->Assign(*element);
       Notify(*this, key, cnkUpdated);
     } else {
-      FMap.insert(key, element);
+      slot = element;
       NotifyAdded(key, element);
     }
   }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -84,7 +85,10 @@ class TFollowListModel {
   mutable std::vector<TFollowRow*> FRows;
   mutable bool FRowsValid = true;
   // The read, released rows by update time: the references of an insert.
-  std::multimap<qint64, TFollowRow*> FReferences;
+  // Its nodes come from a pool: a batch of thousands of rows takes a few
+  // blocks from the allocator, not one per row.
+  std::pmr::unsynchronized_pool_resource FReferenceNodes;
+  std::pmr::multimap<qint64, TFollowRow*> FReferences{&FReferenceNodes};
   // FirstOf's answers; a time whose first row left is looked up again.
   mutable std::unordered_map<qint64, TFollowRow*> FFirstOfTime;
   int FUnread = 0;
