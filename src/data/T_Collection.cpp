@@ -65,6 +65,7 @@ template <typename It>
 void TCollection::MergeRange(It begin, It end, qsizetype count) {
   // QHash::reserve rehashes even when there is room: only when there is none.
   if (const qsizetype needed = FMap.size() + count; needed > FMap.capacity()) FMap.reserve(needed);
+  MergeBegins(count);
   for (It pos = begin; pos != end; ++pos) {
     const QString& key = KeyOf(pos);
     const IIDElementPtr& element = ElementOf(pos);

@@ -40,6 +40,8 @@ class TCollection : public virtual ICollection {
   void RemoveAbsentFrom(const ICollection& other);
   // Called after every change of the map, so a handler sees the new state.
   virtual void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action);
+  // A merge of this many elements begins.
+  virtual void MergeBegins(qsizetype count) { (void)count; }
   // An addition, with the element that went in (which Notify would have to
   // look up again); it notifies cnkAdded.
   virtual void NotifyAdded(const QString& key, const IIDElementPtr& element);

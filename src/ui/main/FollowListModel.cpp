@@ -34,10 +34,6 @@ bool NumberBetween(const TFollowRow* above, const TFollowRow* below, quint64& nu
 }
 }  // namespace
 
-TOrderKey TFollowListModel::KeyOf(const IResourceInfo& info) {
-  return {info.GetUpdateTimeKey(), info.GetUpdateCount() != 0, info.GetPlayStatus() == psNotReleased};
-}
-
 const std::vector<TFollowRow*>& TFollowListModel::Rows() const {
   if (!FRowsValid) {
     FRows.clear();
@@ -187,6 +183,16 @@ void TFollowListModel::Insert(const IResourceInfoPtr& info, bool atTop) {
   row->id = id;
   row->info = info;
   row->key = KeyOf(*info);
+  Link(row, atTop ? FHead : PlaceBefore(row->key));
+  Index(row);
+}
+
+void TFollowListModel::Insert(const TFollowRowPtr& made, bool atTop) {
+  TRowPtr& slot = FById[made->id];
+  if (slot) return;
+  slot = made;
+  TFollowRow* row = slot.get();
+  row->key = KeyOf(*row->info);
   Link(row, atTop ? FHead : PlaceBefore(row->key));
   Index(row);
 }
