@@ -24,15 +24,33 @@ TCacheRecord CacheRecordOf(const IResourceInfo& res) {
 
 TPreparedCacheRecords::TPreparedCacheRecords(const ICollection& list) {
   const std::vector<TCollectionPair> elements = list.toArray();
-  FRecords.reserve(elements.size());
-  for (const auto& [id, element] : elements)
-    if (const IResourceInfo* info = element ? element->AsResourceInfo() : nullptr)
-      FRecords.emplace(element.get(), std::make_shared<const TCacheRecord>(CacheRecordOf(*info)));
+  size_t size = 16;
+  while (size < 2 * elements.size()) size *= 2;
+  FSlots.resize(size);
+  FMask = size - 1;
+  for (const auto& [id, element] : elements) {
+    const IResourceInfo* info = element ? element->AsResourceInfo() : nullptr;
+    if (!info) continue;
+    size_t at = SlotOf(element.get(), FMask);
+    while (FSlots[at].element && FSlots[at].element != element.get()) at = (at + 1) & FMask;
+    if (FSlots[at].element) continue;  // the same element twice: the first stands
+    FSlots[at].element = element.get();
+    FSlots[at].record = std::make_shared<const TCacheRecord>(CacheRecordOf(*info));
+  }
+}
+
+size_t TPreparedCacheRecords::SlotOf(const IIDElement* element, size_t mask) {
+  // Fibonacci hashing of the address: its low bits are alignment.
+  return static_cast<size_t>((reinterpret_cast<quintptr>(element) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
 const std::shared_ptr<const TCacheRecord>* TPreparedCacheRecords::Find(const IIDElement* element) const {
-  const auto it = FRecords.find(element);
-  return it == FRecords.end() ? nullptr : &it->second;
+  if (!element || FSlots.empty()) return nullptr;
+  for (size_t at = SlotOf(element, FMask);; at = (at + 1) & FMask) {
+    const TSlot& slot = FSlots[at];
+    if (slot.element == element) return &slot.record;
+    if (!slot.element) return nullptr;
+  }
 }
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "data/ResourceInfo.h"
 #include "data/T_Collection.h"
@@ -28,7 +28,15 @@ class TPreparedCacheRecords {
   const std::shared_ptr<const TCacheRecord>* Find(const IIDElement* element) const;
 
  private:
-  std::unordered_map<const IIDElement*, std::shared_ptr<const TCacheRecord>> FRecords;
+  static size_t SlotOf(const IIDElement* element, size_t mask);
+  // Open addressing by the element's address, at most half full: a look-up
+  // of a batch of thousands reads one slot, mostly, instead of a chain.
+  struct TSlot {
+    const IIDElement* element = nullptr;
+    std::shared_ptr<const TCacheRecord> record;
+  };
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0;
 };
 
 class IDBResource {
