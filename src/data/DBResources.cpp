@@ -24,15 +24,33 @@ TCacheRecord CacheRecordOf(const IResourceInfo& res) {
 
 TPreparedCacheRecords::TPreparedCacheRecords(const ICollection& list) {
   const std::vector<TCollectionPair> elements = list.toArray();
-  FRecords.reserve(elements.size());
-  for (const auto& [id, element] : elements)
-    if (const IResourceInfo* info = element ? element->AsResourceInfo() : nullptr)
-      FRecords.emplace(element.get(), std::make_shared<const TCacheRecord>(CacheRecordOf(*info)));
+  size_t size = 16;
+  while (size < 2 * elements.size()) size *= 2;
+  FSlots.resize(size);
+  FMask = size - 1;
+  for (const auto& [id, element] : elements) {
+    const IResourceInfo* info = element ? element->AsResourceInfo() : nullptr;
+    if (!info) continue;
+    size_t at = SlotOf(element.get(), FMask);
+    while (FSlots[at].element && FSlots[at].element != element.get()) at = (at + 1) & FMask;
+    if (FSlots[at].element) continue;  // the same element twice: the first stands
+    FSlots[at].element = element.get();
+    FSlots[at].record = std::make_shared<const TCacheRecord>(CacheRecordOf(*info));
+  }
+}
+
+size_t TPreparedCacheRecords::SlotOf(const IIDElement* element, size_t mask) {
+  // Fibonacci hashing of the address: its low bits are alignment.
+  return static_cast<size_t>((reinterpret_cast<quintptr>(element) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
 const std::shared_ptr<const TCacheRecord>* TPreparedCacheRecords::Find(const IIDElement* element) const {
-  const auto it = FRecords.find(element);
-  return it == FRecords.end() ? nullptr : &it->second;
+  if (!element || FSlots.empty()) return nullptr;
+  for (size_t at = SlotOf(element, FMask);; at = (at + 1) & FMask) {
+    const TSlot& slot = FSlots[at];
+    if (slot.element == element) return &slot.record;
+    if (!slot.element) return nullptr;
+  }
 }
 
 namespace {
@@ -229,13 +247,21 @@ void TDBResources::Merge(const ICollection& other) {
 }
 
 void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKeyNotification Action) {
+  Changed(Key, Action, nullptr);
+}
+
+void TDBResources::NotifyAdded(const QString& key, const IIDElementPtr& element) {
+  Changed(key, cnkAdded, element.get());
+}
+
+void TDBResources::Changed(const QString& Key, TCollectionKeyNotification Action, const IIDElement* added) {
   if (!m_inited) return;
   if (FBatchDepth > 0) {
-    Write(Key, Action);
+    Write(Key, Action, added);
     return;
   }
   if (FWriter) {
-    Write(Key, Action);
+    Write(Key, Action, added);
     Post();
     return;
   }
@@ -243,7 +269,7 @@ void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKey
   const int depthBefore = FDb.TransactionDepth();
   try {
     FDb.BeginTransaction();
-    Write(Key, Action);
+    Write(Key, Action, added);
     FDb.CommitTransaction();
     FLastError.clear();
   } catch (const std::exception& e) {
@@ -256,13 +282,13 @@ void TDBResources::Notify(const ICollection&, const QString& Key, TCollectionKey
   }
 }
 
-void TDBResources::Write(const QString& key, TCollectionKeyNotification action) {
+void TDBResources::Write(const QString& key, TCollectionKeyNotification action, const IIDElement* added) {
   if (FWriter) {
     // A copy of the values now: the record may change before the writer
     // gets to it.
     if (action == cnkRemoved) {
       FBatch.writes.push_back({TCacheWrite::Remove, {}, key.toUtf8()});
-    } else if (const IResourceInfo* res = Record(key)) {
+    } else if (const IResourceInfo* res = added ? added->AsResourceInfo() : Record(key)) {
       FBatch.writes.push_back(
           {action == cnkAdded ? TCacheWrite::Add : TCacheWrite::Update, RecordOf(*res), {}});
     }
@@ -271,7 +297,7 @@ void TDBResources::Write(const QString& key, TCollectionKeyNotification action) 
   switch (action) {
     case cnkAdded:
     case cnkUpdated: {
-      const IResourceInfo* res = Record(key);
+      const IResourceInfo* res = added ? added->AsResourceInfo() : Record(key);
       if (!res) return;
       if (action == cnkAdded)
         FDb.AddResource(*RecordOf(*res));

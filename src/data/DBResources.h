@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 #include "data/ResourceInfo.h"
 #include "data/T_Collection.h"
@@ -28,7 +28,15 @@ class TPreparedCacheRecords {
   const std::shared_ptr<const TCacheRecord>* Find(const IIDElement* element) const;
 
  private:
-  std::unordered_map<const IIDElement*, std::shared_ptr<const TCacheRecord>> FRecords;
+  static size_t SlotOf(const IIDElement* element, size_t mask);
+  // Open addressing by the element's address, at most half full: a look-up
+  // of a batch of thousands reads one slot, mostly, instead of a chain.
+  struct TSlot {
+    const IIDElement* element = nullptr;
+    std::shared_ptr<const TCacheRecord> record;
+  };
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0;
 };
 
 class IDBResource {
@@ -76,11 +84,14 @@ class TDBResources : public TCollection, public IDBResource {
 
  protected:
   void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;
+  void NotifyAdded(const QString& key, const IIDElementPtr& element) override;
 
  private:
+  // A change of the key; added: the element that went in, when known.
+  void Changed(const QString& key, TCollectionKeyNotification action, const IIDElement* added);
   template <typename Op>
   void RunBatch(const char* name, Op op);
-  void Write(const QString& key, TCollectionKeyNotification action);
+  void Write(const QString& key, TCollectionKeyNotification action, const IIDElement* added = nullptr);
   // The record of the key, if it is a resource record.
   const IResourceInfo* Record(const QString& key) const;
   std::shared_ptr<const TCacheRecord> RecordOf(const IResourceInfo& res) const;

@@ -12,7 +12,8 @@ TPosterFetcher::TPosterFetcher(QString caller, IDownloaderPtr downloader, TEmpty
 
 TPosterFetcher::TFetch TPosterFetcher::Fetch(const IResourceInfoPtr& info,
                                              const IDownloadCallBackPtr& callback) {
-  const QString file = FindPosterFile(info->GetResID());  // an existing file, or nothing
+  const QString id = info->GetResID();
+  const QString file = FFolder ? FFolder->Find(id) : FindPosterFile(id);  // an existing file, or nothing
   if (!file.isEmpty()) {
     info->SetPosterFile(file);
     return TFetch::OnDisk;
@@ -20,14 +21,13 @@ TPosterFetcher::TFetch TPosterFetcher::Fetch(const IResourceInfoPtr& info,
   info->SetPosterFile(QString());
   if (info->GetPoster().isEmpty() && FEmptyAddress == TEmptyAddress::Skip) return TFetch::None;
   if (!callback) {
-    LogError(QStringLiteral("%1.Add: not shared, no poster download for %2")
-                 .arg(FCaller, info->GetResID().left(64)));
+    LogError(QStringLiteral("%1.Add: not shared, no poster download for %2").arg(FCaller, id.left(64)));
     return TFetch::None;
   }
   if (FHolding)
-    FHeld.emplace_back(info->GetResID(), info->GetPoster());
+    FHeld.emplace_back(id, info->GetPoster());
   else
-    Start(info->GetResID(), info->GetPoster(), callback);
+    Start(id, info->GetPoster(), callback);
   return TFetch::Downloading;
 }
 

@@ -12,6 +12,7 @@
 
 #include "data/ResourceInfo.h"
 #include "data/store/Downloader.h"
+#include "data/store/PosterStore.h"
 
 namespace zefo {
 
@@ -45,7 +46,14 @@ class TPosterFetcher {
   // While held, Fetch only notes the downloads it would start; StartHeld
   // starts them later, a few at a time, for the ids still wanted. A batch of
   // thousands of new records then costs its list only the look-ups.
-  void Hold(bool hold) { FHolding = hold; }
+  // The folder is looked at once for all the look-ups of a hold.
+  void Hold(bool hold) {
+    FHolding = hold;
+    if (hold)
+      FFolder.emplace();
+    else
+      FFolder.reset();
+  }
   bool HasHeld() const { return !FHeld.empty(); }
   // Starts at most `most` of the held downloads, oldest first, with callback
   // as their receiver; those of ids no longer wanted are dropped. True when
@@ -61,6 +69,7 @@ class TPosterFetcher {
   const TEmptyAddress FEmptyAddress;
   std::map<IDownloadRequestPtr, QString> FDownloads;
   bool FHolding = false;
+  std::optional<TPosterFolderView> FFolder;       // while held
   std::deque<std::pair<QString, QString>> FHeld;  // id, address
 };
 

@@ -22,34 +22,62 @@ void TCollection::Assign(const ICollection& other) {
     Merge(other);
     return;
   }
-  for (const auto& pair : toArray()) {
-    if (!other.Has(pair.first)) Remove(pair.first);
-  }
+  RemoveAbsentFrom(other);
   Merge(other);
 }
 
 void TCollection::AssignInOrder(const ICollection& other, const std::vector<TCollectionPair>& inOrder) {
-  if (&other != this)
-    for (const auto& pair : toArray())
-      if (!other.Has(pair.first)) Remove(pair.first);
+  if (&other != this) RemoveAbsentFrom(other);
   MergeElements(inOrder);
 }
 
-void TCollection::Merge(const ICollection& other) { MergeElements(other.toArray()); }
+void TCollection::RemoveAbsentFrom(const ICollection& other) {
+  // A copy of the map is a snapshot, as toArray would be, without copying
+  // each pair: the map itself is copied only if a handler changes it.
+  const QHash<QString, IIDElementPtr> before = FMap;
+  for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+    if (!other.Has(it.key())) Remove(it.key());
+}
+
+void TCollection::Merge(const ICollection& other) {
+  if (const auto* plain = dynamic_cast<const TCollection*>(&other)) {
+    // The same pairs in the same order as other.toArray(), from a snapshot
+    // of its map.
+    const QHash<QString, IIDElementPtr> elements = plain->FMap;
+    MergeRange(elements.constBegin(), elements.constEnd(), elements.size());
+    return;
+  }
+  MergeElements(other.toArray());
+}
 
 void TCollection::MergeElements(const std::vector<TCollectionPair>& elements) {
+  MergeRange(elements.begin(), elements.end(), static_cast<qsizetype>(elements.size()));
+}
+
+namespace {
+const QString& KeyOf(const QHash<QString, IIDElementPtr>::const_iterator& it) { return it.key(); }
+const IIDElementPtr& ElementOf(const QHash<QString, IIDElementPtr>::const_iterator& it) { return it.value(); }
+const QString& KeyOf(const std::vector<TCollectionPair>::const_iterator& it) { return it->first; }
+const IIDElementPtr& ElementOf(const std::vector<TCollectionPair>::const_iterator& it) { return it->second; }
+}  // namespace
+
+template <typename It>
+void TCollection::MergeRange(It begin, It end, qsizetype count) {
   // QHash::reserve rehashes even when there is room: only when there is none.
-  if (const qsizetype needed = FMap.size() + static_cast<qsizetype>(elements.size());
-      needed > FMap.capacity())
-    FMap.reserve(needed);
-  for (const auto& [key, element] : elements) {
-    const auto it = FMap.constFind(key);
-    if (it != FMap.constEnd()) {
-      const IIDElementPtr stored = it.value();
+  if (const qsizetype needed = FMap.size() + count; needed > FMap.capacity()) FMap.reserve(needed);
+  MergeBegins(count);
+  for (It pos = begin; pos != end; ++pos) {
+    const QString& key = KeyOf(pos);
+    const IIDElementPtr& element = ElementOf(pos);
+    // One look-up: the slot of a new key is made empty, then filled.
+    const qsizetype countBefore = FMap.size();
+    IIDElementPtr& slot = FMap[key];
+    if (FMap.size() == countBefore) {
+      const IIDElementPtr stored = slot;
       if (stored && element && stored != element) stored->Assign(*element);
       Notify(*this, key, cnkUpdated);
     } else {
-      FMap.insert(key, element);
+      slot = element;
       NotifyAdded(key, element);
     }
   }

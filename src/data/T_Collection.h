@@ -34,8 +34,14 @@ class TCollection : public virtual ICollection {
  protected:
   // Merge of these elements, in their order.
   void MergeElements(const std::vector<TCollectionPair>& elements);
+  template <typename It>
+  void MergeRange(It begin, It end, qsizetype count);
+  // Removes the keys other does not have.
+  void RemoveAbsentFrom(const ICollection& other);
   // Called after every change of the map, so a handler sees the new state.
   virtual void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action);
+  // A merge of this many elements begins.
+  virtual void MergeBegins(qsizetype count) { (void)count; }
   // An addition, with the element that went in (which Notify would have to
   // look up again); it notifies cnkAdded.
   virtual void NotifyAdded(const QString& key, const IIDElementPtr& element);

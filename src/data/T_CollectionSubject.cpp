@@ -79,6 +79,14 @@ void TCollectionSubject::NotifyAdded(const QString& key, const IIDElementPtr& el
   Deliver({{key, cnkAdded}}, {});
 }
 
+void TCollectionSubject::MergeBegins(qsizetype count) {
+  if (!FUpdating) return;
+  // Each element of the merge is one change: room for them at once, not
+  // by doubling (a batch of thousands copied over and over).
+  FChanges.reserve(FChanges.size() + static_cast<size_t>(count));
+  FChangedElements.reserve(FChangedElements.size() + static_cast<size_t>(count));
+}
+
 void TCollectionSubject::Deliver(const std::vector<TCollectionChange>& changes,
                                  const std::vector<IIDElementPtr>& elements) {
   // Nested deliveries (an observer that changes the collection) see their

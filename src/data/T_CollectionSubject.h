@@ -30,6 +30,7 @@ class TCollectionSubject : public TCollection, public ISubject {
  protected:
   void Notify(const ICollection& sender, const QString& Key, TCollectionKeyNotification Action) override;
   void NotifyAdded(const QString& key, const IIDElementPtr& element) override;
+  void MergeBegins(qsizetype count) override;
   void FlushChanges();
 
   std::vector<IObserver*> FSubscribers;

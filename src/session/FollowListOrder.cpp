@@ -78,4 +78,25 @@ std::vector<TCollectionPair> InUpdateOrder(const ICollection& list) {
   return ordered;
 }
 
+TOrderKey OrderKeyOf(const IResourceInfo& info) {
+  return {info.GetUpdateTimeKey(), info.GetUpdateCount() != 0, info.GetPlayStatus() == psNotReleased};
+}
+
+std::vector<TFollowRowPtr> MakeFollowRows(const std::vector<TCollectionPair>& elements) {
+  std::vector<TFollowRowPtr> rows;
+  rows.reserve(elements.size());
+  for (const auto& pair : elements) {
+    IResourceInfo* info = pair.second ? pair.second->AsResourceInfo() : nullptr;
+    if (!info) {
+      rows.push_back(nullptr);
+      continue;
+    }
+    auto row = std::make_shared<TFollowRow>();
+    row->id = info->GetResID();
+    row->info = IResourceInfoPtr(pair.second, info);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 }  // namespace zefo

@@ -7,10 +7,12 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "data/I_Collection.h"
+#include "data/ResourceInfo.h"
 
 namespace zefo {
 
@@ -20,6 +22,30 @@ struct TOrderKey {
   bool unread = false;    // update count other than 0
   bool notReleased = false;
 };
+
+// The record's key as the order reads it now.
+[[nodiscard]] TOrderKey OrderKeyOf(const IResourceInfo& info);
+
+// One row of the follow list as the window keeps it: the record, its key,
+// and the window's own links (see the window's list model).
+struct TFollowRow {
+  QString id;
+  IResourceInfoPtr info;
+  TOrderKey key;  // as of the last placement or refresh
+
+  // The model's own: the neighbours in display order, a number that grows
+  // along it, and the index as of the last time the model counted them.
+  TFollowRow* prev = nullptr;
+  TFollowRow* next = nullptr;
+  quint64 order = 0;
+  int index = 0;
+};
+using TFollowRowPtr = std::shared_ptr<TFollowRow>;
+
+// New rows for the records of elements, in their order (null for an
+// element that is no resource record), without their keys (read as they are
+// placed); made on whichever thread has the records to itself.
+[[nodiscard]] std::vector<TFollowRowPtr> MakeFollowRows(const std::vector<TCollectionPair>& elements);
 
 // The index at which a new entry goes among the follow entries (in display
 // order, without the new entry and without the adding entry below them):

@@ -202,8 +202,10 @@ void TSession::OnSubscriptions(const std::shared_ptr<TJSON2Resources>& list,
     if (prepared && !prepared->inUpdateOrder.empty()) {
       // Ordered on the request's thread: the batch needs no ordering here.
       FBatchInOrder = true;
+      FBatchRows = &prepared->rows;
       FSubscriptionsMgr->AssignInOrder(*list, prepared->inUpdateOrder);
       FBatchInOrder = false;
+      FBatchRows = nullptr;
     } else {
       FSubscriptionsMgr->Assign(*list);
     }
@@ -228,7 +230,10 @@ void TSession::Update(const std::vector<TCollectionChange>& changes) {
   // The removals of an ordered batch come first and change no order; a
   // batch its observers cause meanwhile is ordered as usual.
   const bool inOrder = std::exchange(FBatchInOrder, false);
-  const std::vector<TCollectionChange> ordered = inOrder ? changes : OrderBatch(changes, time);
+  const std::vector<TFollowRowPtr>* rows = std::exchange(FBatchRows, nullptr);
+  std::vector<TCollectionChange> reordered;
+  if (!inOrder) reordered = OrderBatch(changes, time);
+  const std::vector<TCollectionChange>& ordered = inOrder ? changes : reordered;
   // The records of a batch in order come with it, while they are current.
   std::vector<IResourceInfoPtr> records;
   if (const std::vector<IIDElementPtr>& elements = FSubscriptionsMgr->DeliveredElements();
@@ -240,10 +245,17 @@ void TSession::Update(const std::vector<TCollectionChange>& changes) {
     }
   }
   BeginPopups();
+  const std::vector<TFollowRowPtr>* outerRows = std::exchange(FDeliveringRows, inOrder ? rows : nullptr);
   emit FollowListChanged(ordered, FNewAtTop, records);
+  FDeliveringRows = outerRows;
   TakeUnread(ordered);
   EndPopups();
   StoreSeenAfterPaint();
+}
+
+const std::vector<TFollowRowPtr>& TSession::PreparedRows() const {
+  static const std::vector<TFollowRowPtr> kNone;
+  return FDeliveringRows ? *FDeliveringRows : kNone;
 }
 
 void TSession::StoreSeenAfterPaint() {

@@ -102,6 +102,10 @@ class TSession : public QObject, public IObserver {
   // else in the recently watched feed; null when none holds it.
   IResourceInfoPtr FindResource(const QString& id) const;
   IResourceManagerPtr SubscriptionsMgr() const;
+  // While FollowListChanged delivers a follow-list reply's batch: rows made
+  // ahead for its records, in the batch's order (a change whose record has
+  // none is made a row as usual). Empty otherwise.
+  const std::vector<TFollowRowPtr>& PreparedRows() const;
   TDBResources& Cache() const { return *FDBResources; }
   TStartupChain& Chain() const { return *FChain; }
   TPushConnection& Push() const { return *FPush; }
@@ -211,6 +215,8 @@ class TSession : public QObject, public IObserver {
   bool FNewAtTop = false;
   // The batch being applied comes in the follow-list order already.
   bool FBatchInOrder = false;
+  const std::vector<TFollowRowPtr>* FBatchRows = nullptr;       // with the batch in order
+  const std::vector<TFollowRowPtr>* FDeliveringRows = nullptr;  // while it is delivered
   // A pushed list is being merged: its updates pop up as they come.
   bool FPushing = false;
   TSeenUpdates FSeen{FIni};

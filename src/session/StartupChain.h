@@ -28,12 +28,18 @@ QHash<QString, int> UnreadCounts(const ICollection& list);
 // converted it, so that the window's thread only applies it.
 struct TPreparedList {
   explicit TPreparedList(const ICollection& list)
-      : cacheRecords(list), unreadCounts(UnreadCounts(list)), inUpdateOrder(InUpdateOrder(list)) {}
+      : cacheRecords(list),
+        unreadCounts(UnreadCounts(list)),
+        inUpdateOrder(InUpdateOrder(list)),
+        rows(MakeFollowRows(inUpdateOrder)) {}
   TPreparedCacheRecords cacheRecords;
   QHash<QString, int> unreadCounts;
   // The list's elements in the order its batch is applied (empty when that
   // is left to the window's thread).
   std::vector<TCollectionPair> inUpdateOrder;
+  // The window's rows for those elements, in that order, for the ones
+  // that are new to the follow list.
+  std::vector<TFollowRowPtr> rows;
 };
 
 // Why a check the user asked for brought no answer.

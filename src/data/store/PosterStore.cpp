@@ -110,23 +110,32 @@ void ReadIndex(TPosterIndex& index, const QString& dir, const struct timespec& m
 
 }  // namespace
 
-QString FindPosterFile(const QString& id) {
-  if (!IsSafeFileNamePart(id)) return {};
-  const QString dir = GetPosterDir();
+TPosterFolderView::TPosterFolderView() : FDir(GetPosterDir()) {
   TPosterIndex& index = Index();
   std::lock_guard<std::mutex> guard(index.lock);
-  if (index.dir != dir || !index.checked.isValid() || index.checked.elapsed() >= kRecheckMs) {
+  if (index.dir != FDir || !index.checked.isValid() || index.checked.elapsed() >= kRecheckMs) {
     struct stat info {};
-    if (::stat(QFile::encodeName(dir).constData(), &info) != 0) return {};
-    if (index.dir != dir || !SameTime(index.mtime, info.st_mtim)) ReadIndex(index, dir, info.st_mtim);
+    if (::stat(QFile::encodeName(FDir).constData(), &info) != 0) return;
+    if (index.dir != FDir || !SameTime(index.mtime, info.st_mtim)) ReadIndex(index, FDir, info.st_mtim);
     index.checked.start();
   }
-  const QString name = index.names.value(id);
-  if (name.isEmpty()) return {};
-  const QString path = dir + name;
+  FNames = index.names;  // shared, not copied, until the index is read again
+  FReadable = true;
+}
+
+QString TPosterFolderView::Find(const QString& id) const {
+  if (!FReadable || !IsSafeFileNamePart(id)) return {};
+  const auto it = FNames.constFind(id);
+  if (it == FNames.constEnd() || it->isEmpty()) return {};
+  const QString path = FDir + *it;
   // A plain stat: this runs for every resource of a follow-list reply.
   struct stat file {};
   return ::stat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode) ? path : QString();
+}
+
+QString FindPosterFile(const QString& id) {
+  if (!IsSafeFileNamePart(id)) return {};
+  return TPosterFolderView().Find(id);
 }
 
 QString PosterExtension(const QString& contentType) {

@@ -3,6 +3,7 @@
 // and how a downloaded one is named and written.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace zefo {
@@ -15,6 +16,20 @@ QString GetPosterDir();
 // index of the folder: a poster saved here shows at once, a file put there
 // by another program within a tenth of a second.
 QString FindPosterFile(const QString& id);
+
+// The poster folder's index as it is now, for a batch of look-ups: the
+// folder is looked at once, not once per id. Find gives what FindPosterFile
+// gives at the time the view was made.
+class TPosterFolderView {
+ public:
+  TPosterFolderView();
+  QString Find(const QString& id) const;
+
+ private:
+  QString FDir;
+  QHash<QString, QString> FNames;  // id -> file name
+  bool FReadable = false;
+};
 
 // True when the path names a file directly inside the poster folder. A
 // poster path from anywhere but this store (the cache file) is used, and a

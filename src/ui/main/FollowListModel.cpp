@@ -34,10 +34,6 @@ bool NumberBetween(const TFollowRow* above, const TFollowRow* below, quint64& nu
 }
 }  // namespace
 
-TOrderKey TFollowListModel::KeyOf(const IResourceInfo& info) {
-  return {info.GetUpdateTimeKey(), info.GetUpdateCount() != 0, info.GetPlayStatus() == psNotReleased};
-}
-
 const std::vector<TFollowRow*>& TFollowListModel::Rows() const {
   if (!FRowsValid) {
     FRows.clear();
@@ -179,14 +175,26 @@ int TFollowListModel::InsertIndex(const TOrderKey& key) const {
 
 void TFollowListModel::Insert(const IResourceInfoPtr& info, bool atTop) {
   const QString id = info->GetResID();
-  if (FById.contains(id)) return;
-  auto row = std::make_shared<TFollowRow>();
+  // One look-up of the id, which makes its place when it has none.
+  TRowPtr& slot = FById[id];
+  if (slot) return;
+  slot = std::make_shared<TFollowRow>();
+  TFollowRow* row = slot.get();
   row->id = id;
   row->info = info;
   row->key = KeyOf(*info);
-  Link(row.get(), atTop ? FHead : PlaceBefore(row->key));
-  Index(row.get());
-  FById.insert(id, std::move(row));
+  Link(row, atTop ? FHead : PlaceBefore(row->key));
+  Index(row);
+}
+
+void TFollowListModel::Insert(const TFollowRowPtr& made, bool atTop) {
+  TRowPtr& slot = FById[made->id];
+  if (slot) return;
+  slot = made;
+  TFollowRow* row = slot.get();
+  row->key = KeyOf(*row->info);
+  Link(row, atTop ? FHead : PlaceBefore(row->key));
+  Index(row);
 }
 
 int TFollowListModel::Add(const IResourceInfoPtr& info, bool atTop) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
@@ -14,19 +15,6 @@
 #include "session/FollowListOrder.h"
 
 namespace zefo {
-
-struct TFollowRow {
-  QString id;
-  IResourceInfoPtr info;
-  TOrderKey key;  // as of the last placement or refresh
-
-  // The model's own: the neighbours in display order, a number that grows
-  // along it, and the index as of the last time the model counted them.
-  TFollowRow* prev = nullptr;
-  TFollowRow* next = nullptr;
-  quint64 order = 0;
-  int index = 0;
-};
 
 // The rows are a linked list numbered in display order, so a row goes in
 // and out in constant time and two rows compare by their numbers; the
@@ -45,6 +33,9 @@ class TFollowListModel {
   int Add(const IResourceInfoPtr& info, bool atTop);
   // The same without counting the index (for batches).
   void Insert(const IResourceInfoPtr& info, bool atTop);
+  // The same with a row made ahead (by MakeFollowRows) for the record, not
+  // used before.
+  void Insert(const TFollowRowPtr& made, bool atTop);
   void Remove(const QString& id);
   // Room for this many more rows, made once before a batch adds them.
   void Reserve(int more);
@@ -59,8 +50,8 @@ class TFollowListModel {
   int InsertIndex(const TOrderKey& key) const;
 
  private:
-  using TRowPtr = std::shared_ptr<TFollowRow>;
-  static TOrderKey KeyOf(const IResourceInfo& info);
+  using TRowPtr = TFollowRowPtr;
+  static TOrderKey KeyOf(const IResourceInfo& info) { return OrderKeyOf(info); }
   const std::vector<TFollowRow*>& Rows() const;
   int IndexOfRow(const TFollowRow* row) const;
   // The row a new row with this key goes above; null: at the bottom.
@@ -84,7 +75,10 @@ class TFollowListModel {
   mutable std::vector<TFollowRow*> FRows;
   mutable bool FRowsValid = true;
   // The read, released rows by update time: the references of an insert.
-  std::multimap<qint64, TFollowRow*> FReferences;
+  // Its nodes come from a pool: a batch of thousands of rows takes a few
+  // blocks from the allocator, not one per row.
+  std::pmr::unsynchronized_pool_resource FReferenceNodes;
+  std::pmr::multimap<qint64, TFollowRow*> FReferences{&FReferenceNodes};
   // FirstOf's answers; a time whose first row left is looked up again.
   mutable std::unordered_map<qint64, TFollowRow*> FFirstOfTime;
   int FUnread = 0;

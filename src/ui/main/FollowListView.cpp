@@ -20,18 +20,36 @@ TFollowListView::~TFollowListView() = default;
 void TFollowListView::Reshow() { FList->SetRowCount(FModel.Count() + (FAddingItem ? 1 : 0)); }
 
 void TFollowListView::Apply(const std::vector<TCollectionChange>& changes, const IResourceManager& followList,
-                            const std::vector<IResourceInfoPtr>& records) {
+                            const std::vector<IResourceInfoPtr>& records,
+                            const std::vector<TFollowRowPtr>& rows) {
   FModel.Reserve(static_cast<int>(std::count_if(
       changes.begin(), changes.end(), [](const TCollectionChange& c) { return c.second == cnkAdded; })));
   const bool known = records.size() == changes.size();
+  // The made rows come in the batch's order; those of records that turned
+  // out to be updates are passed over. An added record without one ends
+  // their use, so the batch stays linear.
+  size_t nextRow = 0;
+  const auto madeRowOf = [&rows, &nextRow](const IResourceInfo* info) -> const TFollowRowPtr* {
+    for (size_t at = nextRow; at < rows.size(); ++at)
+      if (rows[at] && rows[at]->info.get() == info) {
+        nextRow = at + 1;
+        return &rows[at];
+      }
+    nextRow = rows.size();
+    return nullptr;
+  };
   for (size_t i = 0; i < changes.size(); ++i) {
     const TCollectionChange& change = changes[i];
     if (change.second == cnkRemoved) {
       FModel.Remove(change.first);
     } else if (const IResourceInfoPtr info = known ? records[i] : followList.GetItem(change.first)) {
-      if (change.second == cnkAdded)
-        FModel.Insert(info, FNewAtTop);
-      else
+      if (change.second == cnkAdded) {
+        const TFollowRowPtr* made = known ? madeRowOf(info.get()) : nullptr;
+        if (made)
+          FModel.Insert(*made, FNewAtTop);
+        else
+          FModel.Insert(info, FNewAtTop);
+      } else
         Update(info);
     }
   }

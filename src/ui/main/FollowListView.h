@@ -31,9 +31,10 @@ class TFollowListView : public QObject {
   // Applies a batch in the order given (the session's: oldest update
   // first), the rows in view shown once at the end.
   // records, when not empty: the record of each change (as the follow list
-  // holds it now), which spares looking each up.
+  // holds it now), which spares looking each up. rows: rows made ahead for
+  // records of the batch, in its order; an added record with one takes it.
   void Apply(const std::vector<TCollectionChange>& changes, const IResourceManager& followList,
-             const std::vector<IResourceInfoPtr>& records = {});
+             const std::vector<IResourceInfoPtr>& records = {}, const std::vector<TFollowRowPtr>& rows = {});
 
   // The "添加资源" entry below the rows, made once until Clear; onClick runs
   // on a click.

@@ -267,7 +267,7 @@ void TMainForm::ConnectSession() {
 void TMainForm::ApplyFollowList(const std::vector<TCollectionChange>& changes, bool newAtTop,
                                 const std::vector<IResourceInfoPtr>& records) {
   FFollowList->SetNewAtTop(newAtTop);
-  FFollowList->Apply(changes, *FSession.SubscriptionsMgr(), records);
+  FFollowList->Apply(changes, *FSession.SubscriptionsMgr(), records, FSession.PreparedRows());
   FFollowList->SetNewAtTop(false);
   // The follow switches of the other lists.
   FRecentList->Relayout();

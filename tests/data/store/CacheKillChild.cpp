@@ -33,6 +33,15 @@ class THaltingCache : public TDBResources {
  protected:
   void Notify(const ICollection& sender, const QString& key, TCollectionKeyNotification action) override {
     TDBResources::Notify(sender, key, action);
+    Written();
+  }
+  void NotifyAdded(const QString& key, const IIDElementPtr& element) override {
+    TDBResources::NotifyAdded(key, element);
+    Written();
+  }
+
+ private:
+  void Written() {
     if (haltAfter > 0 && --haltAfter == 0) {
       std::printf("MID\n");
       std::fflush(stdout);

@@ -115,5 +115,38 @@ TEST(FollowListModelTest, RowsAreFoundByIdAndKeptOncePerId) {
   EXPECT_EQ(model.Find("a"), nullptr);
 }
 
+// Rows made ahead (on the thread that converted a reply) go where rows made
+// on the spot would, their keys read as they are placed; a made row of an id
+// that has a row already is not taken.
+TEST(FollowListModelTest, RowsMadeAheadArePlacedAsRowsMadeOnTheSpot) {
+  std::mt19937 random(7);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<TCollectionPair> batch;
+  for (int i = 0; i < 300; ++i) {
+    const auto r = Record(QStringLiteral("r%1").arg(i),
+                          QStringLiteral("2026-0%1-1%2 08:00:00").arg(1 + pick(3)).arg(pick(4)),
+                          pick(5) == 0 ? 1 : 0, pick(8) == 0);
+    batch.emplace_back(r->FdwResID, r);
+  }
+  batch.emplace_back(QStringLiteral("r0"), Record("r0", "2026-09-09 08:00:00", 0, false));  // a second r0
+  const std::vector<TFollowRowPtr> made = MakeFollowRows(batch);
+  ASSERT_EQ(made.size(), batch.size());
+  // Changed after the rows were made: the key is the record's as it is placed.
+  auto* changed = static_cast<TResourceInfo*>(batch[10].second.get());
+  changed->FUpdateCount = changed->FUpdateCount ? 0 : 3;
+
+  TFollowListModel onTheSpot, ahead;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    const auto info = std::dynamic_pointer_cast<IResourceInfo>(batch[i].second);
+    const bool atTop = i % 50 == 7;
+    onTheSpot.Insert(info, atTop);
+    ahead.Insert(made[i], atTop);
+  }
+  EXPECT_EQ(Ids(ahead), Ids(onTheSpot));
+  EXPECT_EQ(ahead.Count(), 300);
+  EXPECT_EQ(ahead.Find("r0")->info, batch[0].second) << "the first row of an id stays";
+  EXPECT_EQ(ahead.Find("r10")->key.unread, changed->FUpdateCount != 0);
+}
+
 }  // namespace
 }  // namespace zefo
