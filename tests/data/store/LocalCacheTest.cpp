@@ -47,7 +47,11 @@ std::shared_ptr<TResourceInfo> MakeRes(const QString& id, const QString& name = 
 // Direct look into the file, bypassing the module.
 class TRawDb {
  public:
-  explicit TRawDb(const QString& file) : FDb(QFile::encodeName(file).toStdString(), SQLite::OPEN_READWRITE) {}
+  // Waits for the cache's writer thread as another reader or writer of the
+  // file would, instead of failing at once while it holds the file.
+  explicit TRawDb(const QString& file) : FDb(QFile::encodeName(file).toStdString(), SQLite::OPEN_READWRITE) {
+    FDb.setBusyTimeout(5000);
+  }
   int Count(const std::string& sql) {
     SQLite::Statement q(FDb, sql);
     return q.executeStep() ? q.getColumn(0).getInt() : -1;
@@ -938,6 +942,7 @@ TEST_F(LocalCacheTest, ABackgroundWriteThatFailsIsTakenInBeforeTheNextBatch) {
   for (const char* id : {"b", "c", "boom", "d"})
     second.Add(QString::fromLatin1(id), MakeRes(QString::fromLatin1(id)));
   cache.Assign(first);
+  cache.Flush();
   TRawDb raw(FFile);
   raw.Exec(
       "CREATE TRIGGER refuse_boom BEFORE INSERT ON resourceinfo WHEN NEW.id='boom' "
