@@ -65,6 +65,12 @@ void TScrolledList::Relayout() {
   for (int unused = slot; unused < FSlotsShown; ++unused)
     if (HideSlot) HideSlot(unused);
   FSlotsShown = slot;
+  // The rows' parts mark only themselves: a region of a hundred strips,
+  // each put to the X server on its own. The rows area as one rectangle is
+  // one put of the same pixels.
+  update(0, 0, width, height());
+  for (QWidget* w : findChildren<QWidget*>())
+    if (w->isVisible()) w->update();
   emit RowsShown();
 }
 
