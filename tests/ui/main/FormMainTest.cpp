@@ -792,11 +792,11 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   QWidget* pageWidget = f.Lists().FollowPage();
   const QPoint pointer = pageWidget->mapToGlobal(QPoint(100, 40));
   int readings = 0;
+  const test::ScopeGuard cursor([saved = TResourceItem::CursorPos] { TResourceItem::CursorPos = saved; });
   TResourceItem::CursorPos = [pointer, &readings] {
     ++readings;
     return pointer;
   };
-  const test::ScopeGuard cursor([] { TResourceItem::CursorPos = [] { return QCursor::pos(); }; });
   for (int delta : {-74 * 3, 74 * 2}) {
     QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);

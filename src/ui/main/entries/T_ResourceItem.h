@@ -71,7 +71,9 @@ class TResourceItem : public TItemPanel {
   TResourceInfoEvent OnOpen, OnFollow, OnNoFollow, OnPlay, OnNext;
   std::function<void()> OnDblClick;
 
-  // Tests: where the pointer is, in global coordinates.
+  // Where the pointer is, in global coordinates: a point far outside every
+  // window while the pointer is over none of the client's (then the X
+  // server is not asked). Tests set their own.
   static std::function<QPoint()> CursorPos;
 
  protected:
