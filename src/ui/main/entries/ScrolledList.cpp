@@ -65,13 +65,13 @@ void TScrolledList::Relayout() {
   for (int unused = slot; unused < FSlotsShown; ++unused)
     if (HideSlot) HideSlot(unused);
   FSlotsShown = slot;
-  // The rows' parts mark only themselves: a region of a hundred strips,
-  // each put to the X server on its own. The rows area as one rectangle is
-  // one put of the same pixels.
-  update(0, 0, width, height());
-  for (QWidget* w : findChildren<QWidget*>())
-    if (w->isVisible()) w->update();
   emit RowsShown();
+}
+
+void TScrolledList::RepaintRows() {
+  update(0, 0, RowWidth(), height());
+  for (QWidget* part : findChildren<QWidget*>())
+    if (part->isVisible()) part->update();
 }
 
 void TScrolledList::Wheel(int delta) { FBar->SetPosition(FScrollPos - delta); }
