@@ -23,8 +23,6 @@ namespace zefo {
 namespace {
 
 const QColor kHighlight(0xE0, 0xE0, 0xE0);
-// Outside every window; halved so that mapping it cannot overflow.
-const QPoint kNoPointer(std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2);
 constexpr int kShortEpisodeLength = 8;
 
 }  // namespace
@@ -37,8 +35,13 @@ std::function<QPoint()> TResourceItem::CursorPos = [] {
   const QWidgetList windows = QApplication::topLevelWidgets();
   const bool over = std::any_of(windows.begin(), windows.end(),
                                 [](const QWidget* w) { return w->isVisible() && w->underMouse(); });
-  return over ? QCursor::pos() : kNoPointer;
+  return over ? QCursor::pos() : NoPointer();
 };
+
+// Halved so that mapping it cannot overflow.
+QPoint TResourceItem::NoPointer() {
+  return {std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2};
+}
 
 QString ShortEpisode(const QString& episode) { return episode.left(kShortEpisodeLength); }
 

@@ -37,17 +37,23 @@ class TResourceItem : public TItemPanel {
   // moved under a pointer that stood still).
   void RefreshHover();
   // The same for the pointer at `global`: a list reads the pointer once for
-  // all its entries (each reading asks the X server).
+  // all its entries (each reading asks the X server), and not at all while
+  // the pointer is not over the list (its enter and leave events tell).
   void RefreshHover(const QPoint& global);
   template <class TItem>
   static void RefreshHovers(const std::vector<TItem*>& items) {
     std::optional<QPoint> pointer;
     for (TItem* item : items)
       if (item->isVisible()) {
-        if (!pointer) pointer = CursorPos();
+        if (!pointer) {
+          const QWidget* list = item->parentWidget();
+          pointer = list && list->underMouse() ? CursorPos() : NoPointer();
+        }
         item->RefreshHover(*pointer);
       }
   }
+  // A point outside every window.
+  static QPoint NoPointer();
   virtual void ApplyEvents();
   virtual void SetData(const IResourceInfoPtr& info);
 
