@@ -1,10 +1,9 @@
 #include "session/Session.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <optional>
 #include <utility>
 
@@ -27,6 +26,7 @@
 #include "shell/CommonLog.h"
 #include "shell/Config.h"
 #include "shell/Defines.h"
+#include "shell/Delays.h"
 #include "shell/IniHelper.h"
 #include "shell/UserInfo.h"
 
@@ -34,13 +34,6 @@ namespace zefo {
 namespace {
 
 QString UsersFolder() { return GetAppDataDir() + QStringLiteral("Users/"); }
-
-// The told counts of a changed follow list are written once what the change
-// shows is on screen: the write waits for the disk (milliseconds), and a
-// pushed update should not. The windows' paint requests are posted at low
-// priority; this comes after them.
-const QEvent::Type kStoreSeenEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-constexpr int kStoreSeenPriority = Qt::LowEventPriority - 1;
 
 // Marks the merges of pushed lists, so the session tells them from the
 // lists it loads.
@@ -73,6 +66,10 @@ TSession::TSession(TIniHelper& ini, TUserInfo& user, TDataModule2& db, const QSt
       FStartedByAutostart(IsFirstSwitch(args, QStringLiteral("-autostart"))),
       FCfg(std::make_unique<TConfig>(ini)) {
   FCfg->OnMainPanelOnTop = [this](TConfig&) { emit MainPanelOnTopChanged(); };
+  FSeenStoreTimer = new QTimer(this);
+  FSeenStoreTimer->setSingleShot(true);
+  FSeenStoreTimer->setInterval(DelayMs(TDelay::SeenStore));
+  connect(FSeenStoreTimer, &QTimer::timeout, this, [this] { FSeen.Store(); });
   // The follow list, observed here; the cache mirrors it.
   FSubscriptionsMgr = TResourceManager::Create();
   FSubscriptionsMgr->Subscribe(this);
@@ -259,18 +256,7 @@ const std::vector<TFollowRowPtr>& TSession::PreparedRows() const {
 }
 
 void TSession::StoreSeenAfterPaint() {
-  if (FSeenStoreQueued) return;
-  FSeenStoreQueued = true;
-  QCoreApplication::postEvent(this, new QEvent(kStoreSeenEvent), kStoreSeenPriority);
-}
-
-bool TSession::event(QEvent* event) {
-  if (event->type() == kStoreSeenEvent) {
-    FSeenStoreQueued = false;
-    FSeen.Store();
-    return true;
-  }
-  return QObject::event(event);
+  if (!FSeenStoreTimer->isActive()) FSeenStoreTimer->start();
 }
 
 void TSession::TakeUnread(const std::vector<TCollectionChange>& changes) {

@@ -19,6 +19,8 @@
 #include "session/SeenUpdates.h"
 #include "session/StartupChain.h"
 
+class QTimer;
+
 namespace zefo {
 
 class TCollection;
@@ -172,11 +174,8 @@ class TSession : public QObject, public IObserver {
   // The setting "main panel on top" changed.
   void MainPanelOnTopChanged();
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
-  // The told counts are written after the frame that shows the change.
+  // The told counts are written shortly after the change is on screen.
   void StoreSeenAfterPaint();
   void OnLoadSubscriptionsDue(bool first);
   void OnNewVersion(const TUpdateInfo& info);
@@ -220,7 +219,10 @@ class TSession : public QObject, public IObserver {
   // A pushed list is being merged: its updates pop up as they come.
   bool FPushing = false;
   TSeenUpdates FSeen{FIni};
-  bool FSeenStoreQueued = false;
+  // The write waits for the disk (milliseconds, more under load): it waits
+  // until the windows have taken the change and the X server's answers to
+  // it (a pop-up's new size, its exposed area), and a burst writes once.
+  QTimer* FSeenStoreTimer = nullptr;
   int FPopupDepth = 0;
   QHash<QString, IResourceInfoPtr> FUpdates;
   // The highest update count acted on, per followed resource.

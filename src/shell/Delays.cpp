@@ -67,6 +67,8 @@ int RealDelayMs(TDelay delay) {
       return 1500;
     case TDelay::WebHostQuiet:
       return 60 * 1000;
+    case TDelay::SeenStore:
+      return 100;
   }
   return 0;
 }

@@ -28,6 +28,7 @@ enum class TDelay {
   UninstallStatWait,    // 10 s, how long the survey waits for the service before the uninstall goes on
   InstallerPause,       // 1.5 s
   WebHostQuiet,         // 1 min, the web host process without a view before it is ended
+  SeenStore,            // 100 ms, the told counts written after a change is on screen
 };
 
 // The delay in milliseconds, scaled for tests (never below 1 ms when the

@@ -54,6 +54,9 @@ void TFollowListView::Apply(const std::vector<TCollectionChange>& changes, const
     }
   }
   Reshow();
+  // A change moves rows (an update goes to the top): every row in view
+  // shows another record.
+  if (!changes.empty()) FList->RepaintRows();
 }
 
 void TFollowListView::Update(const IResourceInfoPtr& info) {

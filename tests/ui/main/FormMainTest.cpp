@@ -788,15 +788,19 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
   }
   // The entry now under a pointer that stood still is the highlighted one;
   // the pointer is read once for all entries (each reading asks the X
-  // server).
+  // server), and only while it is over the list.
   QWidget* pageWidget = f.Lists().FollowPage();
   const QPoint pointer = pageWidget->mapToGlobal(QPoint(100, 40));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QCursor::setPos(pointer);  // the offscreen platform sends the enter
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(pageWidget->underMouse());
   int readings = 0;
+  const test::ScopeGuard cursor([saved = TResourceItem::CursorPos] { TResourceItem::CursorPos = saved; });
   TResourceItem::CursorPos = [pointer, &readings] {
     ++readings;
     return pointer;
   };
-  const test::ScopeGuard cursor([] { TResourceItem::CursorPos = [] { return QCursor::pos(); }; });
   for (int delta : {-74 * 3, 74 * 2}) {
     QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -808,6 +812,17 @@ TEST_F(MainFormTest, WheelScrollingLeavesTheViewBottomOnAnEntryBoundary) {
                 item->geometry().contains(pageWidget->mapFromGlobal(pointer)))
           << item->ResID.toStdString();
   }
+  // Over the panel's header the list is not asked where the pointer is.
+  QCursor::setPos(f.mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(pageWidget->underMouse());
+  QWheelEvent wheel(QPointF(100, 300), f.mapToGlobal(QPointF(100, 300)), QPoint(), QPoint(0, -74 * 3),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  readings = 0;
+  QApplication::sendEvent(&f, &wheel);
+  EXPECT_EQ(readings, 0);
+  for (TSubsListResourceItem* item : Visible())
+    EXPECT_EQ(item->Color(), QColor(Qt::white)) << item->ResID.toStdString();
   struct Case {
     int position, page, snapped;
   } cases[] = {{10, 464, 0}, {120, 464, 54}, {54, 464, 54}, {127, 464, 54}, {128, 464, 128}, {0, 60, 0}};

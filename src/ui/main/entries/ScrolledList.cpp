@@ -68,6 +68,12 @@ void TScrolledList::Relayout() {
   emit RowsShown();
 }
 
+void TScrolledList::RepaintRows() {
+  update(0, 0, RowWidth(), height());
+  for (QWidget* part : findChildren<QWidget*>())
+    if (part->isVisible()) part->update();
+}
+
 void TScrolledList::Wheel(int delta) { FBar->SetPosition(FScrollPos - delta); }
 
 void TScrolledList::OnScroll(int& position) {

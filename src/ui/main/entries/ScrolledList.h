@@ -37,6 +37,11 @@ class TScrolledList : public QWidget {
   void SetRowCount(int rows);
   // Shows the rows in view again (their content changed).
   void Relayout();
+  // Marks every row in view for painting, after a change that moved them
+  // all. Each part marks only itself otherwise, and the parts left as they
+  // were cut the frame into a region of about ninety strips that go to the
+  // X server one by one; the rows area whole is one rectangle.
+  void RepaintRows();
   // A turn of the mouse wheel over the window.
   void Wheel(int delta);
 

@@ -1,10 +1,12 @@
 #include "ui/main/entries/T_ResourceItem.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <algorithm>
 #include <limits>
 
 #include "data/store/PosterStore.h"
@@ -25,7 +27,21 @@ constexpr int kShortEpisodeLength = 8;
 
 }  // namespace
 
-std::function<QPoint()> TResourceItem::CursorPos = [] { return QCursor::pos(); };
+// Reading the pointer asks the X server (a round trip, more under load,
+// on every relayout of a list). While it is over none of the client's
+// windows (they know from their enter and leave events) no entry is under
+// it, and a point far outside every window says so without asking.
+std::function<QPoint()> TResourceItem::CursorPos = [] {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const bool over = std::any_of(windows.begin(), windows.end(),
+                                [](const QWidget* w) { return w->isVisible() && w->underMouse(); });
+  return over ? QCursor::pos() : NoPointer();
+};
+
+// Halved so that mapping it cannot overflow.
+QPoint TResourceItem::NoPointer() {
+  return {std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::min() / 2};
+}
 
 QString ShortEpisode(const QString& episode) { return episode.left(kShortEpisodeLength); }
 

@@ -37,17 +37,23 @@ class TResourceItem : public TItemPanel {
   // moved under a pointer that stood still).
   void RefreshHover();
   // The same for the pointer at `global`: a list reads the pointer once for
-  // all its entries (each reading asks the X server).
+  // all its entries (each reading asks the X server), and not at all while
+  // the pointer is not over the list (its enter and leave events tell).
   void RefreshHover(const QPoint& global);
   template <class TItem>
   static void RefreshHovers(const std::vector<TItem*>& items) {
     std::optional<QPoint> pointer;
     for (TItem* item : items)
       if (item->isVisible()) {
-        if (!pointer) pointer = CursorPos();
+        if (!pointer) {
+          const QWidget* list = item->parentWidget();
+          pointer = list && list->underMouse() ? CursorPos() : NoPointer();
+        }
         item->RefreshHover(*pointer);
       }
   }
+  // A point outside every window.
+  static QPoint NoPointer();
   virtual void ApplyEvents();
   virtual void SetData(const IResourceInfoPtr& info);
 
@@ -71,7 +77,9 @@ class TResourceItem : public TItemPanel {
   TResourceInfoEvent OnOpen, OnFollow, OnNoFollow, OnPlay, OnNext;
   std::function<void()> OnDblClick;
 
-  // Tests: where the pointer is, in global coordinates.
+  // Where the pointer is, in global coordinates: a point far outside every
+  // window while the pointer is over none of the client's (then the X
+  // server is not asked). Tests set their own.
   static std::function<QPoint()> CursorPos;
 
  protected:

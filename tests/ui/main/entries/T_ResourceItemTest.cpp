@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -265,6 +268,37 @@ TEST_F(ResourceItemTest, AReusedEntryShowsOnlyTheRecordItIsBoundTo) {
   item.SetData(without);
   item.SetData(withPoster);
   EXPECT_EQ(TPosterPictures::Instance().Decodes(), decodes + 1);
+}
+
+// The pointer is read from the X server only while it is over one of the
+// client's windows (each reading is a round trip); elsewhere it reads as a
+// point outside every window, so an entry that moved under it does not
+// light up.
+TEST_F(ResourceItemTest, ThePointerIsReadOnlyOverTheClientsWindows) {
+  TSubsListResourceItem item(nullptr, &form);
+  item.SetData(Record());
+  item.move(40, 40);
+  item.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&item));
+  const struct {
+    const char* name;
+    QPoint at;  // in the entry
+    bool over;
+  } cases[] = {{"over the entry", {20, 20}, true}, {"beside the window", {item.width() + 100, 20}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QCursor::setPos(item.mapToGlobal(c.at));  // the offscreen platform sends the enter and leave
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item.underMouse(), c.over);
+    const QPoint read = TResourceItem::CursorPos();
+    if (c.over)
+      EXPECT_EQ(read, QCursor::pos());
+    else
+      EXPECT_FALSE(QGuiApplication::primaryScreen()->geometry().contains(read))
+          << read.x() << "," << read.y();
+    item.RefreshHover();
+    EXPECT_EQ(item.Color() != QColor(Qt::white), c.over);
+  }
 }
 
 TEST(AddingItem, ClickOnAnyPartRunsTheEntryClickOnce) {
