@@ -2,10 +2,8 @@
 
 #include <QBackingStore>
 #include <QIcon>
-#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QSet>
 #include <QWheelEvent>
 #include <QWindow>
@@ -23,33 +21,6 @@ namespace {
 
 // Below the frame's title bar.
 constexpr int kListTop = 30;
-
-// Draws the texts of the labels under each root once, off screen, in their
-// fonts: a font's first use opens its face (a CJK collection, bold apart,
-// takes milliseconds) and fills its glyph cache, which the first notice
-// would otherwise wait for.
-void WarmFonts(std::initializer_list<const QWidget*> roots) {
-  QImage image(64, 32, QImage::Format_RGB32);
-  QPainter painter(&image);
-  // What every entry shows besides the names: the badge, the status, digits.
-  const QString sample = QStringLiteral("新更新至集 0123456789");
-  QSet<QString> done;
-  for (const QWidget* root : roots) {
-    if (!root) continue;
-    QList<const QWidget*> widgets{root};
-    for (const QWidget* child : root->findChildren<QWidget*>()) widgets << child;
-    for (const QWidget* w : widgets) {
-      const auto* label = qobject_cast<const QLabel*>(w);
-      if (!label) continue;
-      painter.setFont(label->font());
-      if (!label->text().isEmpty()) painter.drawText(0, 20, label->text());
-      if (!done.contains(label->font().key())) {
-        done.insert(label->font().key());
-        painter.drawText(0, 20, sample);
-      }
-    }
-  }
-}
 
 }  // namespace
 
@@ -119,19 +90,20 @@ void TPopupForm2::Prepare(TResNotifyType kind) {
   // for the size of a first notice (one entry).
   if (QWindow* window = windowHandle()) (void)window->frameMargins();
   if (QBackingStore* store = backingStore()) store->resize(QSize(kPopupWidth, PopupHeightsFor(1).window));
-  QWidget* form = nullptr;
+  // The fonts of the texts are not opened ahead: a bold CJK face and the
+  // glyph caches would stay in memory all day for milliseconds at the
+  // first notice.
   switch (kind) {
     case ntUpdate:
-      form = Template(FUpdateTemplate);
+      Template(FUpdateTemplate);
       break;
     case ntWish:
-      form = Template(FWishTemplate);
+      Template(FWishTemplate);
       break;
     case ntRecommend:
-      form = Template(FRecommendTemplate);
+      Template(FRecommendTemplate);
       break;
   }
-  WarmFonts({this, form});
 }
 
 void TPopupForm2::AddItem(const IResourceInfoPtr& info, TResNotifyType kind) {

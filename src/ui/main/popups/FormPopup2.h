@@ -35,8 +35,7 @@ class TPopupForm2 : public TZFCommonForm {
   // Outside a batch the entries follow at once; in one, when it ends.
   void AddItem(const IResourceInfoPtr& info, TResNotifyType kind);
   // Makes the native window and the entries' template of `kind` before
-  // the first entry comes, and opens the fonts of their texts, so the
-  // first notice only maps a window.
+  // the first entry comes, so the first notice only maps a window.
   void Prepare(TResNotifyType kind);
   // The number of records shown (and waiting behind the footer).
   int GetCount() const { return FRecords.size(); }
