@@ -7,7 +7,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build configure deps clean screenshot fuzz soak bench
+.PHONY: run test build configure deps clean screenshot fuzz soak bench package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,10 +30,12 @@ run: configure
 	@bash scripts/run.sh $(BUILD_DIR)
 
 # The end-to-end tests also run under real window managers, and weston's
-# XWayland (dbus-daemon gives xfwm4 a session bus of its own).
+# XWayland (dbus-daemon gives xfwm4 a session bus of its own); the package
+# test makes the Debian package and runs Debian's validators on it.
 TEST_DESKTOPS = openbox xfwm4 dbus-daemon weston xwayland
+PACKAGE_TOOLS = dpkg-dev desktop-file-utils appstream lintian
 test: build
-	@ZEFO_EXTRA_PACKAGES="$(TEST_DESKTOPS)" bash scripts/install-deps.sh
+	@ZEFO_EXTRA_PACKAGES="$(TEST_DESKTOPS) $(PACKAGE_TOOLS)" bash scripts/install-deps.sh
 	@bash scripts/test.sh $(BUILD_DIR)
 
 # Pictures of every window for docs/: the real client under openbox on a
@@ -49,6 +51,11 @@ screenshot: build
 bench: build
 	@ZEFO_EXTRA_PACKAGES="python3" bash scripts/install-deps.sh
 	@bash scripts/bench.sh $(BUILD_DIR)
+
+# A Debian package of the client: $(BUILD_DIR)/zefo_<version>_amd64.deb.
+package: build
+	@ZEFO_EXTRA_PACKAGES="$(PACKAGE_TOOLS)" bash scripts/install-deps.sh
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)
