@@ -2,8 +2,9 @@
 # The Debian package as a user gets it: made with CPack from the build
 # folder, checked by Debian's validators, installed on this machine with
 # apt-get, /usr/bin/zefo started under Xvfb against the reference service
-# until its panel shows the follow list, the desktop entry's command found,
-# and removed again, the user's data folder as it was. Needs root (apt-get)
+# until its panel shows the follow list (and the service's newer version is
+# left to the package manager), the desktop entry's command found, and
+# removed again, the user's data folder as it was. Needs root (apt-get)
 # and a build without the sanitizers (whose runtime a package does not
 # carry); skipped otherwise.
 #
@@ -69,7 +70,8 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-"$build/bin/zefo-refservice" --http-port 0 --push-port 0 --control-port 0 >"$work/service.txt" 2>/dev/null &
+"$build/bin/zefo-refservice" --http-port 0 --push-port 0 --control-port 0 --offer-version 99.0.0 \
+  >"$work/service.txt" 2>/dev/null &
 pids+=($!)
 wait_for 20 grep -q ready "$work/service.txt" || fail "the reference service did not start"
 http=$(sed -n 's/.* http=\([0-9]*\).*/\1/p' "$work/service.txt")
@@ -87,6 +89,8 @@ pids+=($client)
 wait_for 60 grep -q "the follow list is on screen" "$work/client.log" ||
   { tail -20 "$work/client.log"; fail "the installed client showed no follow list"; }
 wait_for 10 xdotool search --name '^Zefo$' >/dev/null || fail "no panel window on the X server"
+wait_for 30 grep -q "99.0.0 is offered; the system's package manager updates Zefo" "$work/client.log" ||
+  fail "the offer of a newer version did not leave the update to the package manager"
 # The desktop entry starts the same program: a second start asks the first
 # to show itself and ends with 0.
 command=$(sed -n 's/^Exec=//p' /usr/share/applications/zefo.desktop)

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtMath>
 
+#include "platform/PackageManaged.h"
 #include "shell/CommonLog.h"
 #include "shell/Defines.h"
 #include "shell/Delays.h"
@@ -31,6 +32,12 @@ const QString kStatusFailed = QStringLiteral("更新失败，请关闭重试");
 const QString kLatest = QStringLiteral("亲，您已安装最新版本");
 const QString kChecking = QStringLiteral("正在检查更新...");
 const QString kCancel = QStringLiteral("暂不更新");
+const QString kByPackageManager = QStringLiteral("请用系统的软件包管理器更新到 ");
+
+std::function<bool()>& PackageManagedSource() {
+  static std::function<bool()> source;
+  return source;
+}
 
 TImageButton* DialogButton(QWidget* parent, const char* name, const char* skin, QRect geometry,
                            const QString& text, const char* color) {
@@ -234,6 +241,15 @@ void TUpdateForm::Build() {
   connect(FInstallTimer, &QTimer::timeout, this, &TUpdateForm::RunInstaller);
 }
 
+bool TUpdateForm::UpdatedByPackageManager() {
+  const std::function<bool()>& source = PackageManagedSource();
+  return source ? source() : zefo::UpdatedByPackageManager();
+}
+
+void TUpdateForm::SetPackageManagedForTesting(std::function<bool()> managed) {
+  PackageManagedSource() = std::move(managed);
+}
+
 void TUpdateForm::ApplyInfo() {
   FForceUpdate = false;
   ButtonCancel->SetText(kCancel);
@@ -250,8 +266,17 @@ void TUpdateForm::ApplyInfo() {
     case TUpdateOffer::Latest:
     case TUpdateOffer::Invalid:
       ShowLatest();
-      break;
+      return;
   }
+  // The files of a packaged client belong to the package manager: an
+  // installer could not replace them, and the next package update would
+  // undo it.
+  const bool packaged = UpdatedByPackageManager();
+  ButtonInstall->setVisible(!packaged);
+  Label1->setText(packaged ? kByPackageManager + FInfo.Version : QString());
+  if (packaged)
+    LogHigh(QStringLiteral("TUpdateForm: %1 is offered; the system's package manager updates Zefo")
+                .arg(FInfo.Version));
 }
 
 TUpdateForm::~TUpdateForm() { DetachDownload(); }
@@ -320,7 +345,7 @@ void TUpdateForm::ShowProgress(bool shown) {
 }
 
 void TUpdateForm::Install() {
-  if (FState != TState::Offer && FState != TState::Failed) return;
+  if ((FState != TState::Offer && FState != TState::Failed) || UpdatedByPackageManager()) return;
   DetachDownload();
   FState = TState::Downloading;
   FProgressMax = FProgress = 0;

@@ -70,6 +70,12 @@ class TUpdateForm : public TZFCommonForm {
   // A download or the installer's start is under way.
   bool Busy() const { return FState == TState::Downloading || FState == TState::Installing; }
   QString UpdateFile() const { return FUpdateFile; }
+  // Installed by the system's package manager, the client is updated by
+  // it too: an offer names the version and downloads nothing. Tests set
+  // where the answer comes from (null: whether the package's mark stands
+  // beside the program).
+  static bool UpdatedByPackageManager();
+  static void SetPackageManagedForTesting(std::function<bool()> managed);
 
   // The download's reports (main thread). OnComplete: the installer is on
   // disk at InstallerPath().

@@ -221,6 +221,47 @@ TEST_F(UpdateFormTest, AClosedOptionalOfferIsNotReopenedByTheRoutineChecks) {
   EXPECT_EQ(quits, 0);
 }
 
+// A client the system's package manager installed is updated by it: the
+// offer names the version, has no "立即更新", downloads nothing; refusing a
+// compulsory one still ends the client.
+TEST_F(UpdateFormTest, APackagedClientIsToldToUpdateThroughThePackageManager) {
+  TUpdateForm::SetPackageManagedForTesting([] { return true; });
+  const auto restore = test::ScopeGuard([] { TUpdateForm::SetPackageManagedForTesting(nullptr); });
+  const struct {
+    const char* name;
+    TUpdateInfo info;
+    const char* cancel;
+  } cases[] = {
+      {"optional", Info(QStringLiteral("9.0.0")), "暂不更新"},
+      {"compulsory", Info(QStringLiteral("9.0.0"), QStringLiteral("9.0.0")), "退出"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    quits = 0;
+    FreeUpdateWindow();
+    ShowUpdateWindow(c.info, true, CountQuit());
+    TUpdateForm* form = CurrentUpdateWindow();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->PanelNewVersion->isVisible());
+    EXPECT_TRUE(form->LabelNewVersion->text().startsWith(QStringLiteral("发现新版本：9.0.0")));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("请用系统的软件包管理器更新到 9.0.0"));
+    EXPECT_TRUE(form->Label1->isVisible());
+    EXPECT_FALSE(form->ButtonInstall->isVisible());
+    EXPECT_EQ(form->ButtonCancel->Text(), QString::fromUtf8(c.cancel));
+    EXPECT_EQ(form->State(), TUpdateForm::TState::Offer);
+    Click(form->ButtonCancel);
+    EXPECT_EQ(quits, form->ForceUpdate() ? 1 : 0);
+    EXPECT_FALSE(QFileInfo::exists(InstallerPath())) << "nothing was downloaded";
+  }
+  // The same window of an installer-updated client offers the installer.
+  TUpdateForm::SetPackageManagedForTesting([] { return false; });
+  FreeUpdateWindow();
+  ShowUpdateWindow(Info(QStringLiteral("9.0.0")), true, CountQuit());
+  ASSERT_NE(CurrentUpdateWindow(), nullptr);
+  EXPECT_TRUE(CurrentUpdateWindow()->ButtonInstall->isVisible());
+  EXPECT_TRUE(CurrentUpdateWindow()->Label1->text().isEmpty());
+}
+
 TEST_F(UpdateFormTest, ACompulsoryUpdateEndsTheClientWhenRefusedOrClosed) {
   for (const bool byClose : {false, true}) {
     SCOPED_TRACE(byClose ? "closed" : "refused");
