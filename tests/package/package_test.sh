@@ -22,9 +22,10 @@ fi
 
 work=$(mktemp -d)
 pids=()
+installed=no  # by this test: only then is it removed on the way out
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if dpkg-query -W -f='${Status}' zefo 2>/dev/null | grep -q "install ok installed"; then
+  if [ "$installed" = yes ]; then
     apt-get remove -y -qq zefo >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
@@ -62,6 +63,7 @@ grep -q '^Depends:.*libqt6widgets6' "$work/control/control" || fail "no dependen
 if dpkg-query -W -f='${Status}' zefo 2>/dev/null | grep -q "install ok installed"; then
   fail "zefo is installed on this machine already; not touching it"
 fi
+installed=yes
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "apt-get install failed"; }
 [ -x /usr/bin/zefo ] || fail "no /usr/bin/zefo"
@@ -104,6 +106,7 @@ snapshot() { (cd "$XDG_DATA_HOME" && find . -type f -exec sha256sum {} + | sort)
 snapshot >"$work/before.txt"
 [ -s "$work/before.txt" ] || fail "the client wrote no data folder"
 apt-get remove -y -qq zefo >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get remove failed"; }
+installed=no
 [ ! -e /usr/bin/zefo ] && [ ! -e /usr/lib/zefo ] || fail "files left after the removal"
 snapshot >"$work/after.txt"
 diff "$work/before.txt" "$work/after.txt" || fail "the removal changed the user's data folder"
