@@ -179,19 +179,19 @@ void TFollowListModel::Insert(const IResourceInfoPtr& info, bool atTop) {
   TRowPtr& slot = FById[id];
   if (slot) return;
   slot = std::make_shared<TFollowRow>();
-  TFollowRow* row = slot.get();
-  row->id = id;
-  row->info = info;
-  row->key = KeyOf(*info);
-  Link(row, atTop ? FHead : PlaceBefore(row->key));
-  Index(row);
+  slot->id = id;
+  slot->info = info;
+  Place(slot.get(), atTop);
 }
 
 void TFollowListModel::Insert(const TFollowRowPtr& made, bool atTop) {
   TRowPtr& slot = FById[made->id];
   if (slot) return;
   slot = made;
-  TFollowRow* row = slot.get();
+  Place(slot.get(), atTop);
+}
+
+void TFollowListModel::Place(TFollowRow* row, bool atTop) {
   row->key = KeyOf(*row->info);
   Link(row, atTop ? FHead : PlaceBefore(row->key));
   Index(row);

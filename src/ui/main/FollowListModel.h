@@ -57,6 +57,8 @@ class TFollowListModel {
   // The row a new row with this key goes above; null: at the bottom.
   TFollowRow* PlaceBefore(const TOrderKey& key) const;
   void Link(TFollowRow* row, TFollowRow* before);
+  // A new row, by the key its record has now, into the order and the index.
+  void Place(TFollowRow* row, bool atTop);
   void Unlink(TFollowRow* row);
   // Makes room for a number between two neighbours (either may be null).
   void Respace(TFollowRow* above, TFollowRow* below);
