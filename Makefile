@@ -7,7 +7,7 @@ BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build configure deps clean screenshot fuzz soak bench package
+.PHONY: run test build configure deps clean screenshot fuzz soak bench package bundle
 
 deps:
 	@bash scripts/install-deps.sh
@@ -33,7 +33,7 @@ run: configure
 # XWayland (dbus-daemon gives xfwm4 a session bus of its own); the package
 # test makes the Debian package and runs Debian's validators on it.
 TEST_DESKTOPS = openbox xfwm4 dbus-daemon weston xwayland
-PACKAGE_TOOLS = dpkg-dev desktop-file-utils appstream lintian
+PACKAGE_TOOLS = dpkg-dev desktop-file-utils appstream lintian makeself
 test: build
 	@ZEFO_EXTRA_PACKAGES="$(TEST_DESKTOPS) $(PACKAGE_TOOLS)" bash scripts/install-deps.sh
 	@bash scripts/test.sh $(BUILD_DIR)
@@ -56,6 +56,12 @@ bench: build
 package: build
 	@ZEFO_EXTRA_PACKAGES="$(PACKAGE_TOOLS)" bash scripts/install-deps.sh
 	@cd $(BUILD_DIR) && cpack -G DEB
+
+# The per-user bundle, $(BUILD_DIR)/bundle/zefo/, and its self-extracting
+# installer, $(BUILD_DIR)/bundle/zefo-<version>-installer.run.
+bundle: build
+	@ZEFO_EXTRA_PACKAGES="makeself" bash scripts/install-deps.sh
+	@bash packaging/bundle/make-bundle.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)

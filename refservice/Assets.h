@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace zefo::refsvc {
 
@@ -21,6 +22,8 @@ class TAssets {
   std::optional<TServedFile> Poster(const QString& name) const;
   std::optional<TServedFile> Avatar(const QString& name) const;
   const QByteArray& Installer() const { return FInstaller; }
+  // A real installer in place of the stand-in.
+  void SetInstaller(QByteArray bytes) { FInstaller = std::move(bytes); }
   QString InstallerSha256() const;
 
  private:

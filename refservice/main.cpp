@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "  --echo MODE        answer keep-alives with echo chunks: none (default), space, newline, alternate\n"
     "  --news-every SEC   demo: every SEC seconds one followed resource gets news, pushed to its followers\n"
     "  --offer-version V  the version reply names V from the start (until a reset)\n"
+    "  --installer FILE   the update's installer is FILE (a real one, with its sha256 in the version\n"
+    "                     reply) instead of a stand-in that records how it was started\n"
     "  --help             this text\n"
     "Prints 'zefo-refservice ready http=P push=P control=P ca=FILE' when serving.\n";
 
@@ -50,6 +53,7 @@ struct TOptions {
   zefo::refsvc::TEchoMode echo = zefo::refsvc::TEchoMode::None;
   int newsEverySec = 0;
   std::string offerVersion;
+  std::string installer;
 };
 
 bool ParsePort(const char* text, int* port) {
@@ -94,12 +98,15 @@ int ParseArgs(int argc, char** argv, TOptions* o) {
         std::fprintf(stderr, "zefo-refservice: --news-every needs a number of seconds\n");
         return 2;
       }
-    } else if (arg == "--data" || arg == "--salt" || arg == "--offer-version") {
+    } else if (arg == "--data" || arg == "--salt" || arg == "--offer-version" || arg == "--installer") {
       if (!(v = value())) {
         std::fprintf(stderr, "zefo-refservice: %s needs a value\n", arg.c_str());
         return 2;
       }
-      (arg == "--data" ? o->dataDir : arg == "--salt" ? o->salt : o->offerVersion) = v;
+      (arg == "--data"            ? o->dataDir
+       : arg == "--salt"          ? o->salt
+       : arg == "--offer-version" ? o->offerVersion
+                                  : o->installer) = v;
     } else {
       std::fprintf(stderr, "zefo-refservice: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -159,6 +166,15 @@ int main(int argc, char** argv) {
   TServiceState state(stateFile, options.starterList);
   TRequestLog log;
   TAssets assets;
+  if (!options.installer.empty()) {
+    QFile file(QString::fromStdString(options.installer));
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "zefo-refservice: %s: %s\n", options.installer.c_str(),
+                   qPrintable(file.errorString()));
+      return 1;
+    }
+    assets.SetInstaller(file.readAll());
+  }
   TPushServer push;
   push.SetEchoMode(options.echo);
   if (!push.Start(options.pushPort, certs.certFile, certs.keyFile, &error)) {
@@ -176,6 +192,11 @@ int main(int argc, char** argv) {
   if (!options.offerVersion.empty()) {
     QJsonObject reply = http.VersionReply();
     reply.insert("versionNumber", QString::fromStdString(options.offerVersion));
+    http.SetVersionReply(reply);
+  }
+  if (!options.installer.empty()) {
+    QJsonObject reply = http.VersionReply();
+    reply.insert("sha256", true);  // the reply carries the served file's digest
     http.SetVersionReply(reply);
   }
   const int httpPort = BindHttp(httpServer, options.httpPort);

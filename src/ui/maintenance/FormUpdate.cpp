@@ -274,9 +274,9 @@ void TUpdateForm::ApplyInfo() {
   const bool packaged = UpdatedByPackageManager();
   ButtonInstall->setVisible(!packaged);
   Label1->setText(packaged ? kByPackageManager + FInfo.Version : QString());
-  if (packaged)
-    LogHigh(QStringLiteral("TUpdateForm: %1 is offered; the system's package manager updates Zefo")
-                .arg(FInfo.Version));
+  LogHigh(QStringLiteral("TUpdateForm: %1 is offered%2")
+              .arg(FInfo.Version,
+                   packaged ? QStringLiteral("; the system's package manager updates Zefo") : QString()));
 }
 
 TUpdateForm::~TUpdateForm() { DetachDownload(); }
