@@ -15,8 +15,8 @@ bool TakeInputFocus(quintptr window);
 // (the first child). False when there is none, or without an X display.
 bool FocusChildWindow(quintptr container);
 
-// Takes the windows of other processes out of `container` (unmapped, back
-// on the root window) before it is destroyed, which would destroy them with
+// Takes the windows of other processes out of `container` (unmapped, into
+// a window of this process's that is never shown) before it is destroyed, which would destroy them with
 // it under their owner's feet. Returns how many were taken out.
 int ReleaseChildWindows(quintptr container);
 
