@@ -37,7 +37,8 @@ class IDetailWindow {
   std::function<void(const QString& id)> OnCancelFollow;
   // Every play: the resource joins the recently watched list.
   std::function<void(const IResourceInfoPtr&)> OnRecents;
-  // The window is gone (it frees itself once closed).
+  // The window is gone for the user: closed (it frees itself a moment
+  // later, once its page is blank) or freed. Told once.
   std::function<void()> OnClosed;
 };
 

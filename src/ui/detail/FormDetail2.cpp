@@ -97,7 +97,7 @@ void TDetailForm2::KeepOpenGLSurface() {
 
 TDetailForm2::~TDetailForm2() {
   if (FEpMgr) FEpMgr->Unsubscribe(this);
-  if (OnClosed) OnClosed();
+  TellClosed();
 }
 
 void TDetailForm2::BuildTitleBar() {
@@ -631,6 +631,13 @@ void TDetailForm2::resizeEvent(QResizeEvent* event) {
   update();
 }
 
+void TDetailForm2::TellClosed() {
+  if (!OnClosed) return;
+  const std::function<void()> closed = std::move(OnClosed);
+  OnClosed = nullptr;
+  closed();
+}
+
 void TDetailForm2::closeEvent(QCloseEvent* event) {
   if (FClosing) {
     event->accept();
@@ -646,6 +653,9 @@ void TDetailForm2::closeEvent(QCloseEvent* event) {
   }
   FPlayback->Blank();
   hide();
+  // Gone for the user now: a show opened meanwhile gets a window of its own
+  // instead of this one, which would vanish under it.
+  TellClosed();
   event->ignore();
   QTimer::singleShot(2000, this, [this] { close(); });
 }

@@ -95,6 +95,8 @@ class TDetailForm2 : public QWidget, public IEpListener, public IDetailWindow {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // OnClosed, once.
+  void TellClosed();
   void BuildTitleBar();
   void BuildDetailPanel();
   void BuildPlayPanel();

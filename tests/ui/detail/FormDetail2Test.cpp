@@ -956,17 +956,21 @@ TEST_F(FormDetail2Test, RetryAfterAnErrorShowsTheGrid) {
   EXPECT_FALSE(form->EpLabels().isEmpty());
 }
 
+// The owner is told as the window goes out of sight, not when it is freed:
+// a show opened meanwhile gets a window of its own instead of this one,
+// which would vanish under it.
 TEST_F(FormDetail2Test, CloseHidesFirstAndFreesTheWindowOnceTheBlankPageLoaded) {
   Open("10001", rc_EpisodeShow);
   form->Play(QStringLiteral("1"), QStringLiteral("YOUKU"));
-  bool closed = false;
-  form->OnClosed = [&] { closed = true; };
+  int told = 0;
+  form->OnClosed = [&] { ++told; };
   form->close();
   ASSERT_TRUE(form);  // hidden, not freed
   EXPECT_FALSE(form->isVisible());
   EXPECT_TRUE(form->Closing());
+  EXPECT_EQ(told, 1);
   ASSERT_TRUE(test::WaitFor([&] { return form.isNull(); }, 20000));
-  EXPECT_TRUE(closed);
+  EXPECT_EQ(told, 1);
 }
 
 // The window shows without the web engine: the play panel's view is made
