@@ -400,9 +400,6 @@ int main(int argc, char** argv) {
   const QString base = QStringLiteral("http://127.0.0.1:%1").arg(service.http);
   for (const char* name : {"ZEFO_SERVICE_URL", "ZEFO_ROUTER_URL"}) env.insert(name, base);
   env.insert("ZEFO_PUSH_CA_FILE", service.ca);
-  // The web views in the web host (not yet the default), as the memory
-  // figures are about it.
-  env.insert("ZEFO_WEB_VIEWS", "host");
 
   std::printf("click on a show -> detail window complete on the X server (Xvfb), %d runs\n", runs);
   TFigures figures;

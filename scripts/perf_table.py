@@ -130,13 +130,13 @@ def rows():
                            printed("bench_detail", "library page, later")))
     after = memory("bench_detail", "web views in the web host", "after it closed")
     if after:
-        out.append(f"| memory after the last web window closed, client and the processes under it (web host) | ≤ 2.2× before "
+        out.append(f"| memory after the last web window closed, client and the processes under it | ≤ 2.2× before "
                    f"the first opening | footprint {after[0]:.1f} MB ({after[1]:.1f}–{after[2]:.1f}), RSS summed "
                    f"{after[3]:.1f} MB | {after[4]:.2f}× ({after[5]:.2f}–{after[6]:.2f}) | "
                    f"{'yes' if after[4] <= 2.2 else '**no**'} |")
     playing = memory("bench_detail", "web views in the web host", "a detail window playing")
     if playing:
-        out.append(f"| memory with one detail window open, playing (web host) | ≤ 300 MB | footprint {playing[0]:.1f} MB "
+        out.append(f"| memory with one detail window open, playing | ≤ 300 MB | footprint {playing[0]:.1f} MB "
                    f"({playing[1]:.1f}–{playing[2]:.1f}); RSS summed {playing[3]:.1f} MB | | "
                    f"{'yes' if playing[0] <= 300 else '**no**'} (footprint), "
                    f"{'yes' if playing[3] <= 300 else '**no**'} (RSS summed) |")
@@ -162,7 +162,7 @@ def rows():
     before = memory("bench_detail", "web views in the client", "after it closed")
     if before:
         out.append(f"| for comparison: the same after the window closed, web views in the client "
-                   f"(the default) | | "
+                   f"(`ZEFO_WEB_VIEWS=client`, as before the web host) | | "
                    f"footprint {before[0]:.1f} MB, RSS summed {before[3]:.1f} MB | {before[4]:.2f}× | |")
     return out
 

@@ -195,15 +195,13 @@ TMainFormWindows WebWindows(TIniHelper& ini, TUserInfo& userInfo, TWebHostLink* 
   return windows;
 }
 
-// With ZEFO_WEB_VIEWS=host (X11 only: elsewhere a window cannot show
-// another process's view) the web views live in a process of their own,
-// which goes when no page is shown, with Qt WebEngine's hundreds of
-// megabytes. Not yet the default: under the sanitizer build a click on the
-// panel's tab was seen lost after web views had been shown (the cause is
-// still open). Without it the module is loaded here.
+// On X11 the web views live in a process of their own, which goes when no
+// page is shown, with Qt WebEngine's hundreds of megabytes. Elsewhere a
+// window cannot show another process's view, and with ZEFO_WEB_VIEWS=client
+// the module is loaded here.
 std::unique_ptr<TWebHostLink> MakeWebHostLink(const QStringList& args) {
   if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-      qEnvironmentVariable("ZEFO_WEB_VIEWS") != QLatin1String("host"))
+      qEnvironmentVariable("ZEFO_WEB_VIEWS") == QLatin1String("client"))
     return nullptr;
   // Views have windows of their own; the widgets beside them stay without.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);

@@ -71,7 +71,7 @@ class TTopLevelWatch {
 
 // The engine with its GPU off draws its pages in software (the view is then
 // painted like any widget), with it on through OpenGL (the window is an
-// OpenGL one from the start); in the web host (ZEFO_WEB_VIEWS=host) or in
+// OpenGL one from the start); in the web host (the default on X11) or in
 // the client.
 struct TEngine {
   const char* name;

@@ -61,7 +61,6 @@ class WebHostTest : public test::ClientOnDesktopTest {
 
 TEST_F(WebHostTest, ComesWithAPageAndGoesAQuietWhileAfterTheLast) {
   QProcessEnvironment quick;
-  quick.insert(QStringLiteral("ZEFO_WEB_VIEWS"), QStringLiteral("host"));
   quick.insert(QStringLiteral("ZEFO_DELAY_SCALE"), QStringLiteral("0.02"));  // a quiet while of 1.2 s
   const qint64 client = StartClient(quick).processId();
   QJsonObject state;
