@@ -46,6 +46,13 @@ bool TConfig::SetOpenBrowser(bool value) {
   return FIni.WriteBool(kSection, QStringLiteral("UseBrowser"), value);
 }
 
+bool TConfig::SystemNotification() const {
+  return FIni.ReadBool(kSection, QStringLiteral("UseSystemNotification"), false);
+}
+bool TConfig::SetSystemNotification(bool value) {
+  return FIni.WriteBool(kSection, QStringLiteral("UseSystemNotification"), value);
+}
+
 int TConfig::Height() const { return FIni.ReadInteger(kSection, QStringLiteral("Height"), 635); }
 bool TConfig::SetHeight(int value) { return FIni.WriteInteger(kSection, QStringLiteral("Height"), value); }
 

@@ -28,6 +28,10 @@ class TConfig {
   bool ClosePromot() const;
   bool OpenBrowser() const;
   bool SetOpenBrowser(bool value);
+  // Updates shown by the desktop's notification service instead of Zefo's
+  // own pop-ups ("UseSystemNotification", off by default).
+  bool SystemNotification() const;
+  bool SetSystemNotification(bool value);
   int Height() const;
   bool SetHeight(int value);
   // The panel's top-left corner at the last exit ("PanelLeft", "PanelTop");

@@ -69,6 +69,8 @@ int RealDelayMs(TDelay delay) {
       return 60 * 1000;
     case TDelay::SeenStore:
       return 100;
+    case TDelay::NotifyRetry:
+      return 5 * 60 * 1000;
   }
   return 0;
 }

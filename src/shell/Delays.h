@@ -29,6 +29,7 @@ enum class TDelay {
   InstallerPause,       // 1.5 s
   WebHostQuiet,         // 1 min, the web host process without a view before it is ended
   SeenStore,            // 100 ms, the told counts written after a change is on screen
+  NotifyRetry,          // 5 min, the desktop's notification service asked again after it failed
 };
 
 // The delay in milliseconds, scaled for tests (never below 1 ms when the

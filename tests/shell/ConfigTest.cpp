@@ -27,6 +27,7 @@ TEST_F(ConfigTest, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
   EXPECT_TRUE(config.CloseToTray());
   EXPECT_TRUE(config.ClosePromot());
   EXPECT_FALSE(config.OpenBrowser());
+  EXPECT_FALSE(config.SystemNotification());
   EXPECT_EQ(config.Height(), 635);
   EXPECT_FALSE(QFileInfo::exists(path_));
   config.SetHeight(700);
@@ -47,6 +48,10 @@ TEST_F(ConfigTest, BooleansAreWrittenAsDigitsAndAnyNonZeroIntegerReadsTrue) {
   TConfig(ini).SetOpenBrowser(true);
   EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("UseBrowser"), QString()),
             QStringLiteral("1"));
+  TConfig(ini).SetSystemNotification(true);
+  EXPECT_EQ(ini.ReadString(QStringLiteral("Settings"), QStringLiteral("UseSystemNotification"), QString()),
+            QStringLiteral("1"));
+  EXPECT_TRUE(TConfig(ini).SystemNotification());
 }
 
 TEST_F(ConfigTest, ClosePromotUntilCloseToTrayIsAnswered) {
@@ -128,12 +133,14 @@ TEST_F(ConfigTest, ASettingThatCannotBeStoredSaysSoAndTheEntryFollowsTheFile) {
     EXPECT_FALSE(config.SetCloseToTray(true));
     EXPECT_FALSE(config.SetOpenBrowser(true));
     EXPECT_FALSE(config.SetMainPanelOnTop(true));
+    EXPECT_FALSE(config.SetSystemNotification(true));
   }
   EXPECT_FALSE(config.RunOnStartup());
   EXPECT_FALSE(QFileInfo::exists(AutorunEntryPath()));
   EXPECT_FALSE(config.CloseToTray());
   EXPECT_FALSE(config.OpenBrowser());
   EXPECT_FALSE(config.MainPanelOnTop());
+  EXPECT_FALSE(config.SystemNotification());
   EXPECT_TRUE(config.SetRunOnStartup(true));
   EXPECT_TRUE(QFileInfo::exists(AutorunEntryPath()));
   EXPECT_EQ(config.Folder(), QFileInfo(path_).absolutePath() + QLatin1Char('/'));

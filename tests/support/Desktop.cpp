@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SessionBus.h"
 #include "TestEnv.h"
 
 namespace zefo::test {
@@ -105,15 +106,9 @@ TDesktop::~TDesktop() {
 }
 
 QString TDesktop::StartSessionBus() {
-  auto bus = std::make_unique<QProcess>();
-  bus->setStandardErrorFile(QProcess::nullDevice());
-  bus->start(QStringLiteral("dbus-daemon"),
-             {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-  if (!bus->waitForStarted(5000)) return {};
-  QByteArray out;
-  while (!out.contains('\n') && bus->waitForReadyRead(10000)) out += bus->readAllStandardOutput();
-  FBus = std::move(bus);
-  return QString::fromUtf8(out.trimmed());
+  QString address;
+  FBus = zefo::test::StartSessionBus(&address);
+  return address;
 }
 
 bool TDesktop::StartXvfb() {

@@ -94,6 +94,7 @@ TMainForm::TMainForm(TSession& session, const QStringList& args, TMainFormWindow
   FPopupMgr->OnId = [this](const QString& id) { OpenDetails(id); };
   FPopupMgr->OnFollow = [this](const IResourceInfoPtr& info) { FSession.Follow(info); };
   FPopupMgr->OnMarkRead = [this](const QString& id) { FSession.MarkRead(id); };
+  FPopupMgr->UseSystemNotification = [this] { return FSession.Config().SystemNotification(); };
   FPopupMgr->SetPanel(this, [this] { return FDock->State() == TDockState::DockedAway; });
   FPopupMgr->OnShowList = [this] {
     if (FSearch->isVisible()) FSearch->Close();

@@ -16,7 +16,7 @@ namespace zefo {
 TSettingForm::TSettingForm(TConfig& cfg) : TZFCommonForm(nullptr), FCfg(cfg) {
   setObjectName(QStringLiteral("SettingForm"));
   setWindowTitle(QStringLiteral("设置"));
-  SetUpDialog(QSize(455, 257));
+  SetUpDialog(QSize(455, 291));
   for (QWidget* b : {FButtonMin, FButtonMax, FButtonRestore}) b->hide();
 
   Image2 = MakeSkinImage(this, "Image2", {0, 0, 18, 17}, "tray_normal");
@@ -31,8 +31,10 @@ TSettingForm::TSettingForm(TConfig& cfg) : TZFCommonForm(nullptr), FCfg(cfg) {
                                    QStringLiteral("点击关闭按钮时，隐藏主面板到托盘"));
   OpenBrowser =
       MakeDialogCheckBox(this, "OpenBrowser", {44, 160, 380, 22}, QStringLiteral("始终使用默认浏览器播放"));
-  ImageButton1 = MakeDialogButton(this, "ImageButton1", {268, 212}, QStringLiteral("确定"));
-  ImageButton2 = MakeDialogButton(this, "ImageButton2", {356, 212}, QStringLiteral("取消"), false);
+  SystemNotification =
+      MakeDialogCheckBox(this, "SystemNotification", {44, 194, 380, 22}, QStringLiteral("使用系统通知"));
+  ImageButton1 = MakeDialogButton(this, "ImageButton1", {268, 246}, QStringLiteral("确定"));
+  ImageButton2 = MakeDialogButton(this, "ImageButton2", {356, 246}, QStringLiteral("取消"), false);
   connect(ImageButton1, &TImageButton::Clicked, this, [this] { CloseWith(mrOk); });
   connect(ImageButton2, &TImageButton::Clicked, this, [this] { CloseWith(mrCancel); });
 
@@ -43,11 +45,13 @@ TSettingForm::TSettingForm(TConfig& cfg) : TZFCommonForm(nullptr), FCfg(cfg) {
 }
 
 void TSettingForm::LoadSettings() {
-  FStored = {FCfg.RunOnStartup(), FCfg.MainPanelOnTop(), FCfg.CloseToTray(), FCfg.OpenBrowser()};
+  FStored = {FCfg.RunOnStartup(), FCfg.MainPanelOnTop(), FCfg.CloseToTray(), FCfg.OpenBrowser(),
+             FCfg.SystemNotification()};
   RunOnStartup->SetChecked(FStored[0]);
   MainpanelOnTop->SetChecked(FStored[1]);
   CloseToTray->SetChecked(FStored[2]);
   OpenBrowser->SetChecked(FStored[3]);
+  SystemNotification->SetChecked(FStored[4]);
 }
 
 void TSettingForm::CloseWith(TModalResult result) {
@@ -73,12 +77,14 @@ bool TSettingForm::WriteSettings() {
   // This order: the autorun entry first, then the main window's stacking,
   // which changes at once through OnMainPanelOnTop. Each changed one is
   // tried.
-  const std::array<bool, 4> shown = {RunOnStartup->Checked(), MainpanelOnTop->Checked(),
-                                     CloseToTray->Checked(), OpenBrowser->Checked()};
-  const std::array<std::function<bool(bool)>, 4> writes = {
+  const std::array<bool, kBoxes> shown = {RunOnStartup->Checked(), MainpanelOnTop->Checked(),
+                                          CloseToTray->Checked(), OpenBrowser->Checked(),
+                                          SystemNotification->Checked()};
+  const std::array<std::function<bool(bool)>, kBoxes> writes = {
       [this](bool v) { return FCfg.SetRunOnStartup(v); },
       [this](bool v) { return FCfg.SetMainPanelOnTop(v); }, [this](bool v) { return FCfg.SetCloseToTray(v); },
-      [this](bool v) { return FCfg.SetOpenBrowser(v); }};
+      [this](bool v) { return FCfg.SetOpenBrowser(v); },
+      [this](bool v) { return FCfg.SetSystemNotification(v); }};
   bool stored = true;
   for (size_t i = 0; i < shown.size(); ++i) {
     if (shown[i] == FStored[i]) continue;

@@ -1,5 +1,5 @@
 #pragma once
-// The settings window: four switches of the user settings, written only
+// The settings window: five switches of the user settings, written only
 // when the user confirms, and only those the user changed. The window is kept between openings and shows
 // the boxes as they were left; they are read from the settings once, and
 // again when "确定" could not store them, so they never show what is not
@@ -37,9 +37,10 @@ class TSettingForm : public TZFCommonForm {
   TImgCheckBox* MainpanelOnTop;
   TImgCheckBox* CloseToTray;
   TImgCheckBox* OpenBrowser;
-  TImageButton* ImageButton1;  // "确定"
-  TImageButton* ImageButton2;  // "取消"
-  TQualityImage* Image2;       // the title icon's picture, hidden
+  TImgCheckBox* SystemNotification;  // "使用系统通知"
+  TImageButton* ImageButton1;        // "确定"
+  TImageButton* ImageButton2;        // "取消"
+  TQualityImage* Image2;             // the title icon's picture, hidden
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -51,10 +52,11 @@ class TSettingForm : public TZFCommonForm {
   void LoadSettings();
 
   TConfig& FCfg;
-  // The four boxes as last loaded or stored, in the order written: only a
-  // box the user changed is written, so "确定" never turns the close prompt
-  // off (which any write of CloseToTray does) unasked.
-  std::array<bool, 4> FStored{};
+  static constexpr size_t kBoxes = 5;
+  // The boxes as last loaded or stored, in the order written: only a box
+  // the user changed is written, so "确定" never turns the close prompt off
+  // (which any write of CloseToTray does) unasked.
+  std::array<bool, kBoxes> FStored{};
   TModalResult FResult = mrNone;
   TModalResult FLastResult = mrNone;
 };

@@ -22,9 +22,11 @@
 #include <memory>
 
 #include "NetTestUtil.h"
+#include "NotificationStandIn.h"
 #include "ReadOnlyFolder.h"
 #include "RefService.h"
 #include "ScopeGuard.h"
+#include "SessionBus.h"
 #include "ShownText.h"
 #include "TestEnv.h"
 #include "WaitFor.h"
@@ -38,6 +40,7 @@
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
 #include "net/push/PushConnection.h"
+#include "platform/DesktopNotifier.h"
 #include "session/ExternalResourceManager.h"
 #include "session/Session.h"
 #include "session/StartupChain.h"
@@ -178,6 +181,30 @@ class MainFormTest : public ::testing::Test {
   // Every reply has been handled; the push connection's thread lives on.
   bool RepliesHandled() const {
     return test::RepliesHandled(session && session->Push().HasSocketThread() ? 1 : 0);
+  }
+  // The panel with its service list, nothing unread, the push connection
+  // logged in.
+  TMainForm& CreateWithAReadShow() {
+    EXPECT_TRUE(service.SetFollows(user->GetLoginName(), {"10001", "10003", "10004"}));
+    TMainForm& f = Create();
+    f.show();
+    EXPECT_TRUE(
+        WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
+    EXPECT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
+    return f;
+  }
+  // Pushes news of a read show whose poster is on disk; its id, or empty.
+  QString PushNewsOfAReadShow() {
+    QString rid;
+    for (const QString& id : Order()) {
+      const TFollowRow* row = form->FollowList().Model().Find(id);
+      if (row && row->info->GetUpdateCount() == 0 && !row->info->GetPosterFile().isEmpty()) rid = id;
+    }
+    if (rid.isEmpty()) return {};
+    if (!WaitFor(
+            [&] { return QFileInfo::exists(session->SubscriptionsMgr()->GetItem(rid)->GetPosterFile()); }))
+      return {};
+    return service.AddNews(rid).isEmpty() ? QString() : rid;
   }
   int Requests(const QString& path) {
     int n = 0;
@@ -1181,22 +1208,9 @@ TEST_F(MainFormTest, APushedUpdatePopsUpAndItsEntryOpensTheShowMarkedRead) {
   windows.CreateDetailWindow = [&](const IResourceManagerPtr&) -> IDetailWindow* {
     return new TRecordingDetail(calls);
   };
-  // Nothing unread to begin with.
-  ASSERT_TRUE(service.SetFollows(user->GetLoginName(), {"10001", "10003", "10004"}));
-  TMainForm& f = Create();
-  f.show();
-  ASSERT_TRUE(WaitFor([&] { return session->Chain().VersionReceived() && !f.LoadingItem() && Rows() > 2; }));
-  ASSERT_TRUE(service.WaitForPushLogin(user->GetLoginName()));
-  // A read show whose poster is on disk.
-  QString rid;
-  for (const QString& id : Order()) {
-    const TFollowRow* row = f.FollowList().Model().Find(id);
-    if (row && row->info->GetUpdateCount() == 0 && !row->info->GetPosterFile().isEmpty()) rid = id;
-  }
+  TMainForm& f = CreateWithAReadShow();
+  const QString rid = PushNewsOfAReadShow();
   ASSERT_FALSE(rid.isEmpty());
-  ASSERT_TRUE(
-      WaitFor([&] { return QFileInfo::exists(session->SubscriptionsMgr()->GetItem(rid)->GetPosterFile()); }));
-  ASSERT_FALSE(service.AddNews(rid).isEmpty());
   TPopupForm2* popup = f.PopupMgr().UpdateForm();
   ASSERT_TRUE(WaitFor([&] { return popup->GetCount() == 1 && popup->isVisible(); }, 5000))
       << popup->GetCount() << " " << session->UnreadCount() << " " << f.PopupMgr().SupTimer()->isActive();
@@ -1211,6 +1225,41 @@ TEST_F(MainFormTest, APushedUpdatePopsUpAndItsEntryOpensTheShowMarkedRead) {
   EXPECT_TRUE(WaitFor([&] { return Requests("/resetRemind/" + rid) == 1; }));
   EXPECT_EQ(popup->GetCount(), 0);
   EXPECT_FALSE(popup->isVisible());
+}
+
+// With "使用系统通知" the pushed update goes to the desktop's notification
+// service (a stand-in on a private bus), and its "打开" opens the show as
+// the pop-up's entry does.
+TEST_F(MainFormTest, WithSystemNotificationsAPushedUpdateIsANoticeWhoseOpenShowsTheShow) {
+  test::TSessionBus bus;
+  if (bus.Address().isEmpty()) GTEST_SKIP() << "no private session bus (dbus-daemon did not start)";
+  test::TNotificationStandIn notices(bus.Address(), QStringLiteral("service"));
+  ASSERT_TRUE(notices.Serving());
+  ASSERT_TRUE(TConfig(*ini).SetSystemNotification(true));
+  QStringList calls;
+  windows.CreateDetailWindow = [&](const IResourceManagerPtr&) -> IDetailWindow* {
+    return new TRecordingDetail(calls);
+  };
+  TMainForm& f = CreateWithAReadShow();
+  f.PopupMgr().SetNotifier(std::make_unique<TDesktopNotifier>(bus.Connect(QStringLiteral("client"))));
+  const QString rid = PushNewsOfAReadShow();
+  ASSERT_FALSE(rid.isEmpty());
+  ASSERT_TRUE(WaitFor([&] { return notices.Calls.size() == 1; }, 5000));
+  const IResourceInfoPtr info = session->SubscriptionsMgr()->GetItem(rid);
+  EXPECT_EQ(notices.Calls[0].summary, info->GetResName());
+  EXPECT_EQ(notices.Calls[0].body, EscapeNoticeMarkup(info->GetStatus()));
+  EXPECT_GT(info->GetUpdateCount(), 0);
+  EXPECT_EQ(f.PopupMgr().UpdateForm()->GetCount(), 0);
+  EXPECT_FALSE(f.PopupMgr().UpdateForm()->isVisible());
+
+  ASSERT_TRUE(WaitFor([&] { return f.PopupMgr().Notifier()->Shown().contains(rid); }));
+  notices.InvokeAction(notices.Calls[0].id, QStringLiteral("default"));
+  ASSERT_TRUE(WaitFor([&] { return !calls.isEmpty(); }));
+  EXPECT_EQ(calls.value(0), "SetData " + rid);
+  EXPECT_EQ(info->GetUpdateCount(), 0);
+  EXPECT_TRUE(WaitFor([&] { return Requests("/resetRemind/" + rid) == 1; }));
+  // The notifier and its bus go before the bus's daemon.
+  form.reset();
 }
 
 // The recently watched page ------------------------------------------------

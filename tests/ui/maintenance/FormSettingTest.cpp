@@ -1,5 +1,5 @@
 // The settings window on a temporary config.ini: the boxes are read once,
-// only "确定" writes, and it writes the four settings in their order.
+// only "确定" writes, and it writes the five settings in their order.
 
 #include <gtest/gtest.h>
 
@@ -61,14 +61,15 @@ class FormSettingTest : public test::IniFileTest {
   std::unique_ptr<TSettingForm> form;
 };
 
-TEST_F(FormSettingTest, ShowsTheFourSwitchesOfTheSettingsOnItsOwnWindow) {
+TEST_F(FormSettingTest, ShowsTheFiveSwitchesOfTheSettingsOnItsOwnWindow) {
   ini->WriteBool(kSection, QStringLiteral("RunOnStartup"), true);
   ini->WriteBool(kSection, QStringLiteral("MainPanelOnTop"), false);
   ini->WriteBool(kSection, QStringLiteral("CloseToTray"), false);
   ini->WriteBool(kSection, QStringLiteral("UseBrowser"), true);
+  ini->WriteBool(kSection, QStringLiteral("UseSystemNotification"), true);
   TSettingForm& f = Create();
   EXPECT_EQ(f.windowTitle(), QStringLiteral("设置"));
-  EXPECT_EQ(f.size(), QSize(455, 257));
+  EXPECT_EQ(f.size(), QSize(455, 291));
   EXPECT_EQ(f.parentWidget(), nullptr);  // a taskbar button of its own
   EXPECT_FALSE(f.Icon()->Picture().isNull());
   EXPECT_FALSE(f.Image2->isVisible());
@@ -82,17 +83,25 @@ TEST_F(FormSettingTest, ShowsTheFourSwitchesOfTheSettingsOnItsOwnWindow) {
   } rows[] = {{f.RunOnStartup, "开机自启，有更新马上知道", true},
               {f.MainpanelOnTop, "主面板始终在前", false},
               {f.CloseToTray, "点击关闭按钮时，隐藏主面板到托盘", false},
-              {f.OpenBrowser, "始终使用默认浏览器播放", true}};
-  int lastY = 30;
+              {f.OpenBrowser, "始终使用默认浏览器播放", true},
+              {f.SystemNotification, "使用系统通知", true}};
+  // One below the other at the same step, in one column, all alike.
+  int y = 58;
   for (const auto& r : rows) {
     EXPECT_EQ(r.box->Text(), QString::fromUtf8(r.text));
     EXPECT_EQ(r.box->Checked(), r.checked) << r.text;
-    EXPECT_GT(r.box->y(), lastY) << r.text;  // one below the other
+    EXPECT_EQ(r.box->geometry(), QRect(44, y, 380, 22)) << r.text;
     EXPECT_FALSE(r.box->CurrentPicture().isNull());
-    lastY = r.box->y();
+    y += 34;
   }
   EXPECT_EQ(f.ImageButton1->Text(), QStringLiteral("确定"));
   EXPECT_EQ(f.ImageButton2->Text(), QStringLiteral("取消"));
+  // The buttons stand below the last box, as far from the bottom as before.
+  for (const TImageButton* b : {f.ImageButton1, f.ImageButton2}) {
+    EXPECT_EQ(b->y(), 246);
+    EXPECT_GT(b->y(), f.SystemNotification->geometry().bottom() + 20);
+    EXPECT_LE(b->geometry().bottom(), f.height() - 10);
+  }
   // Presses on the controls are theirs; the background drags the window.
   EXPECT_TRUE(PressOnControl(f, f.RunOnStartup->geometry().center()));
   EXPECT_TRUE(PressOnControl(f, f.ImageButton1->geometry().center()));
@@ -111,10 +120,11 @@ TEST_F(FormSettingTest, TheBoxesAreReadOnceAtCreation) {
   EXPECT_TRUE(f.CloseToTray->Checked());
 }
 
-TEST_F(FormSettingTest, OkWritesTheFourSettingsInOrder) {
+TEST_F(FormSettingTest, OkWritesTheFiveSettingsInOrder) {
   TSettingForm& f = Create();
   // Each box the other way than the unwritten defaults.
-  for (TImgCheckBox* box : {f.RunOnStartup, f.MainpanelOnTop, f.CloseToTray, f.OpenBrowser})
+  for (TImgCheckBox* box :
+       {f.RunOnStartup, f.MainpanelOnTop, f.CloseToTray, f.OpenBrowser, f.SystemNotification})
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
   int fired = 0;
   QStringList keysWhenFired;
@@ -136,12 +146,14 @@ TEST_F(FormSettingTest, OkWritesTheFourSettingsInOrder) {
   EXPECT_TRUE(autorunWhenFired);
   // A fresh file gets each key appended as it is first written.
   EXPECT_EQ(KeysInFile(), (QStringList{QStringLiteral("RunOnStartup"), QStringLiteral("MainPanelOnTop"),
-                                       QStringLiteral("CloseToTray"), QStringLiteral("UseBrowser")}));
+                                       QStringLiteral("CloseToTray"), QStringLiteral("UseBrowser"),
+                                       QStringLiteral("UseSystemNotification")}));
   EXPECT_TRUE(cfg->RunOnStartup());
   EXPECT_TRUE(cfg->MainPanelOnTop());
   EXPECT_FALSE(cfg->CloseToTray());
   EXPECT_FALSE(cfg->ClosePromot());
   EXPECT_TRUE(cfg->OpenBrowser());
+  EXPECT_TRUE(cfg->SystemNotification());
 
   // Clearing the start-up box again takes the autorun entry away.
   f.show();
@@ -172,6 +184,23 @@ TEST_F(FormSettingTest, OkWritesOnlyWhatTheUserChanged) {
   EXPECT_TRUE(cfg->OpenBrowser());
   EXPECT_TRUE(cfg->ClosePromot());
 
+  // The notification box alone: only its key is written.
+  ini->WriteBool(kSection, QStringLiteral("UseSystemNotification"), true);  // changed elsewhere
+  f.show();
+  ASSERT_FALSE(f.SystemNotification->Checked());  // read once, at creation
+  QTest::mouseClick(f.SystemNotification, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.SystemNotification, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+  EXPECT_TRUE(cfg->SystemNotification()) << "a box changed and changed back was written";
+  ini->WriteBool(kSection, QStringLiteral("UseSystemNotification"), false);
+  f.show();
+  QTest::mouseClick(f.SystemNotification, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
+  EXPECT_TRUE(cfg->SystemNotification());
+  EXPECT_EQ(KeysInFile(), (QStringList{QStringLiteral("UseBrowser"), QStringLiteral("MainPanelOnTop"),
+                                       QStringLiteral("UseSystemNotification")}));
+  EXPECT_TRUE(cfg->ClosePromot());
+
   // A box changed and changed back is no change.
   f.show();
   QTest::mouseClick(f.CloseToTray, Qt::LeftButton, {}, QPoint(5, 5));
@@ -193,7 +222,9 @@ TEST_F(FormSettingTest, EveryOtherWayOfClosingStoresNothingAndKeepsTheBoxes) {
     int fired = 0;
     cfg->OnMainPanelOnTop = [&](TConfig&) { ++fired; };
     QTest::mouseClick(f.MainpanelOnTop, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(f.SystemNotification, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(f.MainpanelOnTop->Checked());
+    ASSERT_TRUE(f.SystemNotification->Checked());
     way.close(f);
     EXPECT_FALSE(f.isVisible()) << way.how;
     EXPECT_EQ(f.ModalResult(), TSettingForm::mrCancel) << way.how;
@@ -203,8 +234,10 @@ TEST_F(FormSettingTest, EveryOtherWayOfClosingStoresNothingAndKeepsTheBoxes) {
     // Opened again: as it was left, and "确定" now stores it.
     f.show();
     EXPECT_TRUE(f.MainpanelOnTop->Checked()) << way.how;
+    EXPECT_TRUE(f.SystemNotification->Checked()) << way.how;
     QTest::mouseClick(f.ImageButton1, Qt::LeftButton);
     EXPECT_TRUE(cfg->MainPanelOnTop()) << way.how;
+    EXPECT_TRUE(cfg->SystemNotification()) << way.how;
     EXPECT_EQ(fired, 1) << way.how;
     // An "确定" earlier does not make the next frame close an OK.
     f.show();
@@ -226,7 +259,8 @@ TEST_F(FormSettingTest, OkOnAFolderThatCannotBeWrittenSaysSoAndShowsWhatIsStored
   TSettingForm& f = Create();
   QStringList messages;
   f.ShowMessage = [&](const QString& text) { messages << text; };
-  for (TImgCheckBox* box : {f.RunOnStartup, f.MainpanelOnTop, f.CloseToTray, f.OpenBrowser})
+  for (TImgCheckBox* box :
+       {f.RunOnStartup, f.MainpanelOnTop, f.CloseToTray, f.OpenBrowser, f.SystemNotification})
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
   const QString folder = QFileInfo(path_).absolutePath();
   const auto fileText = [this] {
@@ -246,6 +280,7 @@ TEST_F(FormSettingTest, OkOnAFolderThatCannotBeWrittenSaysSoAndShowsWhatIsStored
   EXPECT_FALSE(f.MainpanelOnTop->Checked());
   EXPECT_TRUE(f.CloseToTray->Checked());
   EXPECT_TRUE(f.OpenBrowser->Checked());
+  EXPECT_FALSE(f.SystemNotification->Checked());
   EXPECT_TRUE(ReadAutorunCommand().isEmpty()) << "no autostart entry for a setting not stored";
 
   f.show();

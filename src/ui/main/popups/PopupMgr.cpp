@@ -1,12 +1,15 @@
 #include "ui/main/popups/PopupMgr.h"
 
+#include <QDBusConnection>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/DesktopNotifier.h"
 #include "platform/FullScreenProbe.h"
+#include "shell/CommonLog.h"
 #include "shell/Delays.h"
 #include "ui/main/popups/PopupLayout.h"
 
@@ -58,8 +61,35 @@ void TPopupManager::Prepare() {
 }
 
 void TPopupManager::AddUpdate(const IResourceInfoPtr& info) {
+  if (info && UseSystemNotification && UseSystemNotification())
+    NotifyUpdate(info);
+  else
+    ShowUpdate(info);
+}
+
+void TPopupManager::ShowUpdate(const IResourceInfoPtr& info) {
   FUpdateForm->AddItem(info, ntUpdate);
   TryShow();
+}
+
+void TPopupManager::SetNotifier(std::unique_ptr<TDesktopNotifier> notifier) {
+  FNotifier = std::move(notifier);
+  if (!FNotifier) return;
+  FNotifier->SetRetryMs(DelayMs(TDelay::NotifyRetry));
+  connect(FNotifier.get(), &TDesktopNotifier::Activated, this, &TPopupManager::OpenUpdate);
+  connect(FNotifier.get(), &TDesktopNotifier::ServiceLost, this, [](const QString& reason) {
+    LogHigh(QStringLiteral("TPopupManager: no notification service (%1); updates pop up until one answers")
+                .arg(reason));
+  });
+  connect(FNotifier.get(), &TDesktopNotifier::ServiceFound, this,
+          [] { LogHigh(QStringLiteral("TPopupManager: the notification service answers again")); });
+}
+
+void TPopupManager::NotifyUpdate(const IResourceInfoPtr& info) {
+  // The bus is joined only once a user wants its notices.
+  if (!FNotifier) SetNotifier(std::make_unique<TDesktopNotifier>(QDBusConnection::sessionBus()));
+  FNotifier->Show({info->GetResID(), info->GetResName(), info->GetStatus()},
+                  [this, info] { ShowUpdate(info); });
 }
 
 void TPopupManager::AddWish(const IResourceInfoPtr& info) {
@@ -87,6 +117,8 @@ void TPopupManager::EndUpdate() {
 }
 
 void TPopupManager::Clear() {
+  // The notices of the user who leaves go as well.
+  if (FNotifier) FNotifier->CloseAll();
   FUpdating = false;
   for (TPopupForm2* form : {FWishForm.get(), FRecommendForm.get(), FUpdateForm.get()}) form->Clear();
 }

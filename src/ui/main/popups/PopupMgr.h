@@ -4,6 +4,13 @@
 // bottom-right corner of the work area, recommendation lowest and update on
 // top. Nothing pops up over a full-screen window: the manager tries again
 // every 10 s until the screen is free.
+//
+// With the user's "使用系统通知" an update is shown by the desktop's
+// notification service instead (the show's name, the entry's status text
+// and "打开", which opens the show as a click on its entry does); an update
+// the service does not take pops up as before. Wishes and recommendations
+// always pop up: a recommendation's choice is following, which a notice
+// does not offer.
 
 #include <QObject>
 #include <QPointer>
@@ -18,6 +25,8 @@ class QTimer;
 class QWidget;
 
 namespace zefo {
+
+class TDesktopNotifier;
 
 class TPopupManager : public QObject {
   Q_OBJECT
@@ -53,6 +62,14 @@ class TPopupManager : public QObject {
   std::function<void(const QString& id)> OnMarkRead;
   // The full-screen probe; the platform's by default, tests set their own.
   std::function<bool()> IsFullScreenActive;
+  // Whether updates go to the desktop's notification service (the user's
+  // setting, read at each update); unset: never.
+  std::function<bool()> UseSystemNotification;
+
+  // The notifier on the session bus, made at the first notice; tests give
+  // one on a bus of their own.
+  void SetNotifier(std::unique_ptr<TDesktopNotifier> notifier);
+  TDesktopNotifier* Notifier() const { return FNotifier.get(); }
 
   TPopupForm2* UpdateForm() const { return FUpdateForm.get(); }
   TPopupForm2* WishForm() const { return FWishForm.get(); }
@@ -64,6 +81,8 @@ class TPopupManager : public QObject {
   QTimer* SupTimer() const { return FSupTimer; }
 
  private:
+  void ShowUpdate(const IResourceInfoPtr& info);
+  void NotifyUpdate(const IResourceInfoPtr& info);
   void OpenUpdate(const QString& id);
   void OpenWish(const QString& id);
   void Follow(const IResourceInfoPtr& info);
@@ -84,6 +103,9 @@ class TPopupManager : public QObject {
   QTimer* FSupTimer;
   QPointer<QWidget> FPanel;
   std::function<bool()> FPanelDockedAway;
+  // After the windows, so it goes first: a fallback it still holds fills
+  // them.
+  std::unique_ptr<TDesktopNotifier> FNotifier;
 };
 
 }  // namespace zefo

@@ -15,11 +15,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "LogCapture.h"
+#include "NotificationStandIn.h"
 #include "ScopeGuard.h"
+#include "SessionBus.h"
 #include "TestEnv.h"
 #include "WaitFor.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/FullScreenProbe.h"
+#include "shell/Config.h"
 #include "shell/Delays.h"
+#include "shell/IniHelper.h"
 #include "ui/main/popups/PopupItems.h"
 #include "ui/main/popups/PopupLayout.h"
 #include "ui/main/popups/PopupMgr.h"
@@ -505,6 +511,112 @@ TEST_F(PopupMgrTest, EntriesStillWaitingGoWithTheManager) {
   ASSERT_TRUE(entry);  // taken out, not yet destroyed
   mgr.reset();
   EXPECT_FALSE(entry);
+}
+
+// Updates through the desktop's notification service ----------------------
+
+// The user's setting in a config.ini of its own, a stand-in notification
+// service on a private session bus, and the manager's notifier on that bus.
+class PopupNoticeTest : public PopupMgrTest {
+ protected:
+  void SetUp() override {
+    PopupMgrTest::SetUp();
+    if (bus.Address().isEmpty()) GTEST_SKIP() << "no private session bus (dbus-daemon did not start)";
+    ini = std::make_unique<TIniHelper>(test::MakeTempDir(QStringLiteral("notice")) +
+                                       QStringLiteral("/config.ini"));
+    cfg = std::make_unique<TConfig>(*ini);
+    mgr->UseSystemNotification = [this] { return cfg->SystemNotification(); };
+    mgr->SetNotifier(std::make_unique<TDesktopNotifier>(bus.Connect(QStringLiteral("client"))));
+  }
+  void TearDown() override {
+    PopupMgrTest::TearDown();
+    service.reset();
+  }
+  void StartService() {
+    service = std::make_unique<test::TNotificationStandIn>(bus.Address(), QStringLiteral("service"));
+    ASSERT_TRUE(service->Serving());
+  }
+
+  test::TSessionBus bus;
+  std::unique_ptr<test::TNotificationStandIn> service;
+  std::unique_ptr<TIniHelper> ini;
+  std::unique_ptr<TConfig> cfg;
+};
+
+TEST_F(PopupNoticeTest, WithTheSettingOnAnUpdateIsANoticeThatOpensTheShowInsteadOfAPopUp) {
+  StartService();
+  ASSERT_TRUE(cfg->SetSystemNotification(true));
+  auto record = Record(QStringLiteral("r1"), QStringLiteral("<b>琅琊榜</b> & 续"));
+  record->FstrStatus = QStringLiteral("更新至 <12> & 13");
+  mgr->AddUpdate(record);
+  ASSERT_TRUE(WaitFor([&] { return service->Calls.size() == 1; }));
+  const test::TNotifyCall call = service->Calls[0];
+  EXPECT_EQ(call.appName, QStringLiteral("Zefo"));
+  EXPECT_EQ(call.appIcon, QStringLiteral("zefo"));
+  EXPECT_EQ(call.summary, QStringLiteral("<b>琅琊榜</b> & 续"));
+  EXPECT_EQ(call.body, QStringLiteral("更新至 &lt;12&gt; &amp; 13"));
+  EXPECT_EQ(call.actions, (QStringList{QStringLiteral("default"), QStringLiteral("打开")}));
+  test::PumpFor(100);
+  EXPECT_EQ(mgr->UpdateForm()->GetCount(), 0);
+  EXPECT_FALSE(mgr->UpdateForm()->isVisible());
+
+  // "打开": what a click on the update's entry does.
+  ASSERT_TRUE(WaitFor([&] { return mgr->Notifier()->Shown().contains(QStringLiteral("r1")); }));
+  service->InvokeAction(call.id, QStringLiteral("default"));
+  ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
+  EXPECT_EQ(opened, QStringList{QStringLiteral("r1")});
+
+  // Wishes and recommendations still pop up.
+  mgr->AddWish(Record(QStringLiteral("w1")));
+  mgr->AddRecommend(Record(QStringLiteral("c1")));
+  EXPECT_TRUE(mgr->WishForm()->isVisible());
+  EXPECT_TRUE(mgr->RecommendForm()->isVisible());
+  test::PumpFor(50);
+  EXPECT_EQ(service->Calls.size(), 1);
+
+  // A user switch takes the shown notices away.
+  mgr->Clear();
+  ASSERT_TRUE(WaitFor([&] { return service->ClosedByClient == QList<uint>{call.id}; }));
+  RunDeferredDeletes();
+}
+
+TEST_F(PopupNoticeTest, WithTheSettingOnAndNoServiceTheUpdatesPopUpAndThatIsLoggedOnce) {
+  ASSERT_TRUE(cfg->SetSystemNotification(true));
+  mgr->Notifier()->SetRetryMs(60 * 60 * 1000);  // not asked again within the test
+  test::LogCapture log;
+  mgr->AddUpdate(Record(QStringLiteral("r1")));
+  mgr->AddUpdate(Record(QStringLiteral("r2"), QStringLiteral("锦绣谣")));
+  ASSERT_TRUE(WaitFor([&] { return mgr->UpdateForm()->GetCount() == 2; }));
+  EXPECT_TRUE(mgr->UpdateForm()->isVisible());
+  EXPECT_NE(EntryOf<TUpdateItem>(mgr->UpdateForm(), QStringLiteral("r2")), nullptr);
+  // A later update pops up at once.
+  mgr->AddUpdate(Record(QStringLiteral("r3"), QStringLiteral("锦绣赋")));
+  EXPECT_EQ(mgr->UpdateForm()->GetCount(), 3);
+  EXPECT_EQ(log.Count(QStringLiteral("no notification service")), 1) << log.Lines().join('\n').toStdString();
+
+  // The entry's click still opens the show.
+  QTest::mouseClick(EntryOf<TUpdateItem>(mgr->UpdateForm(), QStringLiteral("r1"))->ResName, Qt::LeftButton,
+                    {}, QPoint(2, 2));
+  EXPECT_EQ(opened, QStringList{QStringLiteral("r1")});
+  RunDeferredDeletes();
+}
+
+TEST_F(PopupNoticeTest, WithTheSettingOffAnUpdatePopsUpAndNoNoticeIsSent) {
+  StartService();
+  ASSERT_FALSE(cfg->SystemNotification());  // off by default
+  mgr->AddUpdate(Record(QStringLiteral("r1")));
+  EXPECT_TRUE(mgr->UpdateForm()->isVisible());
+  EXPECT_EQ(mgr->UpdateForm()->GetCount(), 1);
+  test::PumpFor(100);
+  EXPECT_TRUE(service->Calls.isEmpty());
+  EXPECT_EQ(service->CapabilityQuestions, 0);
+}
+
+// The manager joins the session bus only when a notice is wanted.
+TEST_F(PopupMgrTest, WithoutTheSettingNoNotifierIsMade) {
+  mgr->AddUpdate(Record(QStringLiteral("r1")));
+  EXPECT_EQ(mgr->Notifier(), nullptr);
+  EXPECT_TRUE(mgr->UpdateForm()->isVisible());
 }
 
 // The full-screen probe ---------------------------------------------------
