@@ -225,7 +225,10 @@ int RunWebHost(int& argc, char** argv, const QStringList& args) {
   IWebWindows* views = LoadWebWindows();
   if (!views) return 1;
   TWebHostServer server(socket, *views);
-  QObject::connect(&server, &TWebHostServer::Finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  // exit, not quit: quit asks the windows first, and the views' windows
+  // lost with a client that went away keep it from ending.
+  QObject::connect(
+      &server, &TWebHostServer::Finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   LogMedium(QStringLiteral("TWebHostServer: serving the client"));
   return app.exec();
 }

@@ -109,5 +109,26 @@ TEST_F(WebHostTest, ComesWithAPageAndGoesAQuietWhileAfterTheLast) {
   EXPECT_EQ(WebHosts(client).size(), 1);
 }
 
+// A host whose client went away without a word (a crash, a kill) ends by
+// itself, its views' windows gone with the client's: left behind it would
+// keep the engine's memory, and an update waits for every process of the
+// install to end.
+TEST_F(WebHostTest, EndsWhenItsClientWentAway) {
+  QProcess& process = StartClient();
+  const qint64 client = process.processId();
+  ASSERT_TRUE(WaitState([&](const QJsonObject& s) { return HasWindow(s, QStringLiteral("ResourceForm")); }));
+  ASSERT_TRUE(WaitFor([&] { return WebHosts(client).size() == 1; })) << "no web host for the guide";
+  const qint64 host = WebHosts(client)[0];
+  ASSERT_EQ(::kill(pid_t(client), SIGKILL), 0);
+  ASSERT_TRUE(process.waitForFinished(10000));
+  const auto running = [host] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(host));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    return !text.mid(text.lastIndexOf(')') + 1).trimmed().startsWith('Z');
+  };
+  EXPECT_TRUE(WaitFor([&] { return !running(); })) << "the web host outlived its client";
+}
+
 }  // namespace
 }  // namespace zefo
