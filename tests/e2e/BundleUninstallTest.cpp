@@ -1,6 +1,7 @@
 // The per-user folder's uninstall entry (packaging/bundle/uninstall) with
 // real processes: a folder laid out from this build's programs below a path
-// with blanks and CJK characters, the test client as its bin/zefo (so the
+// with blanks, CJK characters and the characters a desktop entry escapes
+// ("$", "%"), the test client as its bin/zefo (so the
 // test presses the survey's buttons), temporary XDG folders (with blanks
 // too) holding the desktop entry, the autostart entry and the data folder,
 // and the reference service the survey reports to.
@@ -60,7 +61,7 @@ class BundleUninstallTest : public ::testing::Test {
     // The runtime folder stays short: a local socket's path is limited.
     qputenv("XDG_DATA_HOME", (base + QStringLiteral("/my home/数据")).toUtf8());
     qputenv("XDG_CONFIG_HOME", (base + QStringLiteral("/my home/设置")).toUtf8());
-    root_ = base + QStringLiteral("/my apps/Zefo 追剧");
+    root_ = base + QStringLiteral("/my apps/Zefo 追剧 $HOME 100%");
     data_ = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Zefo");
     desktopEntry_ = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications/zefo.desktop");
     outside_ = base + QStringLiteral("/outside");
@@ -115,14 +116,26 @@ class BundleUninstallTest : public ::testing::Test {
     ASSERT_TRUE(Copy(kScript, root_ + QStringLiteral("/uninstall")));
   }
 
+  // A program's path in a desktop entry's Exec as the installer writes it:
+  // quoted, with the quoting's escapes, then the value's, then "%%".
+  static QString InstallerExec(const QString& program) {
+    QString quoted;
+    for (const QChar c : program) {
+      if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+        quoted += QLatin1Char('\\');
+      quoted += c;
+    }
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return QLatin1Char('"') + quoted + QStringLiteral("\" %U");
+  }
+
   // The installer's desktop entry and the client's autostart entry, both
   // starting this folder's program or another Zefo's: a packaged one found
   // through the PATH, and one in a folder whose name begins with this one's.
   void WriteEntries(TEntries entries) {
     const QString program = entries == TEntries::Ours ? root_ + QStringLiteral("/bin/zefo")
                                                       : root_ + QStringLiteral(" old/bin/zefo");
-    const QString exec =
-        entries == TEntries::Ours ? QLatin1Char('"') + program + QLatin1Char('"') : QStringLiteral("zefo");
+    const QString exec = entries == TEntries::Ours ? InstallerExec(program) : QStringLiteral("zefo");
     ASSERT_TRUE(Write(desktopEntry_, QStringLiteral("[Desktop Entry]\nType=Application\nName=Zefo\nExec=%1\n"
                                                     "Icon=%2/share/zefo.svg\nTerminal=false\n")
                                          .arg(exec, root_)
