@@ -6,7 +6,7 @@
 # pressed on the update window, A ending, and B started by the installer
 # from the same folder, the user's data untouched. A damaged installer
 # changes nothing: one whose digest the service gets wrong is not started,
-# one cut off refuses to unpack. Needs a build without the sanitizers
+# one cut off refuses to unpack. Last, the bundle's uninstaller removes it. Needs a build without the sanitizers
 # (whose runtime a bundle does not carry); skipped otherwise.
 #
 #   bundle_update_test.sh BUILD_DIR [yes: a sanitizer build]
@@ -107,7 +107,7 @@ press_install() {  # "立即更新" on the update window
   local window
   window=$(xdotool search --name '^Zefo更新$' | head -n1)
   [ -n "$window" ] || return 1
-  xdotool mousemove --window "$window" 172 218 click 1
+  xdotool mousemove --window "$window" 172 218 click 1 2>/dev/null
 }
 
 # Installed: the bundle, its launcher's entry naming it.
@@ -169,4 +169,24 @@ diff "$work/data-before.txt" "$work/data-after.txt" || fail "the update changed 
 # Only the bundle itself and the launcher's entry: no copies left beside it.
 leftovers=$(find "$(dirname "$root")" -mindepth 1 -maxdepth 1 ! -name zefo)
 [ -z "$leftovers" ] || fail "the installer left $leftovers"
-echo "bundle test: $version_a installed, a damaged installer refused, updated to $version_b by itself"
+
+# 4. The bundle's own uninstaller: the survey's "继续卸载" removes the bundle
+# and its launcher's entry, and keeps the user's data.
+for pid in $(bundle_processes); do kill -TERM "$pid"; done
+none_running() { [ -z "$(bundle_processes)" ]; }
+wait_for 30 none_running || fail "version B did not end"
+"$root/uninstall" >"$work/uninstall.log" 2>&1 &
+uninstaller=$!
+pids+=($uninstaller)
+press_continue() {
+  local window
+  window=$(xdotool search --name '^卸载Zefo$' | head -n1)
+  [ -n "$window" ] || return 1
+  xdotool mousemove --window "$window" 293 326 click 1 2>/dev/null
+}
+wait_for 30 press_continue || { cat "$work/uninstall.log"; fail "no uninstall survey to press"; }
+wait "$uninstaller" || { cat "$work/uninstall.log"; fail "the uninstaller did not end with 0"; }
+[ ! -e "$root" ] || fail "the uninstaller left $root"
+[ ! -e "$XDG_DATA_HOME/applications/zefo.desktop" ] || fail "the uninstaller left the launcher's entry"
+[ -f "$data/config.ini" ] || fail "the uninstaller took the user's data"
+echo "bundle test: $version_a installed, a damaged installer refused, updated to $version_b by itself, uninstalled"
