@@ -28,19 +28,8 @@ cleanup() {
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "bundle test: $*" >&2
-  exit 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...: true once COMMAND succeeds
-  local until=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $until ]; do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+test_name="bundle test"
+source "$(dirname "$0")/../support/user_session.sh"
 
 version_a=$(sed -n 's/^ZEFO_VERSION:STRING=//p' "$build/CMakeCache.txt")
 version_b="${version_a%.*}.$((${version_a##*.} + 1))"
@@ -60,15 +49,10 @@ installer_a="$work/a/zefo-$version_a-installer.run"
 installer_b="$work/b/zefo-$version_b-installer.run"
 
 # A user's session: own folders, an X server.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-export XDG_RUNTIME_DIR="$work/runtime"
+use_own_home
 # The first report to the service (with the client's version) after 3 s.
 export ZEFO_DELAY_SCALE=0.05
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display.txt" 2>/dev/null &
-pids+=($!)
-wait_for 20 grep -q . "$work/display.txt" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display.txt")" QT_QPA_PLATFORM=xcb
+start_x_server
 root="$HOME/应用 程序/zefo"
 data="$XDG_DATA_HOME/Zefo"
 bundle_processes() {
@@ -77,20 +61,6 @@ bundle_processes() {
     exe=$(readlink "$pid/exe" 2>/dev/null) || continue
     case "$exe" in "$root"/*) echo "${pid#/proc/}" ;; esac
   done
-}
-start_service() {  # start_service ARGS...: the reference service, its addresses exported
-  "$build/bin/zefo-refservice" --http-port 0 --push-port 0 --control-port 0 "$@" >"$work/service.txt" 2>/dev/null &
-  service=$!
-  pids+=($service)
-  wait_for 20 grep -q ready "$work/service.txt" || fail "the reference service did not start"
-  local http
-  http=$(sed -n 's/.* http=\([0-9]*\).*/\1/p' "$work/service.txt")
-  control=$(sed -n 's/.* control=\([0-9]*\).*/\1/p' "$work/service.txt")
-  export ZEFO_SERVICE_URL="http://127.0.0.1:$http" ZEFO_ROUTER_URL="http://127.0.0.1:$http"
-  export ZEFO_PUSH_CA_FILE=$(sed -n 's/.* ca=\(.*\)$/\1/p' "$work/service.txt")
-}
-stop_service() {
-  kill "$service" && wait "$service" 2>/dev/null || true
 }
 # The version of every client that told the service so.
 versions_seen() {

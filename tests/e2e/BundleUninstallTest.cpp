@@ -17,6 +17,7 @@
 
 #include "Processes.h"
 #include "RefService.h"
+#include "SuiteService.h"
 #include "TestEnv.h"
 #include "WebEngineSanitizer.h"
 #include "platform/Autorun.h"
@@ -41,18 +42,8 @@ struct TCase {
 };
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.name; }
 
-class BundleUninstallTest : public ::testing::Test {
+class BundleUninstallTest : public test::SuiteServiceTest {
  protected:
-  static void SetUpTestSuite() {
-    Service() = std::make_unique<test::RefService>();
-    if (Service()->Ok()) Service()->ExportEnvironment();
-  }
-  static void TearDownTestSuite() { Service().reset(); }
-  static std::unique_ptr<test::RefService>& Service() {
-    static std::unique_ptr<test::RefService> service;
-    return service;
-  }
-
   void SetUp() override {
     ASSERT_TRUE(Service() && Service()->Ok()) << "reference service did not start";
     ASSERT_TRUE(Service()->ClearRequests());

@@ -17,6 +17,7 @@
 
 #include "Processes.h"
 #include "RefService.h"
+#include "SuiteService.h"
 #include "TestEnv.h"
 #include "WebEngineSanitizer.h"
 #include "platform/InstanceChannel.h"
@@ -30,18 +31,8 @@ struct TProbeResult {
   int exitCode = -1;
 };
 
-class UninstallFlowTest : public ::testing::Test {
+class UninstallFlowTest : public test::SuiteServiceTest {
  protected:
-  static void SetUpTestSuite() {
-    Service() = std::make_unique<test::RefService>();
-    if (Service()->Ok()) Service()->ExportEnvironment();
-  }
-  static void TearDownTestSuite() { Service().reset(); }
-  static std::unique_ptr<test::RefService>& Service() {
-    static std::unique_ptr<test::RefService> service;
-    return service;
-  }
-
   void SetUp() override {
     ASSERT_TRUE(Service() && Service()->Ok()) << "reference service did not start";
     ASSERT_TRUE(Service()->ClearRequests());

@@ -31,19 +31,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "package test: $*" >&2
-  exit 1
-}
-wait_for() {  # wait_for SECONDS COMMAND...: true once COMMAND succeeds
-  local until=$((SECONDS + $1))
-  shift
-  while [ $SECONDS -lt $until ]; do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+test_name="package test"
+source "$(dirname "$0")/../support/user_session.sh"
 
 # Made and checked.
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack failed"; }
@@ -69,20 +58,9 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
 [ -x /usr/bin/zefo ] || fail "no /usr/bin/zefo"
 
 # A user's session: own folders, the reference service, an X server.
-export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-"$build/bin/zefo-refservice" --http-port 0 --push-port 0 --control-port 0 --offer-version 99.0.0 \
-  >"$work/service.txt" 2>/dev/null &
-pids+=($!)
-wait_for 20 grep -q ready "$work/service.txt" || fail "the reference service did not start"
-http=$(sed -n 's/.* http=\([0-9]*\).*/\1/p' "$work/service.txt")
-export ZEFO_SERVICE_URL="http://127.0.0.1:$http" ZEFO_ROUTER_URL="http://127.0.0.1:$http"
-export ZEFO_PUSH_CA_FILE=$(sed -n 's/.* ca=\(.*\)$/\1/p' "$work/service.txt")
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$work/display.txt" 2>/dev/null &
-pids+=($!)
-wait_for 20 grep -q . "$work/display.txt" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display.txt")" QT_QPA_PLATFORM=xcb
+use_own_home
+start_service --offer-version 99.0.0
+start_x_server
 
 # The installed client shows its panel with the service's list.
 /usr/bin/zefo -debug 2>"$work/client.log" &

@@ -9,6 +9,7 @@
 
 #include "NetTestUtil.h"
 #include "RefService.h"
+#include "SuiteService.h"
 #include "net/Executable.h"
 #include "net/Synchronize.h"
 #include "net/WorkerRegistry.h"
@@ -42,18 +43,8 @@ struct TOutcome {
   int fails = 0;
 };
 
-class ServiceTest : public ::testing::Test {
+class ServiceTest : public SuiteServiceTest {
  protected:
-  static void SetUpTestSuite() {
-    Service() = std::make_unique<RefService>();
-    if (Service()->Ok()) Service()->ExportEnvironment();
-  }
-  static void TearDownTestSuite() { Service().reset(); }
-  static std::unique_ptr<RefService>& Service() {
-    static std::unique_ptr<RefService> service;
-    return service;
-  }
-
   void SetUp() override {
     ASSERT_TRUE(Service() && Service()->Ok()) << "reference service did not start";
     TWorkerRegistry::ResetShutdownForTesting();
