@@ -13,5 +13,24 @@ cd "$build_dir"
 start=$SECONDS
 status=0
 ctest --output-on-failure --timeout 600 -j "$(nproc)" || status=$?
+
+# LeakSanitizer's own tracer sometimes crashes at a loaded process's exit
+# (a thread still ending as it stops the world): no leak and no failed case,
+# yet the test fails. Only when every failed test failed that way alone are
+# they run once more.
+tracer_crash_only() {
+  local failed=Testing/Temporary/LastTestsFailed.log log=Testing/Temporary/LastTest.log name out
+  [ -s "$failed" ] || return 1
+  while IFS=: read -r _ name; do
+    out=$(awk -v t="Testing: $name" '$0 ~ t"$" {on=1} on {print} on && /^Test (Passed|Failed)/ {exit}' "$log")
+    grep -q "Tracer caught signal" <<<"$out" || return 1
+    ! grep -q -E "\[  FAILED  \]|: Failure|ERROR: (Address|LeakSanitizer: detected)" <<<"$out" || return 1
+  done <"$failed"
+}
+if [ "$status" -ne 0 ] && tracer_crash_only; then
+  echo "test: LeakSanitizer's tracer crashed as a test ended (its cases passed); the failed tests once more"
+  status=0
+  ctest --output-on-failure --timeout 600 --rerun-failed || status=$?
+fi
 echo "test: ctest took $((SECONDS - start)) s"
 exit "$status"
