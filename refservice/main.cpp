@@ -166,15 +166,6 @@ int main(int argc, char** argv) {
   TServiceState state(stateFile, options.starterList);
   TRequestLog log;
   TAssets assets;
-  if (!options.installer.empty()) {
-    QFile file(QString::fromStdString(options.installer));
-    if (!file.open(QIODevice::ReadOnly)) {
-      std::fprintf(stderr, "zefo-refservice: %s: %s\n", options.installer.c_str(),
-                   qPrintable(file.errorString()));
-      return 1;
-    }
-    assets.SetInstaller(file.readAll());
-  }
   TPushServer push;
   push.SetEchoMode(options.echo);
   if (!push.Start(options.pushPort, certs.certFile, certs.keyFile, &error)) {
@@ -195,6 +186,13 @@ int main(int argc, char** argv) {
     http.SetVersionReply(reply);
   }
   if (!options.installer.empty()) {
+    QFile file(QString::fromStdString(options.installer));
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "zefo-refservice: %s: %s\n", options.installer.c_str(),
+                   qPrintable(file.errorString()));
+      return 1;
+    }
+    assets.SetInstaller(file.readAll());
     QJsonObject reply = http.VersionReply();
     reply.insert("sha256", true);  // the reply carries the served file's digest
     http.SetVersionReply(reply);

@@ -56,19 +56,13 @@ if [ -e "$dir" ] && [ ! -x "$dir/bin/zefo" ]; then
 fi
 log "installing Zefo $version into $dir (update: $update)"
 
-# The processes that run a program of the install.
+# True while a process runs a program of the install.
 running() {
-  local exe pid found=1
+  local pid
   for pid in /proc/[0-9]*; do
-    exe=$(readlink "$pid/exe" 2>/dev/null) || continue
-    case "$exe" in
-    "$dir"/*)
-      found=0
-      echo "${pid#/proc/}"
-      ;;
-    esac
+    case "$(readlink "$pid/exe" 2>/dev/null)" in "$dir"/*) return 0 ;; esac
   done
-  return $found
+  return 1
 }
 if [ -e "$dir" ]; then
   if [ "$update" = yes ]; then
@@ -76,11 +70,11 @@ if [ -e "$dir" ]; then
     # process follows it.
     wait_s=${ZEFO_INSTALLER_WAIT_S:-60}
     until=$((SECONDS + wait_s))
-    while running >/dev/null; do
+    while running; do
       [ $SECONDS -lt $until ] || fail "Zefo still runs from $dir after ${wait_s} s"
       sleep 0.2
     done
-  elif running >/dev/null; then
+  elif running; then
     fail "Zefo is running from $dir; quit it first"
   fi
 fi

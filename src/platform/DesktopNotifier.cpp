@@ -54,11 +54,11 @@ TDesktopNotifier::TDesktopNotifier(const QDBusConnection& bus, QObject* parent)
                SLOT(OnActionInvoked(uint, QString)));
   FBus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
                SLOT(OnNotificationClosed(uint, uint)));
-  FWatcher = new QDBusServiceWatcher(
+  auto* watcher = new QDBusServiceWatcher(
       kService, FBus, QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
       this);
-  connect(FWatcher, &QDBusServiceWatcher::serviceRegistered, this, &TDesktopNotifier::ServiceRegistered);
-  connect(FWatcher, &QDBusServiceWatcher::serviceUnregistered, this, &TDesktopNotifier::ServiceUnregistered);
+  connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &TDesktopNotifier::ServiceRegistered);
+  connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &TDesktopNotifier::ServiceUnregistered);
 }
 
 TDesktopNotifier::~TDesktopNotifier() {

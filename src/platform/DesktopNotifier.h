@@ -19,7 +19,6 @@
 #include <functional>
 #include <vector>
 
-class QDBusServiceWatcher;
 class QTimer;
 
 namespace zefo {
@@ -93,7 +92,6 @@ class TDesktopNotifier : public QObject {
   int FReplyTimeoutMs = 5000;
   std::vector<TWaiting> FWaiting;
   QHash<QString, uint> FIds;
-  QDBusServiceWatcher* FWatcher = nullptr;
   QTimer* FRetry;
 };
 

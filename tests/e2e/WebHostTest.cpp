@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <optional>
 
 #include "ClientFixture.h"
 
@@ -15,21 +16,26 @@ namespace {
 
 using test::TClientProbe;
 
+// A live process's parent; nothing once it is gone or a zombie.
+std::optional<qint64> LiveParent(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+  // "pid (name) state ppid ...": the name may hold spaces and brackets.
+  const QByteArray text = stat.readAll();
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).trimmed().split(' ');
+  if (fields.size() < 2 || fields[0] == "Z") return std::nullopt;
+  return fields[1].toLongLong();
+}
+
 // The running web hosts the client started.
 QList<qint64> WebHosts(qint64 client) {
   QList<qint64> hosts;
   for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     bool number = false;
     const qint64 pid = entry.toLongLong(&number);
-    if (!number) continue;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!number || LiveParent(pid) != client) continue;
     QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) continue;
-    // "pid (name) state ppid ...": the name may hold spaces and brackets.
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).trimmed().split(' ');
-    if (fields.size() < 2 || fields[0] == "Z" || fields[1].toLongLong() != client) continue;
-    if (cmdline.readAll().split('\0').contains("-webhost")) hosts << pid;
+    if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').contains("-webhost")) hosts << pid;
   }
   return hosts;
 }
@@ -121,13 +127,7 @@ TEST_F(WebHostTest, EndsWhenItsClientWentAway) {
   const qint64 host = WebHosts(client)[0];
   ASSERT_EQ(::kill(pid_t(client), SIGKILL), 0);
   ASSERT_TRUE(process.waitForFinished(10000));
-  const auto running = [host] {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(host));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = stat.readAll();
-    return !text.mid(text.lastIndexOf(')') + 1).trimmed().startsWith('Z');
-  };
-  EXPECT_TRUE(WaitFor([&] { return !running(); })) << "the web host outlived its client";
+  EXPECT_TRUE(WaitFor([&] { return !LiveParent(host); })) << "the web host outlived its client";
 }
 
 }  // namespace
